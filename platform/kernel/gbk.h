@@ -1,0 +1,46 @@
+// Character boundaries in GBK text, where a lead byte (0x81..0xFE) and the byte after it
+// make one character. A lead byte with nothing after it is a character of its own.
+//
+// Internal to the platform (the edit control, text layout, the code page conversions); the
+// API's IsDBCSLeadByte and CharNextA/CharPrevA are the public face of the same rules.
+#pragma once
+
+#include <cstddef>
+
+namespace gbk {
+
+constexpr bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+constexpr bool IsTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+
+// Length in bytes of the character starting at text[pos] (1 or 2; 0 at the end).
+inline std::size_t CharLength(const char* text, std::size_t size, std::size_t pos) {
+  if (pos >= size) return 0;
+  return IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < size ? 2 : 1;
+}
+
+// Start of the character that ends at or contains byte pos-1, scanning from the start of the
+// text: a trail byte can look like a lead byte, so only a forward scan knows the truth.
+inline std::size_t PreviousBoundary(const char* text, std::size_t pos) {
+  std::size_t i = 0;
+  std::size_t prev = 0;
+  while (i < pos) {
+    prev = i;
+    i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+  }
+  return prev;
+}
+
+// The boundary at or before pos (a pos that falls between a lead and its trail byte moves
+// back to the lead byte).
+inline std::size_t FloorBoundary(const char* text, std::size_t size, std::size_t pos) {
+  if (pos >= size) return size;
+  std::size_t i = 0;
+  while (i < pos) {
+    std::size_t next = i + CharLength(text, size, i);
+    if (next > pos) return i;
+    i = next;
+  }
+  return i;
+}
+
+}  // namespace gbk

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what the build, the tool and its tests need: Debian packages first,
+# then the banner's face from npm. Idempotent: it asks apt only for what is
+# missing and touches npm only when the pinned face is not in place.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libpixman-1-dev libfreetype-dev libfontconfig-dev libjpeg-dev libpng-dev
+  libtomlplusplus-dev libsdl2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-wqy-zenhei fonts-noto-cjk
+  xvfb xdotool x11-utils imagemagick libjpeg-turbo-progs
+  nodejs npm
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+# A machine may carry its own node and npm outside Debian's packages; keep them.
+if command -v npm >/dev/null 2>&1; then
+  filtered=()
+  for p in "${missing[@]}"; do
+    [[ "$p" == nodejs || "$p" == npm ]] || filtered+=("$p")
+  done
+  missing=("${filtered[@]}")
+fi
+
+if ((${#missing[@]})); then
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  echo "setup: installing ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+"$here/scripts/fetch_face.sh"
