@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "win32/base.h"
 
@@ -20,6 +21,9 @@ void PlatformStartup(host::Host* host);
 // PlatformStartup begins afresh (tests run many sessions in one process).
 void PlatformShutdown();
 host::Host* PlatformHost();
+// The host's id for a top-level window (0 for a child or an invalid handle), so tests can
+// capture one window's pixels or inject input aimed at it.
+std::uint64_t PlatformHostWindow(HWND top_level);
 
 // The executable's embedded resources (see cmake/embed.cmake), registered before main.
 // name and type are as FindResourceA takes them (a string or MAKEINTRESOURCEA). The data is
