@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace varnelo::user {
+namespace user {
 
 enum class IconEncoding { kDib, kPng };
 
@@ -78,6 +78,6 @@ IconImageResult DecodeIconImage(std::span<const uint8_t> bytes, const IconEntry&
 // Returns nothing for an empty file.
 std::optional<size_t> ChooseIconEntry(const IconFile& file, int width, int height);
 
-}  // namespace varnelo::user
+}  // namespace user
 
 #endif  // VARNELO_PLATFORM_USER_ICON_FILE_H_

@@ -215,10 +215,10 @@ void DecodeRow(const Header& h, std::span<const uint8_t> bytes, const uint8_t* i
   const Channel blue = Channel::FromMask(h.masks[2]);
   const size_t pixel_bytes = static_cast<size_t>(h.bit_count) / 8;
   for (int64_t x = 0; x < width; ++x, in += pixel_bytes, out += 3) {
-    const uint32_t pixel = pixel_bytes == 2 ? static_cast<uint32_t>(in[0] | (in[1] << 8))
-                                            : static_cast<uint32_t>(in[0]) | (in[1] << 8) |
-                                                  (in[2] << 16) |
-                                                  (static_cast<uint32_t>(in[3]) << 24);
+    const uint32_t pixel = pixel_bytes == 2
+                               ? static_cast<uint32_t>(in[0] | (in[1] << 8))
+                               : static_cast<uint32_t>(in[0]) | (in[1] << 8) | (in[2] << 16) |
+                                     (static_cast<uint32_t>(in[3]) << 24);
     out[0] = blue.Extract(pixel);
     out[1] = green.Extract(pixel);
     out[2] = red.Extract(pixel);
@@ -247,8 +247,8 @@ DecodeResult DecodeBmp(std::span<const uint8_t> bytes, const Limits& limits) {
     picture.pixels.assign(picture.stride * static_cast<size_t>(picture.height), 0);
   } catch (const std::bad_alloc&) {
     result.picture = {};
-    result.error = "BMP decoding failed: not enough memory for " + std::to_string(h.width) +
-                   " x " + std::to_string(h.height) + " pixels";
+    result.error = "BMP decoding failed: not enough memory for " + std::to_string(h.width) + " x " +
+                   std::to_string(h.height) + " pixels";
     return result;
   }
   for (int64_t y = 0; y < h.height; ++y) {

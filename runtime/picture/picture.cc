@@ -44,8 +44,7 @@ std::string CheckDimensions(int64_t width, int64_t height, const Limits& limits)
     return "the picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) +
            ")";
   }
-  if (width > limits.max_side || height > limits.max_side ||
-      width * height > limits.max_pixels) {
+  if (width > limits.max_side || height > limits.max_side || width * height > limits.max_pixels) {
     return "the picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
            "; at most " + std::to_string(limits.max_side) + " on a side and " +
            std::to_string(limits.max_pixels) + " pixels are accepted)";
