@@ -95,6 +95,14 @@ bool ReadRows(PngJob& job, png_bytep* rows) {
   return true;
 }
 
+// libpng's error texts are terse ("Invalid IHDR data"); the warning before
+// them usually names the cause.
+std::string LibpngError(const PngJob& job) {
+  std::string text = job.error;
+  if (job.warning_count > 0) text += std::string(" (") + job.first_warning + ")";
+  return text;
+}
+
 DecodeResult Fail(DecodeResult result, const std::string& what) {
   result.error = "PNG decoding failed: " + what;
   result.picture = {};
@@ -116,7 +124,7 @@ DecodeResult DecodePng(std::span<const uint8_t> bytes, const Limits& limits) {
 
   png_uint_32 width = 0;
   png_uint_32 height = 0;
-  if (!ReadHeader(job, limits, &width, &height)) return Fail(std::move(result), job.error);
+  if (!ReadHeader(job, limits, &width, &height)) return Fail(std::move(result), LibpngError(job));
   if (std::string size_error = CheckDimensions(width, height, limits); !size_error.empty()) {
     return Fail(std::move(result), size_error);
   }
@@ -138,7 +146,7 @@ DecodeResult DecodePng(std::span<const uint8_t> bytes, const Limits& limits) {
   }
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = picture.pixels.data() + y * picture.stride;
 
-  if (!ReadRows(job, rows.data())) return Fail(std::move(result), job.error);
+  if (!ReadRows(job, rows.data())) return Fail(std::move(result), LibpngError(job));
   if (job.warning_count > 0) {
     std::string warning = job.first_warning;
     if (job.warning_count > 1) {
