@@ -1,0 +1,276 @@
+// The single-line edit control's text model: boundaries, caret, selection, limit and undo.
+#include "user/edit_model.h"
+
+#include <algorithm>
+
+#include "kernel/gbk.h"
+
+namespace user {
+
+namespace {
+
+enum class CharClass { kSpace, kNarrow, kWide };
+
+bool IsLead(char c) { return gbk::IsLeadByte(static_cast<unsigned char>(c)); }
+
+// The end of the last whole character of text that lies at or before max_bytes.
+std::size_t FitWholeCharacters(std::string_view text, std::size_t max_bytes) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t next = i + gbk::CharLength(text.data(), text.size(), i);
+    if (next > max_bytes) break;
+    i = next;
+  }
+  return i;
+}
+
+// True when the last character of text is a lead byte with nothing after it.
+bool EndsWithLoneLead(std::string_view text) {
+  if (text.empty() || !IsLead(text.back())) return false;
+  return FitWholeCharacters(text, text.size() - 1) == text.size() - 1;
+}
+
+}  // namespace
+
+std::string_view EditModel::SelectedText() const {
+  return std::string_view(text_).substr(selection_start(), selection_end() - selection_start());
+}
+
+void EditModel::SetText(std::string_view text) {
+  text_.assign(text);
+  anchor_ = caret_ = 0;
+  EmptyUndo();
+}
+
+void EditModel::SetLimit(std::size_t limit) {
+  limit_ = (limit == 0 || limit > kMaxLimit) ? kMaxLimit : limit;
+}
+
+std::size_t EditModel::FloorBoundary(std::size_t pos) const {
+  if (pos >= text_.size()) return text_.size();
+  // A byte outside the lead range always ends a character (it is a single-byte character
+  // or a trail byte), so the scan can start after the last such byte instead of at 0.
+  std::size_t start = pos;
+  while (start > 0 && IsLead(text_[start - 1])) --start;
+  std::size_t i = start;
+  while (i < pos) {
+    std::size_t next = i + gbk::CharLength(text_.data(), text_.size(), i);
+    if (next > pos) return i;
+    i = next;
+  }
+  return i;
+}
+
+std::size_t EditModel::NextBoundary(std::size_t pos) const {
+  pos = FloorBoundary(pos);
+  return pos + gbk::CharLength(text_.data(), text_.size(), pos);
+}
+
+std::size_t EditModel::PreviousBoundary(std::size_t pos) const {
+  pos = FloorBoundary(pos);
+  return pos == 0 ? 0 : FloorBoundary(pos - 1);
+}
+
+namespace {
+
+CharClass ClassAt(const std::string& text, std::size_t pos) {
+  if (gbk::CharLength(text.data(), text.size(), pos) == 2) return CharClass::kWide;
+  char c = text[pos];
+  return (c == ' ' || c == '\t') ? CharClass::kSpace : CharClass::kNarrow;
+}
+
+}  // namespace
+
+std::size_t EditModel::NextWordStart(std::size_t pos) const {
+  std::size_t i = FloorBoundary(pos);
+  if (i >= text_.size()) return text_.size();
+  CharClass word = ClassAt(text_, i);
+  if (word != CharClass::kSpace) {
+    while (i < text_.size() && ClassAt(text_, i) == word) i = NextBoundary(i);
+  }
+  while (i < text_.size() && ClassAt(text_, i) == CharClass::kSpace) i = NextBoundary(i);
+  return i;
+}
+
+std::size_t EditModel::PreviousWordStart(std::size_t pos) const {
+  // One forward pass: stepping backwards through a run of double-byte characters would have
+  // to rescan the run for every character.
+  pos = FloorBoundary(pos);
+  std::size_t word_start = 0;
+  CharClass previous = CharClass::kSpace;
+  for (std::size_t i = 0; i < pos; i = NextBoundary(i)) {
+    CharClass c = ClassAt(text_, i);
+    if (c != CharClass::kSpace && c != previous) word_start = i;
+    previous = c;
+  }
+  return word_start;
+}
+
+void EditModel::SetSelection(std::size_t anchor, std::size_t caret) {
+  anchor = FloorBoundary(std::min(anchor, text_.size()));
+  caret = FloorBoundary(std::min(caret, text_.size()));
+  if (anchor != anchor_ || caret != caret_) CloseUndo();
+  anchor_ = anchor;
+  caret_ = caret;
+}
+
+void EditModel::SelectAll() { SetSelection(0, text_.size()); }
+
+void EditModel::MoveCaret(CaretMotion motion, Selecting selecting) {
+  bool collapse = selecting == Selecting::kCollapse;
+  std::size_t target = caret_;
+  switch (motion) {
+    case CaretMotion::kCharLeft:
+      target = (collapse && has_selection()) ? selection_start() : PreviousBoundary(caret_);
+      break;
+    case CaretMotion::kCharRight:
+      target = (collapse && has_selection()) ? selection_end() : NextBoundary(caret_);
+      break;
+    case CaretMotion::kWordLeft:
+      target = PreviousWordStart(caret_);
+      break;
+    case CaretMotion::kWordRight:
+      target = NextWordStart(caret_);
+      break;
+    case CaretMotion::kHome:
+      target = 0;
+      break;
+    case CaretMotion::kEnd:
+      target = text_.size();
+      break;
+  }
+  SetSelection(collapse ? target : anchor_, target);
+}
+
+void EditModel::SelectWordAt(std::size_t pos) {
+  if (text_.empty()) return SetSelection(0, 0);
+  std::size_t p = FloorBoundary(std::min(pos, text_.size()));
+  if (p == text_.size()) p = PreviousBoundary(p);
+  std::size_t start = ClassAt(text_, p) == CharClass::kSpace ? PreviousWordStart(p)
+                                                             : PreviousWordStart(NextBoundary(p));
+  SetSelection(start, NextWordStart(p));
+}
+
+EditResult EditModel::Replace(std::size_t from, std::size_t to, std::string_view text) {
+  text_.replace(from, to - from, text);
+  anchor_ = caret_ = from + text.size();
+  return EditResult{true, false, from, to - from, text.size()};
+}
+
+EditResult EditModel::ReplaceSelection(std::string_view text, LimitRule rule,
+                                       UndoGrouping grouping) {
+  std::size_t from = selection_start();
+  std::size_t to = selection_end();
+  // A lead byte alone at the very end would pair with the first byte put after it; the
+  // insertion replaces it instead.
+  if (!text.empty() && from == text_.size() && EndsWithLoneLead(text_)) from = text_.size() - 1;
+  if (to < text_.size() && EndsWithLoneLead(text)) text.remove_suffix(1);
+
+  bool truncated = false;
+  if (rule == LimitRule::kHonour) {
+    std::size_t base = text_.size() - (to - from);
+    std::size_t room = limit_ > base ? limit_ - base : 0;
+    if (text.size() > room) {
+      text = text.substr(0, FitWholeCharacters(text, room));
+      truncated = true;
+    }
+  }
+  if (text.empty() && from == to) {
+    EditResult nothing;
+    nothing.truncated = truncated;
+    nothing.from = from;
+    return nothing;
+  }
+
+  switch (grouping) {
+    case UndoGrouping::kNone:
+      EmptyUndo();
+      break;
+    case UndoGrouping::kTyping:
+      if (undo_.valid && undo_.open && from == to && undo_.pos + undo_.inserted == from) {
+        undo_.inserted += text.size();
+        break;
+      }
+      undo_ = UndoRecord{true, from, text.size(), text_.substr(from, to - from), true};
+      break;
+    case UndoGrouping::kSeparate:
+      undo_ = UndoRecord{true, from, text.size(), text_.substr(from, to - from), false};
+      break;
+  }
+  EditResult result = Replace(from, to, text);
+  result.truncated = truncated;
+  return result;
+}
+
+EditResult EditModel::Delete(std::size_t from, std::size_t to, bool backward) {
+  if (from == to) return EditResult{false, false, from, 0, 0};
+  std::size_t length = to - from;
+  bool open = undo_.valid && undo_.open;
+  if (open && backward && undo_.inserted >= length && undo_.pos + undo_.inserted == to &&
+      from >= undo_.pos) {
+    // Backspace over what was just typed shortens the typed run.
+    undo_.inserted -= length;
+    if (undo_.inserted == 0 && undo_.removed.empty()) undo_ = {};
+  } else if (open && backward && undo_.inserted == 0 && undo_.pos == to) {
+    undo_.removed.insert(0, text_, from, length);
+    undo_.pos = from;
+  } else if (open && !backward && undo_.inserted == 0 && undo_.pos == from) {
+    undo_.removed.append(text_, from, length);
+  } else {
+    undo_ = UndoRecord{true, from, 0, text_.substr(from, length), true};
+  }
+  EditResult result = Replace(from, to, {});
+  if (undo_.valid) undo_.open = true;
+  return result;
+}
+
+EditResult EditModel::DeleteBackward() {
+  if (has_selection()) {
+    CloseUndo();
+    return Delete(selection_start(), selection_end(), true);
+  }
+  return Delete(PreviousBoundary(caret_), caret_, true);
+}
+
+EditResult EditModel::DeleteForward() {
+  if (has_selection()) {
+    CloseUndo();
+    return Delete(selection_start(), selection_end(), false);
+  }
+  return Delete(caret_, NextBoundary(caret_), false);
+}
+
+EditResult EditModel::Undo() {
+  if (!undo_.valid) return {};
+  std::size_t pos = std::min(undo_.pos, text_.size());
+  std::size_t inserted = std::min(undo_.inserted, text_.size() - pos);
+  std::string put_back = std::move(undo_.removed);
+  UndoRecord redo{true, pos, put_back.size(), text_.substr(pos, inserted), false};
+  EditResult result = Replace(pos, pos + inserted, put_back);
+  anchor_ = pos;
+  caret_ = pos + put_back.size();
+  undo_ = std::move(redo);
+  return result;
+}
+
+std::string SingleLineGbk(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == '\r' || b == '\n' || b == 0) break;
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+    } else if (gbk::IsLeadByte(b) && i + 1 < text.size() &&
+               gbk::IsTrailByte(static_cast<unsigned char>(text[i + 1]))) {
+      out.append(text.substr(i, 2));
+      i += 2;
+    } else {
+      ++i;  // not GBK: leave the byte out, keep what follows
+    }
+  }
+  return out;
+}
+
+}  // namespace user
