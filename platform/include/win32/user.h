@@ -219,6 +219,11 @@ struct NCCALCSIZE_PARAMS {
   WINDOWPOS* lppos;
 };
 
+struct STYLESTRUCT {
+  DWORD styleOld;
+  DWORD styleNew;
+};
+
 struct MINMAXINFO {
   POINT ptReserved;
   POINT ptMaxSize;
