@@ -8,7 +8,20 @@
 // step should queue input or move the clock; when the driver has nothing more to do
 // (returns false), the host reports kHostGone so the program ends instead of waiting forever.
 // Without a driver, a wait with a timeout moves the clock to its end and returns, and a wait
-// without one reports kHostGone.
+// without one reports kHostGone. A driver step that neither queues input nor moves the clock
+// counts as time passing in a wait with a timeout; a long run of such steps (a driver that
+// forgot to return false) ends the program with kHostGone instead of spinning for ever.
+//
+// Focus follows a window manager that activates only when asked: RaiseWindow with activate
+// moves the focus and queues kFocusLost for the window that had it, then kFocusGained for
+// the new one; hiding or destroying the focused window leaves no window focused (a hidden
+// window's loss is reported, a destroyed window's events are dropped). A mouse press does
+// not change the focus here: activating a window on a click is the platform's own work, as
+// in Windows.
+//
+// Events queued without a window are aimed when the platform takes them, as a real host
+// would: keys and text at the focused window, mouse events at the topmost visible window
+// under the point (0 when none is).
 #pragma once
 
 #include <cstdint>
@@ -74,19 +87,26 @@ class HeadlessHost final : public Host {
   void Click(int x, int y, MouseButton button = MouseButton::kLeft);  // move, down, up
   void DoubleClick(int x, int y);
   void Wheel(int x, int y, int delta);
-  void RequestClose(WindowId window);  // the window manager's close
-  void Disconnect();                   // the display goes away
+  void RequestClose(WindowId window);              // the window manager's close
+  void MoveByHost(WindowId window, int x, int y);  // the window manager moved the window
+  void Expose(WindowId window);                    // the host lost the window's pixels
+  void Disconnect();                               // the display goes away
   void Queue(const Event& event);
 
   using Driver = std::function<bool(HeadlessHost&)>;
   void SetDriver(Driver driver);
 
   // ---- What the test reads ----
-  Image CaptureScreen() const;                // windows composed in stacking order
+  Image CaptureScreen() const;                 // windows composed in stacking order
   Image CaptureWindow(WindowId window) const;  // the window's last presented surface
   std::vector<WindowId> Stacking() const;      // top first
   bool HasWindow(WindowId window) const;
   WindowInfo Info(WindowId window) const;
+  WindowId FocusedWindow() const { return focused_; }
+  // Asks the platform's hit-test callback about a point of the window (window coordinates),
+  // as the SDL host does when the window manager wants to know where a drag may start.
+  // kClient when the platform set none.
+  HitArea HitTest(WindowId window, int x, int y) const;
   bool TextInputActive() const { return text_input_active_; }
   Rect TextInputRect() const { return text_input_rect_; }
   CursorShape Cursor() const { return cursor_; }
@@ -131,6 +151,13 @@ class HeadlessHost final : public Host {
   struct Window;
   Window* Find(WindowId id);
   const Window* Find(WindowId id) const;
+  void MoveFocus(WindowId to);
+  void DropEventsFor(WindowId id);
+  // Pops the next queued event, aimed at its window; false when the queue is empty.
+  bool TakeQueued(Event* event);
+  void AimEvent(Event* event) const;
+  WindowId WindowAt(int x, int y) const;
+  Event MakeKeyEvent(Event::Type type, int vk, unsigned modifiers, bool repeat) const;
 
   int screen_width_;
   int screen_height_;
@@ -146,6 +173,11 @@ class HeadlessHost final : public Host {
   bool mouse_captured_ = false;
   std::string clipboard_;
   std::vector<int> wait_timeouts_;
+  WindowId focused_ = 0;
+  unsigned held_modifiers_ = 0;  // from the modifier keys queued down and not yet up
+  bool driver_done_ = false;     // the driver returned false: every wait reports kHostGone
+  bool disconnected_ = false;    // Disconnect's kHostGone was taken: the display is gone
+  int idle_driver_steps_ = 0;    // driver steps in a row that queued nothing, clock still
 };
 
 }  // namespace host
