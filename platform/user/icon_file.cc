@@ -56,7 +56,9 @@ struct DibLayout {
 };
 
 std::string LayoutDib(std::span<const uint8_t> data, DibLayout& layout) {
-  if (data.size() < kInfoHeaderSize) return "the image is too short for a BITMAPINFOHEADER";
+  if (data.size() < kInfoHeaderSize) {
+    return "the image is too short for a BITMAPINFOHEADER";
+  }
   const uint32_t header_size = U32(data, 0);
   if (header_size < kInfoHeaderSize || header_size > data.size()) {
     return "the bitmap header size " + std::to_string(header_size) + " is not usable";
@@ -71,7 +73,9 @@ std::string LayoutDib(std::span<const uint8_t> data, DibLayout& layout) {
     return "the bitmap size " + std::to_string(width) + " x " + std::to_string(height) +
            " does not describe an icon of 1 to 256 pixels (the height counts the mask too)";
   }
-  if (planes != 1) return "the bitmap has " + std::to_string(planes) + " planes instead of 1";
+  if (planes != 1) {
+    return "the bitmap has " + std::to_string(planes) + " planes instead of 1";
+  }
   if (bit_count != 1 && bit_count != 4 && bit_count != 8 && bit_count != 24 && bit_count != 32) {
     return "a bit count of " + std::to_string(bit_count) + " is not supported in icons";
   }
@@ -91,7 +95,9 @@ std::string LayoutDib(std::span<const uint8_t> data, DibLayout& layout) {
     }
     layout.palette_entries = colors_used != 0 ? colors_used : most;
     layout.palette_offset = at;
-    if ((data.size() - at) / 4 < layout.palette_entries) return "the image ends inside its palette";
+    if ((data.size() - at) / 4 < layout.palette_entries) {
+      return "the image ends inside its palette";
+    }
     at += 4 * layout.palette_entries;
   }
   layout.xor_offset = at;
@@ -99,11 +105,15 @@ std::string LayoutDib(std::span<const uint8_t> data, DibLayout& layout) {
   layout.and_stride = (static_cast<size_t>(width) + 31) / 32 * 4;
   const size_t xor_bytes = layout.xor_stride * static_cast<size_t>(layout.height);
   const size_t and_bytes = layout.and_stride * static_cast<size_t>(layout.height);
-  if (data.size() - at < xor_bytes) return "the image ends inside its colour bitmap";
+  if (data.size() - at < xor_bytes) {
+    return "the image ends inside its colour bitmap";
+  }
   at += xor_bytes;
   layout.has_mask = data.size() - at >= and_bytes;
   // Alpha carries the shape of a 32-bit image, so its mask may be left out.
-  if (!layout.has_mask && bit_count != 32) return "the image ends inside its AND mask";
+  if (!layout.has_mask && bit_count != 32) {
+    return "the image ends inside its AND mask";
+  }
   return {};
 }
 
@@ -150,7 +160,9 @@ std::string ReadPngHeader(std::span<const uint8_t> data, PngHeader& header) {
 }
 
 std::span<const uint8_t> EntryData(std::span<const uint8_t> bytes, const IconEntry& entry) {
-  if (entry.offset > bytes.size() || entry.size > bytes.size() - entry.offset) return {};
+  if (entry.offset > bytes.size() || entry.size > bytes.size() - entry.offset) {
+    return {};
+  }
   return bytes.subspan(entry.offset, entry.size);
 }
 
@@ -174,7 +186,9 @@ IconImageResult DecodeDib(std::span<const uint8_t> data) {
       layout.xor_offset + layout.xor_stride * static_cast<size_t>(layout.height);
 
   auto masked = [&](size_t source_row, int x) {
-    if (!layout.has_mask) return false;
+    if (!layout.has_mask) {
+      return false;
+    }
     const uint8_t byte = data[and_offset + source_row * layout.and_stride + x / 8];
     return ((byte >> (7 - x % 8)) & 1) != 0;
   };
@@ -204,15 +218,19 @@ IconImageResult DecodeDib(std::span<const uint8_t> data) {
         const uint8_t byte = data[row + static_cast<size_t>(x / per_byte)];
         const unsigned index = (byte >> (8 - bits * (x % per_byte + 1))) & ((1u << bits) - 1);
         if (index < layout.palette_entries) {
-          const size_t at = layout.palette_offset + 4 * index;
+          const size_t at = layout.palette_offset + size_t{4} * index;
           b = data[at], g = data[at + 1], r = data[at + 2];
         }
       } else {
         const size_t at = row + static_cast<size_t>(x) * (layout.bit_count / 8);
         b = data[at], g = data[at + 1], r = data[at + 2];
-        if (any_alpha) a = data[at + 3];
+        if (any_alpha) {
+          a = data[at + 3];
+        }
       }
-      if (!any_alpha && masked(source_row, x)) a = 0;
+      if (!any_alpha && masked(source_row, x)) {
+        a = 0;
+      }
       out[x] = Premultiply(a, r, g, b);
     }
   }
@@ -232,7 +250,9 @@ struct PngReader {
   PngReader(const PngReader&) = delete;
   PngReader& operator=(const PngReader&) = delete;
   ~PngReader() {
-    if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (png != nullptr) {
+      png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    }
   }
 };
 
@@ -247,14 +267,18 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 void ReadPngBytes(png_structp png, png_bytep out, size_t length) {
   auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
-  if (length > reader->input.size() - reader->position) png_error(png, "the PNG image ends early");
+  if (length > reader->input.size() - reader->position) {
+    png_error(png, "the PNG image ends early");
+  }
   std::memcpy(out, reader->input.data() + reader->position, length);
   reader->position += length;
 }
 
 // Reads the header into width and height and sets up 8-bit RGBA output.
 bool StartPng(PngReader& reader, png_uint_32* width, png_uint_32* height) {
-  if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
+  if (setjmp(png_jmpbuf(reader.png)) != 0) {
+    return false;
+  }
   png_set_read_fn(reader.png, &reader, ReadPngBytes);
   png_set_user_limits(reader.png, kMaxIconSide, kMaxIconSide);
   png_read_info(reader.png, reader.info);
@@ -273,7 +297,9 @@ bool StartPng(PngReader& reader, png_uint_32* width, png_uint_32* height) {
 }
 
 bool ReadPngRows(PngReader& reader, png_bytep* rows) {
-  if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
+  if (setjmp(png_jmpbuf(reader.png)) != 0) {
+    return false;
+  }
   png_read_image(reader.png, rows);
   png_read_end(reader.png, nullptr);
   return true;
@@ -284,7 +310,9 @@ IconImageResult DecodePng(std::span<const uint8_t> data) {
   PngReader reader;
   reader.input = data;
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnPngError, OnPngWarning);
-  if (reader.png != nullptr) reader.info = png_create_info_struct(reader.png);
+  if (reader.png != nullptr) {
+    reader.info = png_create_info_struct(reader.png);
+  }
   if (reader.png == nullptr || reader.info == nullptr) {
     result.error = "libpng could not set up a reader (out of memory?)";
     return result;
@@ -301,8 +329,9 @@ IconImageResult DecodePng(std::span<const uint8_t> data) {
   }
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
   std::vector<png_bytep> rows(height);
-  for (png_uint_32 y = 0; y < height; ++y)
+  for (png_uint_32 y = 0; y < height; ++y) {
     rows[y] = rgba.data() + static_cast<size_t>(y) * width * 4;
+  }
   if (!ReadPngRows(reader, rows.data())) {
     result.error = std::string("the PNG image cannot be read: ") + reader.error;
     return result;
@@ -420,8 +449,12 @@ std::optional<size_t> ChooseIconEntry(const IconFile& file, int width, int heigh
     int colours;
   };
   auto better = [](const Score& a, const Score& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    if (a.distance != b.distance) return a.distance < b.distance;
+    if (a.rank != b.rank) {
+      return a.rank < b.rank;
+    }
+    if (a.distance != b.distance) {
+      return a.distance < b.distance;
+    }
     return a.colours > b.colours;
   };
   std::optional<size_t> best;

@@ -49,14 +49,18 @@ struct Channel {
   static Channel FromMask(uint32_t mask) {
     Channel c;
     c.mask = mask;
-    if (mask == 0) return c;
+    if (mask == 0) {
+      return c;
+    }
     c.shift = std::countr_zero(mask);
     c.max = mask >> c.shift;
     return c;
   }
   bool Contiguous() const { return (max & (max + 1)) == 0; }
   uint8_t Extract(uint32_t pixel) const {
-    if (max == 0) return 0;
+    if (max == 0) {
+      return 0;
+    }
     const uint64_t v = (pixel & mask) >> shift;
     return static_cast<uint8_t>((v * 255 + max / 2) / max);
   }
@@ -92,7 +96,9 @@ std::string CompressionProblem(uint32_t compression) {
 
 // Parses and checks the headers; returns an error text or "".
 std::string ParseHeader(std::span<const uint8_t> bytes, const Limits& limits, Header& h) {
-  if (bytes.size() < kFileHeaderSize + 4) return "the file ends inside its headers";
+  if (bytes.size() < kFileHeaderSize + 4) {
+    return "the file ends inside its headers";
+  }
   h.header_size = U32(bytes, kFileHeaderSize);
   if (h.header_size == 12 || h.header_size == 64) {
     return "OS/2 bitmap headers are not supported; save the picture as a Windows bitmap";
@@ -102,7 +108,9 @@ std::string ParseHeader(std::span<const uint8_t> bytes, const Limits& limits, He
       h.header_size != kV5HeaderSize) {
     return "the bitmap header size " + std::to_string(h.header_size) + " is not a known header";
   }
-  if (bytes.size() < kFileHeaderSize + h.header_size) return "the file ends inside its headers";
+  if (bytes.size() < kFileHeaderSize + h.header_size) {
+    return "the file ends inside its headers";
+  }
 
   const size_t info = kFileHeaderSize;
   const int32_t width = static_cast<int32_t>(U32(bytes, info + 4));
@@ -112,7 +120,9 @@ std::string ParseHeader(std::span<const uint8_t> bytes, const Limits& limits, He
   h.compression = U32(bytes, info + 16);
   h.colors_used = U32(bytes, info + 32);
 
-  if (planes != 1) return "the bitmap has " + std::to_string(planes) + " planes instead of 1";
+  if (planes != 1) {
+    return "the bitmap has " + std::to_string(planes) + " planes instead of 1";
+  }
   h.width = width;
   h.top_down = height < 0;
   h.height = h.top_down ? -static_cast<int64_t>(height) : height;
@@ -125,7 +135,9 @@ std::string ParseHeader(std::span<const uint8_t> bytes, const Limits& limits, He
     case 4:
     case 8:
     case 24:
-      if (h.compression != kBiRgb) return CompressionProblem(h.compression);
+      if (h.compression != kBiRgb) {
+        return CompressionProblem(h.compression);
+      }
       break;
     case 16:
     case 32:
@@ -142,10 +154,14 @@ std::string ParseHeader(std::span<const uint8_t> bytes, const Limits& limits, He
     size_t mask_at = info + kInfoHeaderSize;
     if (h.header_size == kInfoHeaderSize) {
       // The three masks follow a BITMAPINFOHEADER, ahead of any palette.
-      if (bytes.size() < tables + 12) return "the file ends inside its colour masks";
+      if (bytes.size() < tables + 12) {
+        return "the file ends inside its colour masks";
+      }
       tables += 12;
     }
-    for (int i = 0; i < 3; ++i) h.masks[i] = U32(bytes, mask_at + 4 * static_cast<size_t>(i));
+    for (int i = 0; i < 3; ++i) {
+      h.masks[i] = U32(bytes, mask_at + 4 * static_cast<size_t>(i));
+    }
   } else if (h.bit_count == 16) {
     h.masks[0] = 0x7C00, h.masks[1] = 0x03E0, h.masks[2] = 0x001F;
   } else if (h.bit_count == 32) {
@@ -160,7 +176,9 @@ std::string ParseHeader(std::span<const uint8_t> bytes, const Limits& limits, He
     }
     h.palette_entries = h.colors_used != 0 ? h.colors_used : most;
     h.palette_offset = tables;
-    if ((bytes.size() - tables) / 4 < h.palette_entries) return "the file ends inside its palette";
+    if ((bytes.size() - tables) / 4 < h.palette_entries) {
+      return "the file ends inside its palette";
+    }
     tables += 4 * h.palette_entries;
   } else if (h.compression == kBiBitfields) {
     uint32_t seen = 0;
@@ -199,7 +217,8 @@ void DecodeRow(const Header& h, std::span<const uint8_t> bytes, const uint8_t* i
       const unsigned slot = static_cast<unsigned>(x % per_byte);
       const unsigned index = (byte >> (8 - bits * (slot + 1))) & value_mask;
       if (index < h.palette_entries) {
-        std::memcpy(out, bytes.data() + h.palette_offset + 4 * index, 3);  // RGBQUAD: B, G, R
+        std::memcpy(out, bytes.data() + h.palette_offset + size_t{4} * index,
+                    3);  // RGBQUAD: B, G, R
       } else {
         out[0] = out[1] = out[2] = 0;
       }

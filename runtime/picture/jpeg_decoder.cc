@@ -10,7 +10,6 @@
 // ends early is filled in by libjpeg and the picture is still returned.
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
-#include <cstring>
 #include <new>
 
 #include <jpeglib.h>
@@ -25,9 +24,14 @@ namespace {
 // write about ten.
 constexpr int kMaxScans = 500;
 
+// Why a step jumped back.
+enum class Stop { kLibjpegError, kTooManyScans, kNoScanline };
+
 struct ErrorManager {
   jpeg_error_mgr pub;  // first, so libjpeg's pointer to it converts back
   std::jmp_buf jump;
+  Stop stop;
+  // libjpeg formats its messages into buffers of this size.
   char error[JMSG_LENGTH_MAX];
   char first_warning[JMSG_LENGTH_MAX];
 };
@@ -42,7 +46,9 @@ struct JpegJob {
   JpegJob(const JpegJob&) = delete;
   JpegJob& operator=(const JpegJob&) = delete;
   ~JpegJob() {
-    if (created) jpeg_destroy_decompress(&cinfo);
+    if (created) {
+      jpeg_destroy_decompress(&cinfo);
+    }
   }
 };
 
@@ -50,6 +56,7 @@ ErrorManager* ErrorsOf(j_common_ptr cinfo) { return reinterpret_cast<ErrorManage
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
   ErrorManager* errors = ErrorsOf(cinfo);
+  errors->stop = Stop::kLibjpegError;
   (*cinfo->err->format_message)(cinfo, errors->error);
   std::longjmp(errors->jump, 1);
 }
@@ -58,15 +65,16 @@ ErrorManager* ErrorsOf(j_common_ptr cinfo) { return reinterpret_cast<ErrorManage
 // stay off); it would print to stderr.
 void OutputMessage(j_common_ptr cinfo) {
   ErrorManager* errors = ErrorsOf(cinfo);
-  if (errors->first_warning[0] == '\0') (*cinfo->err->format_message)(cinfo, errors->first_warning);
+  if (errors->first_warning[0] == '\0') {
+    (*cinfo->err->format_message)(cinfo, errors->first_warning);
+  }
 }
 
 void ProgressMonitor(j_common_ptr cinfo) {
   auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (dinfo->input_scan_number > kMaxScans) {
     ErrorManager* errors = ErrorsOf(cinfo);
-    std::snprintf(errors->error, sizeof errors->error,
-                  "the progressive file has more than %d scans", kMaxScans);
+    errors->stop = Stop::kTooManyScans;
     std::longjmp(errors->jump, 1);
   }
 }
@@ -76,7 +84,9 @@ bool ReadHeader(JpegJob& job, std::span<const uint8_t> bytes, const Limits& limi
   job.cinfo.err = jpeg_std_error(&job.errors.pub);
   job.errors.pub.error_exit = ErrorExit;
   job.errors.pub.output_message = OutputMessage;
-  if (setjmp(job.errors.jump) != 0) return false;
+  if (setjmp(job.errors.jump) != 0) {
+    return false;
+  }
   jpeg_create_decompress(&job.cinfo);
   job.created = true;
   // Progressive files keep every coefficient in memory; cap that by the same
@@ -95,13 +105,17 @@ void ConvertRow(const jpeg_decompress_struct& cinfo, const JSAMPLE* in, uint8_t*
   const JDIMENSION width = cinfo.output_width;
   switch (cinfo.out_color_space) {
     case JCS_GRAYSCALE:
-      for (JDIMENSION x = 0; x < width; ++x, out += 3) out[0] = out[1] = out[2] = in[x];
+      for (JDIMENSION x = 0; x < width; ++x, out += 3) {
+        out[0] = out[1] = out[2] = in[x];
+      }
       break;
     case JCS_CMYK:
       // Adobe's files store the inks inverted; others as plain amounts of ink.
       for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
         unsigned c = in[0], m = in[1], y = in[2], k = in[3];
-        if (!cinfo.saw_Adobe_marker) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        if (!cinfo.saw_Adobe_marker) {
+          c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        }
         out[0] = static_cast<uint8_t>((y * k + 127) / 255);
         out[1] = static_cast<uint8_t>((m * k + 127) / 255);
         out[2] = static_cast<uint8_t>((c * k + 127) / 255);
@@ -119,7 +133,9 @@ void ConvertRow(const jpeg_decompress_struct& cinfo, const JSAMPLE* in, uint8_t*
 
 // Decodes every row into pixels. Returns false after an error.
 bool ReadRows(JpegJob& job, JSAMPLE* row, uint8_t* pixels, size_t stride) {
-  if (setjmp(job.errors.jump) != 0) return false;
+  if (setjmp(job.errors.jump) != 0) {
+    return false;
+  }
   jpeg_start_decompress(&job.cinfo);
   while (job.cinfo.output_scanline < job.cinfo.output_height) {
     uint8_t* out = pixels + static_cast<size_t>(job.cinfo.output_scanline) * stride;
@@ -127,13 +143,25 @@ bool ReadRows(JpegJob& job, JSAMPLE* row, uint8_t* pixels, size_t stride) {
     // Reading from memory never suspends, so every call supplies a row; one
     // that supplies none would loop forever.
     if (jpeg_read_scanlines(&job.cinfo, rows, 1) != 1) {
-      std::strcpy(job.errors.error, "the decoder supplied no scanline");
+      job.errors.stop = Stop::kNoScanline;
       return false;
     }
     ConvertRow(job.cinfo, row, out);
   }
   jpeg_finish_decompress(&job.cinfo);
   return true;
+}
+
+std::string StopReason(const ErrorManager& errors) {
+  switch (errors.stop) {
+    case Stop::kTooManyScans:
+      return "the progressive file has more than " + std::to_string(kMaxScans) + " scans";
+    case Stop::kNoScanline:
+      return "the decoder supplied no scanline";
+    case Stop::kLibjpegError:
+      break;
+  }
+  return errors.error;
 }
 
 DecodeResult Fail(DecodeResult result, const std::string& what) {
@@ -148,7 +176,9 @@ DecodeResult DecodeJpeg(std::span<const uint8_t> bytes, const Limits& limits) {
   DecodeResult result;
   result.format = Format::kJpeg;
   JpegJob job;
-  if (!ReadHeader(job, bytes, limits)) return Fail(std::move(result), job.errors.error);
+  if (!ReadHeader(job, bytes, limits)) {
+    return Fail(std::move(result), StopReason(job.errors));
+  }
 
   const jpeg_decompress_struct& cinfo = job.cinfo;
   if (std::string size_error = CheckDimensions(cinfo.output_width, cinfo.output_height, limits);
@@ -179,7 +209,7 @@ DecodeResult DecodeJpeg(std::span<const uint8_t> bytes, const Limits& limits) {
   }
 
   if (!ReadRows(job, row.data(), picture.pixels.data(), picture.stride)) {
-    return Fail(std::move(result), job.errors.error);
+    return Fail(std::move(result), StopReason(job.errors));
   }
   if (job.errors.pub.num_warnings > 0) {
     std::string warning = job.errors.first_warning;

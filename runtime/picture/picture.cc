@@ -33,9 +33,15 @@ const char* FormatName(Format format) {
 }
 
 Format DetectFormat(std::span<const uint8_t> bytes) {
-  if (StartsWith(bytes, kJpegSignature)) return Format::kJpeg;
-  if (StartsWith(bytes, kPngSignature)) return Format::kPng;
-  if (StartsWith(bytes, kBmpSignature)) return Format::kBmp;
+  if (StartsWith(bytes, kJpegSignature)) {
+    return Format::kJpeg;
+  }
+  if (StartsWith(bytes, kPngSignature)) {
+    return Format::kPng;
+  }
+  if (StartsWith(bytes, kBmpSignature)) {
+    return Format::kBmp;
+  }
   return Format::kUnknown;
 }
 

@@ -35,7 +35,9 @@ struct PngJob {
   PngJob(const PngJob&) = delete;
   PngJob& operator=(const PngJob&) = delete;
   ~PngJob() {
-    if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (png != nullptr) {
+      png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    }
   }
 };
 
@@ -53,19 +55,25 @@ void CopyMessage(char (&to)[256], png_const_charp message) {
 
 void OnWarning(png_structp png, png_const_charp message) {
   PngJob* job = JobOf(png);
-  if (job->warning_count++ == 0) CopyMessage(job->first_warning, message);
+  if (job->warning_count++ == 0) {
+    CopyMessage(job->first_warning, message);
+  }
 }
 
 void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
   auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-  if (length > job->input.size() - job->position) png_error(png, "the file ends early");
+  if (length > job->input.size() - job->position) {
+    png_error(png, "the file ends early");
+  }
   std::memcpy(data, job->input.data() + job->position, length);
   job->position += length;
 }
 
 // Reads the header and sets up the transformations. Returns false after an error.
 bool ReadHeader(PngJob& job, const Limits& limits, png_uint_32* width, png_uint_32* height) {
-  if (setjmp(png_jmpbuf(job.png)) != 0) return false;
+  if (setjmp(png_jmpbuf(job.png)) != 0) {
+    return false;
+  }
   png_set_read_fn(job.png, &job, ReadFromMemory);
   // libpng refuses larger images itself, before it allocates anything for them.
   png_set_user_limits(job.png, static_cast<png_uint_32>(limits.max_side),
@@ -89,7 +97,9 @@ bool ReadHeader(PngJob& job, const Limits& limits, png_uint_32* width, png_uint_
 }
 
 bool ReadRows(PngJob& job, png_bytep* rows) {
-  if (setjmp(png_jmpbuf(job.png)) != 0) return false;
+  if (setjmp(png_jmpbuf(job.png)) != 0) {
+    return false;
+  }
   png_read_image(job.png, rows);
   png_read_end(job.png, nullptr);
   return true;
@@ -99,7 +109,9 @@ bool ReadRows(PngJob& job, png_bytep* rows) {
 // them usually names the cause.
 std::string LibpngError(const PngJob& job) {
   std::string text = job.error;
-  if (job.warning_count > 0) text += std::string(" (") + job.first_warning + ")";
+  if (job.warning_count > 0) {
+    text += std::string(" (") + job.first_warning + ")";
+  }
   return text;
 }
 
@@ -117,14 +129,18 @@ DecodeResult DecodePng(std::span<const uint8_t> bytes, const Limits& limits) {
   PngJob job;
   job.input = bytes;
   job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
-  if (job.png != nullptr) job.info = png_create_info_struct(job.png);
+  if (job.png != nullptr) {
+    job.info = png_create_info_struct(job.png);
+  }
   if (job.png == nullptr || job.info == nullptr) {
     return Fail(std::move(result), "libpng could not set up a reader (out of memory?)");
   }
 
   png_uint_32 width = 0;
   png_uint_32 height = 0;
-  if (!ReadHeader(job, limits, &width, &height)) return Fail(std::move(result), LibpngError(job));
+  if (!ReadHeader(job, limits, &width, &height)) {
+    return Fail(std::move(result), LibpngError(job));
+  }
   if (std::string size_error = CheckDimensions(width, height, limits); !size_error.empty()) {
     return Fail(std::move(result), size_error);
   }
@@ -144,9 +160,13 @@ DecodeResult DecodePng(std::span<const uint8_t> bytes, const Limits& limits) {
     return Fail(std::move(result), "not enough memory for " + std::to_string(width) + " x " +
                                        std::to_string(height) + " pixels");
   }
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = picture.pixels.data() + y * picture.stride;
+  for (png_uint_32 y = 0; y < height; ++y) {
+    rows[y] = picture.pixels.data() + y * picture.stride;
+  }
 
-  if (!ReadRows(job, rows.data())) return Fail(std::move(result), LibpngError(job));
+  if (!ReadRows(job, rows.data())) {
+    return Fail(std::move(result), LibpngError(job));
+  }
   if (job.warning_count > 0) {
     std::string warning = job.first_warning;
     if (job.warning_count > 1) {

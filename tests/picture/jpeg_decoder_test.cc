@@ -156,6 +156,27 @@ TEST(JpegDecoder, RefusesPicturesOverTheLimitsGiven) {
   EXPECT_FALSE(DecodeJpeg(jpeg, Limits{.max_pixels = 37 * 19 - 1}).ok());
 }
 
+// A progressive file whose last scan repeats: libjpeg would decode every repeat
+// (warning about the progression), so the decoder stops it at its scan limit.
+TEST(JpegDecoder, StopsAtTooManyScans) {
+  const Bytes progressive = EncodeJpeg(Gradient(16, 16), 3, JpegMode::kProgressive);
+  ASSERT_TRUE(DecodeJpeg(progressive).ok());
+  size_t last_scan = 0;
+  for (size_t i = 2; i + 1 < progressive.size(); ++i) {
+    if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA) last_scan = i;
+  }
+  ASSERT_GT(last_scan, 0u);
+  ASSERT_EQ(progressive[progressive.size() - 2], 0xFF);  // EOI ends the file
+  const Bytes scan(progressive.begin() + static_cast<std::ptrdiff_t>(last_scan),
+                   progressive.end() - 2);
+  Bytes forged(progressive.begin(), progressive.end() - 2);
+  for (int i = 0; i < 600; ++i) forged.insert(forged.end(), scan.begin(), scan.end());
+  forged.insert(forged.end(), {0xFF, 0xD9});
+  const DecodeResult result = DecodeJpeg(forged);
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.error.find("more than 500 scans"), std::string::npos) << result.error;
+}
+
 TEST(SamplePicture, IsABaselineJpegOf726By237WithThreeComponents) {
   const Bytes jpeg = ReadFile(kSample);
   ASSERT_FALSE(jpeg.empty());

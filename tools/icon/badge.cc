@@ -64,7 +64,9 @@ class Canvas {
     const auto* bits = pixman_image_get_data(image_);
     const int stride = pixman_image_get_stride(image_) / 4;
     for (int y = 0; y < size_; ++y) {
-      for (int x = 0; x < size_; ++x) out.pixels[y * size_ + x] = bits[y * stride + x];
+      for (int x = 0; x < size_; ++x) {
+        out.pixels[y * size_ + x] = bits[y * stride + x];
+      }
     }
     return out;
   }
@@ -198,7 +200,9 @@ std::vector<Point> ShieldOutline(double scale, Point offset) {
   constexpr int kSteps = 24;
   std::vector<Point> points;
   auto add_curve = [&](Point a, Point control, Point b) {
-    for (int i = 0; i < kSteps; ++i) points.push_back(Quadratic(a, control, b, double(i) / kSteps));
+    for (int i = 0; i < kSteps; ++i) {
+      points.push_back(Quadratic(a, control, b, double(i) / kSteps));
+    }
   };
   const Point top_left{-0.46, -0.38}, top_middle{0.0, -0.50}, top_right{0.46, -0.38};
   const Point right_waist{0.46, 0.02}, bottom{0.0, 0.58}, left_waist{-0.46, 0.02};
@@ -208,7 +212,9 @@ std::vector<Point> ShieldOutline(double scale, Point offset) {
   add_curve(right_waist, {0.44, 0.40}, bottom);
   add_curve(bottom, {-0.44, 0.40}, left_waist);
   add_curve(left_waist, {-0.46, -0.18}, top_left);
-  for (Point& p : points) p = {p.x * scale + offset.x, p.y * scale + offset.y};
+  for (Point& p : points) {
+    p = {p.x * scale + offset.x, p.y * scale + offset.y};
+  }
   return points;
 }
 
@@ -277,7 +283,9 @@ Argb32Image DrawBadge(int size, BadgeStyle style) {
     if (!small && !flat) {
       Source shadow = Solid({4, 18, 60}, 0.55);
       std::vector<Point> shifted = outline;
-      for (Point& p : shifted) p = {p.x + 0.035, p.y + 0.045};
+      for (Point& p : shifted) {
+        p = {p.x + 0.035, p.y + 0.045};
+      }
       canvas.Fill(shadow.get(), Fan(canvas, {0.035, 0.045}, shifted));
     }
     const Stop white[] = {{0.0, {255, 255, 255}}, {1.0, {200, 208, 222}}};

@@ -22,7 +22,9 @@ struct Rgba {
 
 Rgba Unpremultiply(uint32_t argb) {
   const uint32_t a = argb >> 24;
-  if (a == 0) return {0, 0, 0, 0};
+  if (a == 0) {
+    return {0, 0, 0, 0};
+  }
   auto channel = [a](uint32_t c) {
     return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
   };
@@ -75,7 +77,9 @@ std::vector<PaletteColor> FrequentColors(const Argb32Image& art, size_t count) {
   std::vector<Bucket> buckets(4096);
   for (uint32_t p : art.pixels) {
     const Rgba c = Unpremultiply(p);
-    if (c.a < kCoverageCut) continue;
+    if (c.a < kCoverageCut) {
+      continue;
+    }
     Bucket& k = buckets[(c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4)];
     k.r += c.r, k.g += c.g, k.b += c.b, ++k.n;
   }
@@ -84,7 +88,9 @@ std::vector<PaletteColor> FrequentColors(const Argb32Image& art, size_t count) {
   // Index 0 stays black: the colour of cut-out pixels.
   std::vector<PaletteColor> palette = {{0, 0, 0}};
   for (const Bucket& k : buckets) {
-    if (k.n == 0 || palette.size() == count) break;
+    if (k.n == 0 || palette.size() == count) {
+      break;
+    }
     palette.push_back({static_cast<uint8_t>(k.r / k.n), static_cast<uint8_t>(k.g / k.n),
                        static_cast<uint8_t>(k.b / k.n)});
   }
@@ -108,8 +114,12 @@ std::vector<uint8_t> EncodeDib(const IcoImage& image) {
   const int size = art.size;
   const int bits = image.bit_count;
   std::vector<PaletteColor> palette;
-  if (bits == 4) palette.assign(kVgaPalette.begin(), kVgaPalette.end());
-  if (bits == 8) palette = FrequentColors(art, 256);
+  if (bits == 4) {
+    palette.assign(kVgaPalette.begin(), kVgaPalette.end());
+  }
+  if (bits == 8) {
+    palette = FrequentColors(art, 256);
+  }
 
   const size_t xor_stride = Stride(size, bits);
   const size_t and_stride = Stride(size, 1);
@@ -120,7 +130,9 @@ std::vector<uint8_t> EncodeDib(const IcoImage& image) {
     for (int x = 0; x < size; ++x) {
       const Rgba c = Unpremultiply(art.pixels[static_cast<size_t>(y) * size + x]);
       const bool cut = c.a < kCoverageCut;
-      if (cut) and_bits[row * and_stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      if (cut) {
+        and_bits[row * and_stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
       uint8_t* out = xor_bits.data() + row * xor_stride;
       if (bits == 32) {
         uint8_t* p = out + 4 * static_cast<size_t>(x);
@@ -203,6 +215,7 @@ std::vector<uint8_t> EncodePng(const Argb32Image& art) {
 
 std::vector<uint8_t> EncodeIco(const std::vector<IcoImage>& images) {
   std::vector<std::vector<uint8_t>> data;
+  data.reserve(images.size());
   for (const IcoImage& image : images) {
     data.push_back(image.storage == IcoStorage::kPng ? EncodePng(image.art) : EncodeDib(image));
   }
@@ -224,7 +237,9 @@ std::vector<uint8_t> EncodeIco(const std::vector<IcoImage>& images) {
     Put32(out, offset);                                                  // dwImageOffset
     offset += static_cast<uint32_t>(data[i].size());
   }
-  for (const auto& d : data) out.insert(out.end(), d.begin(), d.end());
+  for (const auto& d : data) {
+    out.insert(out.end(), d.begin(), d.end());
+  }
   return out;
 }
 

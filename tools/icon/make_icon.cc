@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
     for (int size : {16, 32, 48}) {
       images.push_back({DrawBadge(size, BadgeStyle::kFlat), 4, IcoStorage::kDib});
       const Argb32Image art = DrawBadge(size, BadgeStyle::kShaded);
-      for (int bits : {8, 32}) images.push_back({art, bits, IcoStorage::kDib});
+      for (int bits : {8, 32}) {
+        images.push_back({art, bits, IcoStorage::kDib});
+      }
     }
     images.push_back({DrawBadge(128, BadgeStyle::kShaded), 32, IcoStorage::kPng});
     const std::vector<uint8_t> ico = EncodeIco(images);

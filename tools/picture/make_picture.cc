@@ -44,7 +44,9 @@ void FillRect(pixman_image_t* canvas, int x, int y, int w, int h, Rgb c) {
   // pixman's solid fills do not clip to the image; the last row runs past the bottom.
   h = std::min(h, kHeight - y);
   w = std::min(w, kWidth - x);
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) {
+    return;
+  }
   const pixman_color_t color = {static_cast<uint16_t>(c.r * 257), static_cast<uint16_t>(c.g * 257),
                                 static_cast<uint16_t>(c.b * 257), 0xFFFF};
   const pixman_rectangle16_t rect = {static_cast<int16_t>(x), static_cast<int16_t>(y),
@@ -63,7 +65,7 @@ void DrawRecord(pixman_image_t* canvas, const TextPainter& text) {
         top + (cell_height - (text.Ascender() + text.Descender())) / 2 + text.Ascender();
     for (int f = 0; f < row.count; ++f) {
       const Field& field = row.fields[static_cast<size_t>(f)];
-      const int caption_left = kColumnRules[2 * f] + 1;
+      const int caption_left = kColumnRules[static_cast<size_t>(2 * f)] + 1;
       const int caption_right = kColumnRules[2 * f + 1];
       const int value_left = caption_right + 1;
       // The last field of a short row runs to the right edge.

@@ -20,9 +20,13 @@ std::u32string DecodeUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
     const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    if (i + length > s.size()) throw std::runtime_error("text ends inside a UTF-8 sequence");
+    if (i + length > s.size()) {
+      throw std::runtime_error("text ends inside a UTF-8 sequence");
+    }
     char32_t c = length == 1 ? b : b & (0x7F >> length);
-    for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    for (int k = 1; k < length; ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
     out.push_back(c);
     i += length;
   }
@@ -40,17 +44,23 @@ bool FindFace(std::string_view family, std::string& file, int& index) {
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
-  if (match == nullptr) return false;
+  if (match == nullptr) {
+    return false;
+  }
   bool usable = false;
   FcChar8* path = nullptr;
   FcCharSet* charset = nullptr;
   if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
       FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch) {
     usable = true;
-    for (char32_t c : kProbeCharacters) usable = usable && FcCharSetHasChar(charset, c);
+    for (char32_t c : kProbeCharacters) {
+      usable = usable && FcCharSetHasChar(charset, c);
+    }
     if (usable) {
       file = reinterpret_cast<const char*>(path);
-      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) {
+        index = 0;
+      }
     }
   }
   FcPatternDestroy(match);
@@ -65,8 +75,15 @@ struct TextPainter::Impl {
   std::string file;
 
   ~Impl() {
-    if (face != nullptr) FT_Done_Face(face);
-    if (library != nullptr) FT_Done_FreeType(library);
+    if (face != nullptr) {
+      FT_Done_Face(face);
+    }
+    if (library != nullptr) {
+      FT_Done_FreeType(library);
+    }
+    // The tool draws with one painter; releasing fontconfig with it keeps leak
+    // checkers quiet.
+    FcFini();
   }
 
   FT_GlyphSlot Load(char32_t c) const {
@@ -79,7 +96,9 @@ struct TextPainter::Impl {
 
 TextPainter::TextPainter(std::initializer_list<std::string_view> families, int pixel_size)
     : impl_(std::make_unique<Impl>()) {
-  if (!FcInit()) throw std::runtime_error("fontconfig cannot be initialised");
+  if (!FcInit()) {
+    throw std::runtime_error("fontconfig cannot be initialised");
+  }
   int index = 0;
   bool found = false;
   for (std::string_view family : families) {
@@ -92,7 +111,9 @@ TextPainter::TextPainter(std::initializer_list<std::string_view> families, int p
     throw std::runtime_error(
         "no installed face covers Chinese text; install fonts-noto-cjk or fonts-wqy-zenhei");
   }
-  if (FT_Init_FreeType(&impl_->library) != 0) throw std::runtime_error("FreeType cannot start");
+  if (FT_Init_FreeType(&impl_->library) != 0) {
+    throw std::runtime_error("FreeType cannot start");
+  }
   if (FT_New_Face(impl_->library, impl_->file.c_str(), index, &impl_->face) != 0) {
     throw std::runtime_error("FreeType cannot open " + impl_->file);
   }
@@ -115,7 +136,9 @@ int TextPainter::Descender() const {
 
 int TextPainter::Measure(std::string_view utf8) const {
   long width = 0;
-  for (char32_t c : DecodeUtf8(utf8)) width += impl_->Load(c)->advance.x;
+  for (char32_t c : DecodeUtf8(utf8)) {
+    width += impl_->Load(c)->advance.x;
+  }
   return static_cast<int>((width + 32) >> 6);
 }
 
@@ -135,7 +158,8 @@ void TextPainter::Draw(pixman_image_t* canvas, int x, int baseline, std::string_
       std::vector<uint32_t> coverage(static_cast<size_t>(stride / 4) * bitmap.rows);
       auto* bytes = reinterpret_cast<uint8_t*>(coverage.data());
       for (unsigned row = 0; row < bitmap.rows; ++row) {
-        std::memcpy(bytes + row * stride, bitmap.buffer + row * bitmap.pitch, bitmap.width);
+        std::memcpy(bytes + static_cast<size_t>(row) * stride,
+                    bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch, bitmap.width);
       }
       pixman_image_t* mask =
           pixman_image_create_bits(PIXMAN_a8, static_cast<int>(bitmap.width),
