@@ -1,0 +1,34 @@
+// Where the message box puts its text and buttons, and how big it is: a pure function of the
+// measured text, so the sizes follow the text and nothing else.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "win32/win32.h"
+
+namespace user {
+
+// The text keeps its CR LF line breaks and wraps long lines; '&' is shown as it is.
+constexpr UINT kMessageBoxTextFormat =
+    DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_EDITCONTROL;
+
+// Classic metrics at 96 DPI.
+constexpr int kMessageBoxButtonWidth = 75;
+constexpr int kMessageBoxButtonHeight = 23;
+constexpr int kMessageBoxButtonGap = 6;
+constexpr int kMessageBoxMargin = 12;  // around the text and the buttons, and between them
+
+struct MessageBoxLayout {
+  SIZE client{};              // the client area
+  RECT text{};                // client coordinates
+  std::vector<RECT> buttons;  // left to right, client coordinates
+};
+
+// dc must have the message font (DEFAULT_GUI_FONT) selected; caption_width is the title's
+// width in the caption font. Lines wrap before the box would grow wider than five eighths of
+// the screen.
+MessageBoxLayout LayOutMessageBox(HDC dc, std::string_view text, int caption_width,
+                                  int button_count, int screen_width);
+
+}  // namespace user
