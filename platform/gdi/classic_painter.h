@@ -31,4 +31,14 @@ void DrawTextWithLook(HDC dc, LPCSTR text, int count, RECT* rect, UINT format, T
 // The window frame of a fixed-frame or thick-frame window (outer raised edges, BTNFACE fill).
 void PaintWindowFrame(HDC dc, const RECT& window_rect, int frame_width);
 
+// DrawEdge's body: the BDR_ borders on the BF_ sides, with BF_SOFT, BF_FLAT, BF_MONO,
+// BF_MIDDLE and BF_ADJUST. FALSE for an invalid DC or a null rectangle.
+BOOL PaintEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
+// The dotted focus rectangle: every other pixel of the one-pixel frame inverted (XOR), the
+// corner pixel included, so drawing it twice takes it away.
+BOOL PaintFocusRect(HDC dc, const RECT& rect);
+// DrawFrameControl's body: DFC_CAPTION buttons and DFC_BUTTON with DFCS_BUTTONPUSH (plain,
+// DFCS_PUSHED, DFCS_FLAT, DFCS_MONO); FALSE for the kinds it does not draw.
+BOOL PaintFrameControl(HDC dc, const RECT& rect, UINT type, UINT state);
+
 }  // namespace gdi::classic

@@ -35,4 +35,8 @@ HRGN CreateRegionFrom(const pixman_region32_t* region);
 BOOL DrawPremultipliedArgb(HDC dc, int x, int y, int width, int height, const std::uint32_t* pixels,
                            int src_width, int src_height, int src_stride_bytes);
 
+// Frees every object the program and USER created (DCs first) and every private face, for
+// PlatformShutdown; stock objects stay.
+void ShutdownGdi();
+
 }  // namespace gdi

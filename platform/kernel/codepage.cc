@@ -3,7 +3,8 @@
 // GBK to Unicode goes through a table built from the C library's iconv, one lead-byte row at a
 // time and only for the rows a program meets, so start-up pays for none of it. Unicode to GBK
 // asks iconv directly. Byte sequences that are not GBK become U+FFFD, never an error, unless
-// the caller asks for MB_ERR_INVALID_CHARS; a lone lead byte counts as one character.
+// the caller asks for MB_ERR_INVALID_CHARS; a lead byte without a trail byte counts as one
+// character, and the byte after it is read afresh.
 #include <iconv.h>
 
 #include <array>
@@ -108,13 +109,13 @@ bool DecodeGbk(const unsigned char* s, int len, DWORD flags, WideSink& sink) {
     if (b < 0x80) {
       sink.Put(b);
       ++i;
-    } else if (gbk::IsLeadByte(b) && i + 1 < len) {
+    } else if (gbk::IsLeadByte(b) && i + 1 < len && gbk::IsTrailByte(s[i + 1])) {
       char16_t c = Table().Decode(b, s[i + 1]);
       if (c == 0 && (flags & MB_ERR_INVALID_CHARS)) return false;
       sink.Put(c ? c : kReplacement);
       i += 2;
     } else {
-      // 0x80, 0xFF, or a lead byte with nothing after it.
+      // 0x80, 0xFF, or a lead byte without a trail byte after it.
       if (flags & MB_ERR_INVALID_CHARS) return false;
       sink.Put(kReplacement);
       ++i;
@@ -249,7 +250,8 @@ BOOL IsDBCSLeadByteEx(UINT code_page, BYTE test_char) {
 LPSTR CharNextA(LPCSTR current) {
   if (current == nullptr) return nullptr;
   if (*current == '\0') return const_cast<LPSTR>(current);
-  if (gbk::IsLeadByte(static_cast<unsigned char>(current[0])) && current[1] != '\0') {
+  if (gbk::IsLeadByte(static_cast<unsigned char>(current[0])) &&
+      gbk::IsTrailByte(static_cast<unsigned char>(current[1]))) {
     return const_cast<LPSTR>(current + 2);
   }
   return const_cast<LPSTR>(current + 1);

@@ -1,5 +1,7 @@
-// Character boundaries in GBK text, where a lead byte (0x81..0xFE) and the byte after it
-// make one character. A lead byte with nothing after it is a character of its own.
+// Character boundaries in GBK text, where a lead byte (0x81..0xFE) and the trail byte after
+// it (0x40..0xFE except 0x7F) make one character. A lead byte with no trail byte after it (at
+// the end, or before a control character, a space or a digit) is a character of its own, so
+// a stray lead byte never swallows the line break or the letter that follows it.
 //
 // Internal to the platform (the edit control, text layout, the code page conversions); the
 // API's IsDBCSLeadByte and CharNextA/CharPrevA are the public face of the same rules.
@@ -15,7 +17,10 @@ constexpr bool IsTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFE && b
 // Length in bytes of the character starting at text[pos] (1 or 2; 0 at the end).
 inline std::size_t CharLength(const char* text, std::size_t size, std::size_t pos) {
   if (pos >= size) return 0;
-  return IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < size ? 2 : 1;
+  return IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < size &&
+                 IsTrailByte(static_cast<unsigned char>(text[pos + 1]))
+             ? 2
+             : 1;
 }
 
 // Start of the character that ends at or contains byte pos-1, scanning from the start of the
@@ -25,7 +30,12 @@ inline std::size_t PreviousBoundary(const char* text, std::size_t pos) {
   std::size_t prev = 0;
   while (i < pos) {
     prev = i;
-    i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    // Only bytes before pos are read: a lead byte at pos - 1 starts the character that
+    // holds pos - 1 whatever follows it.
+    i += IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < pos &&
+                 IsTrailByte(static_cast<unsigned char>(text[i + 1]))
+             ? 2
+             : 1;
   }
   return prev;
 }
