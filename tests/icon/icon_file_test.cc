@@ -109,7 +109,7 @@ TEST(DefaultIcon, EveryImageDecodesToARoundBadge) {
 // ---------------------------------------------------------------------------
 // Hand-built files.
 
-struct DibSpec {
+struct DibFixture {
   int width = 2;
   int height = 2;
   int bit_count = 32;
@@ -122,7 +122,7 @@ struct DibSpec {
   uint32_t colors_used = 0;
 };
 
-Bytes Dib(const DibSpec& s) {
+Bytes Dib(const DibFixture& s) {
   Bytes b;
   Put32(b, s.header_size);
   Put32(b, static_cast<uint32_t>(s.width));

@@ -18,7 +18,7 @@ constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiBitfields = 3;
 
-struct BmpSpec {
+struct BmpFixture {
   uint32_t header_size = 40;
   int32_t width = 0;
   int32_t height = 0;  // negative: rows stored top-down
@@ -35,7 +35,7 @@ struct BmpSpec {
 void Put16(Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
 void Put32(Bytes& b, uint32_t v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16); }
 
-Bytes BuildBmp(const BmpSpec& s) {
+Bytes BuildBmp(const BmpFixture& s) {
   Bytes info;
   Put32(info, s.header_size);
   Put32(info, static_cast<uint32_t>(s.width));
@@ -91,7 +91,7 @@ uint32_t Six(uint8_t v) { return v * 63u / 255u; }
 
 struct DecodeCase {
   std::string name;
-  BmpSpec spec;
+  BmpFixture fixture;
   Image expected = kSix;
 };
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
@@ -190,7 +190,7 @@ class BmpDecodes : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(BmpDecodes, ToTheExpectedPixels) {
   const DecodeCase& c = GetParam();
-  const DecodeResult result = Decode(BuildBmp(c.spec));
+  const DecodeResult result = Decode(BuildBmp(c.fixture));
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.format, Format::kBmp);
   const Image actual = FromPicture(result.picture);
@@ -218,16 +218,16 @@ struct RejectCase {
 };
 void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
 
-BmpSpec Good() {
+BmpFixture Good() {
   return {.width = 3, .height = 2, .rows = Rows(kSix, [](Bytes& r, Rgb c, int) {
                                      r.insert(r.end(), {c.b, c.g, c.r});
                                    })};
 }
 
-Bytes Built(BmpSpec s) { return BuildBmp(s); }
+Bytes Built(BmpFixture s) { return BuildBmp(s); }
 template <typename Change>
 Bytes Changed(Change change) {
-  BmpSpec s = Good();
+  BmpFixture s = Good();
   change(s);
   return BuildBmp(s);
 }
@@ -240,32 +240,33 @@ std::vector<RejectCase> RejectCases() {
   return {
       {"no_signature", {'B', 'X', 0, 0}, "does not start with \"BM\""},
       {"cut_in_headers", Cut(Built(Good()), 30), "ends inside its headers"},
-      {"os2_header", Changed([](BmpSpec& s) { s.header_size = 12; }), "OS/2"},
-      {"unknown_header", Changed([](BmpSpec& s) { s.header_size = 44; }), "not a known header"},
-      {"two_planes", Changed([](BmpSpec& s) { s.planes = 2; }), "planes"},
-      {"zero_width", Changed([](BmpSpec& s) { s.width = 0; }), "no pixels"},
-      {"most_negative_height", Changed([](BmpSpec& s) { s.height = INT32_MIN; }), "too large"},
-      {"too_large", Changed([](BmpSpec& s) { s.width = 20000, s.height = 20000; }), "too large"},
-      {"bit_count_7", Changed([](BmpSpec& s) { s.bit_count = 7; }), "bit count of 7"},
-      {"rle8", Changed([](BmpSpec& s) { s.bit_count = 8, s.compression = kBiRle8; }), "RLE"},
-      {"bitfields_on_24_bits", Changed([](BmpSpec& s) { s.compression = kBiBitfields; }),
+      {"os2_header", Changed([](BmpFixture& s) { s.header_size = 12; }), "OS/2"},
+      {"unknown_header", Changed([](BmpFixture& s) { s.header_size = 44; }), "not a known header"},
+      {"two_planes", Changed([](BmpFixture& s) { s.planes = 2; }), "planes"},
+      {"zero_width", Changed([](BmpFixture& s) { s.width = 0; }), "no pixels"},
+      {"most_negative_height", Changed([](BmpFixture& s) { s.height = INT32_MIN; }), "too large"},
+      {"too_large", Changed([](BmpFixture& s) { s.width = 20000, s.height = 20000; }), "too large"},
+      {"bit_count_7", Changed([](BmpFixture& s) { s.bit_count = 7; }), "bit count of 7"},
+      {"rle8", Changed([](BmpFixture& s) { s.bit_count = 8, s.compression = kBiRle8; }), "RLE"},
+      {"bitfields_on_24_bits", Changed([](BmpFixture& s) { s.compression = kBiBitfields; }),
        "compression 3"},
-      {"overlapping_masks", Changed([](BmpSpec& s) {
+      {"overlapping_masks", Changed([](BmpFixture& s) {
          s.bit_count = 32, s.compression = kBiBitfields, s.masks = {0xFF00, 0x0FF0, 0xFF};
        }),
        "colour masks"},
-      {"scattered_mask", Changed([](BmpSpec& s) {
+      {"scattered_mask", Changed([](BmpFixture& s) {
          s.bit_count = 32, s.compression = kBiBitfields, s.masks = {0x0F0F0000, 0xFF00, 0xFF};
        }),
        "colour masks"},
       {"cut_in_masks",
-       Cut(Changed([](BmpSpec& s) { s.bit_count = 32, s.compression = kBiBitfields; }), 60),
+       Cut(Changed([](BmpFixture& s) { s.bit_count = 32, s.compression = kBiBitfields; }), 60),
        "ends inside its colour masks"},
-      {"palette_too_large", Changed([](BmpSpec& s) { s.bit_count = 4, s.colors_used = 17; }),
+      {"palette_too_large", Changed([](BmpFixture& s) { s.bit_count = 4, s.colors_used = 17; }),
        "17 entries"},
-      {"cut_in_palette", Changed([](BmpSpec& s) { s.bit_count = 8, s.rows = {}; }), "palette"},
-      {"offset_past_end", Changed([](BmpSpec& s) { s.off_bits = 100000; }), "outside the file"},
-      {"offset_inside_headers", Changed([](BmpSpec& s) { s.off_bits = 20; }), "outside the file"},
+      {"cut_in_palette", Changed([](BmpFixture& s) { s.bit_count = 8, s.rows = {}; }), "palette"},
+      {"offset_past_end", Changed([](BmpFixture& s) { s.off_bits = 100000; }), "outside the file"},
+      {"offset_inside_headers", Changed([](BmpFixture& s) { s.off_bits = 20; }),
+       "outside the file"},
       {"cut_in_pixels", Cut(Built(Good()), 14 + 40 + 12), "bytes of pixels"},
   };
 }

@@ -18,7 +18,7 @@ using varnelo::picture::DecodePng;
 using varnelo::picture::DecodeResult;
 using varnelo::picture::Format;
 
-struct PngSpec {
+struct PngFixture {
   int width;
   int height;
   int color_type;
@@ -39,23 +39,23 @@ void Append(png_structp png, png_bytep data, size_t length) {
   out->insert(out->end(), data, data + length);
 }
 
-Bytes EncodePng(const PngSpec& spec) {
+Bytes EncodePng(const PngFixture& fixture) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnWriteError, nullptr);
   png_infop info = png_create_info_struct(png);
   std::vector<png_bytep> rows;
-  for (const Bytes& row : spec.rows) rows.push_back(const_cast<png_bytep>(row.data()));
+  for (const Bytes& row : fixture.rows) rows.push_back(const_cast<png_bytep>(row.data()));
   if (setjmp(png_jmpbuf(png)) == 0) {
     png_set_write_fn(png, &out, Append, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.color_type,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, fixture.width, fixture.height, fixture.bit_depth, fixture.color_type,
+                 fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-      png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!fixture.palette.empty()) {
+      png_set_PLTE(png, info, fixture.palette.data(), static_cast<int>(fixture.palette.size()));
     }
-    if (!spec.transparency.empty()) {
-      png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
-                   nullptr);
+    if (!fixture.transparency.empty()) {
+      png_set_tRNS(png, info, fixture.transparency.data(),
+                   static_cast<int>(fixture.transparency.size()), nullptr);
     }
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
@@ -70,7 +70,7 @@ uint8_t OverBlack(int colour, int alpha) {
 
 struct DecodeCase {
   std::string name;
-  PngSpec spec;
+  PngFixture fixture;
   Image expected;
 };
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
@@ -79,7 +79,7 @@ class PngDecodes : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(PngDecodes, ToTheExpectedPixels) {
   const DecodeCase& c = GetParam();
-  const Bytes png = EncodePng(c.spec);
+  const Bytes png = EncodePng(c.fixture);
   const DecodeResult result = Decode(png);
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.format, Format::kPng);
@@ -99,62 +99,62 @@ TEST_P(PngDecodes, ToTheExpectedPixels) {
 // A 5 x 3 RGB image: rows of 15 bytes, so the DIB rows carry a padding byte.
 DecodeCase Rgb8(bool interlaced) {
   const Image image = Gradient(5, 3);
-  PngSpec spec{5, 3, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, interlaced};
+  PngFixture fixture{5, 3, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, interlaced};
   for (int y = 0; y < 3; ++y) {
     Bytes row;
     for (int x = 0; x < 5; ++x)
       row.insert(row.end(), {image.at(x, y).r, image.at(x, y).g, image.at(x, y).b});
-    spec.rows.push_back(row);
+    fixture.rows.push_back(row);
   }
-  return {interlaced ? "rgb8_interlaced" : "rgb8", spec, image};
+  return {interlaced ? "rgb8_interlaced" : "rgb8", fixture, image};
 }
 
 DecodeCase Rgba8() {
-  PngSpec spec{
+  PngFixture fixture{
       3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{200, 100, 50, 255, 200, 100, 50, 128, 200, 100, 50, 0}}};
   Image expected{
       3,
       1,
       {{200, 100, 50}, {OverBlack(200, 128), OverBlack(100, 128), OverBlack(50, 128)}, {0, 0, 0}}};
-  return {"rgba8_over_black", spec, expected};
+  return {"rgba8_over_black", fixture, expected};
 }
 
 DecodeCase Palette4WithTransparency() {
-  PngSpec spec{4,
-               1,
-               PNG_COLOR_TYPE_PALETTE,
-               4,
-               {{0x01, 0x23}},
-               {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {250, 0, 250}},
-               {255, 0}};
+  PngFixture fixture{4,
+                     1,
+                     PNG_COLOR_TYPE_PALETTE,
+                     4,
+                     {{0x01, 0x23}},
+                     {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {250, 0, 250}},
+                     {255, 0}};
   // Entry 1 is transparent; entries past the tRNS list are opaque.
   Image expected{4, 1, {{10, 20, 30}, {0, 0, 0}, {70, 80, 90}, {250, 0, 250}}};
-  return {"palette4_trns", spec, expected};
+  return {"palette4_trns", fixture, expected};
 }
 
 DecodeCase Grey1() {
-  PngSpec spec{10, 1, PNG_COLOR_TYPE_GRAY, 1, {{0b10100000, 0b11000000}}};
+  PngFixture fixture{10, 1, PNG_COLOR_TYPE_GRAY, 1, {{0b10100000, 0b11000000}}};
   Image expected{10, 1, {}};
   for (int bit : {1, 0, 1, 0, 0, 0, 0, 0, 1, 1}) {
     const uint8_t v = bit ? 255 : 0;
     expected.pixels.push_back({v, v, v});
   }
-  return {"grey1", spec, expected};
+  return {"grey1", fixture, expected};
 }
 
 DecodeCase GreyAlpha16() {
   // Samples are big-endian 16-bit: grey 0xC8xx, alpha 0xFFFF then 0x8080.
-  PngSpec spec{
+  PngFixture fixture{
       2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {{0xC8, 0x10, 0xFF, 0xFF, 0xC8, 0x10, 0x80, 0x80}}};
   Image expected{
       2, 1, {{200, 200, 200}, {OverBlack(200, 128), OverBlack(200, 128), OverBlack(200, 128)}}};
-  return {"grey_alpha16", spec, expected};
+  return {"grey_alpha16", fixture, expected};
 }
 
 DecodeCase Rgb16() {
-  PngSpec spec{1, 1, PNG_COLOR_TYPE_RGB, 16, {{0xAB, 0xCD, 0x12, 0x34, 0xFF, 0xFF}}};
+  PngFixture fixture{1, 1, PNG_COLOR_TYPE_RGB, 16, {{0xAB, 0xCD, 0x12, 0x34, 0xFF, 0xFF}}};
   Image expected{1, 1, {{0xAB, 0x12, 0xFF}}};
-  return {"rgb16", spec, expected};
+  return {"rgb16", fixture, expected};
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, PngDecodes,
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, PngDecodes,
                            return info.param.name;
                          });
 
-Bytes ValidPng() { return EncodePng(Rgb8(false).spec); }
+Bytes ValidPng() { return EncodePng(Rgb8(false).fixture); }
 
 struct RejectCase {
   std::string name;
