@@ -138,6 +138,12 @@ LRESULT MouseMessage(HWND hwnd, UINT msg, WPARAM hit, LPARAM screen_point) {
     // A quick second press on a caption button is a press like the first.
     msg = WM_NCLBUTTONDOWN;
   }
+  if (msg == WM_NCRBUTTONUP) {
+    // A right click on the frame asks for the context menu: on the caption, DefWindowProcA
+    // answers WM_CONTEXTMENU with the system menu.
+    SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), screen_point);
+    return 0;
+  }
   if (msg != WM_NCLBUTTONDOWN) return 0;
 
   switch (area) {

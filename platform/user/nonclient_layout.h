@@ -70,7 +70,7 @@ void PaintCaptionButtons(HWND hwnd, HDC window_dc, const FrameLayout& layout, LR
 // The window is going away: forget what was kept for it.
 void ForgetFrameState(HWND hwnd);
 // The icon the caption shows: the window's small icon, the class's, a big one scaled, or
-// none.
+// the system's application icon.
 HICON CaptionIcon(HWND hwnd);
 
 // ---- Moving and sizing (move_loop.cc) ----

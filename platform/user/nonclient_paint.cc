@@ -118,6 +118,8 @@ HICON CaptionIcon(HWND hwnd) {
   if (icon == nullptr) icon = reinterpret_cast<HICON>(GetClassLongPtrA(hwnd, GCLP_HICONSM));
   if (icon == nullptr) icon = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0));
   if (icon == nullptr) icon = reinterpret_cast<HICON>(GetClassLongPtrA(hwnd, GCLP_HICON));
+  // A window with no icon of its own shows the system's application icon, as Windows does.
+  if (icon == nullptr) icon = LoadIconA(nullptr, IDI_APPLICATION);
   return icon;
 }
 
