@@ -1,0 +1,17 @@
+#include "headless_entry.h"
+
+#include "start_routine.h"
+#include "win32/platform.h"
+
+namespace varnelo {
+
+int RunProgramHeadless(host::HeadlessHost& host, const runtime::Program& program) {
+  PlatformStartup(&host);
+  int code = runtime::RunProgram(program);
+  PlatformShutdown();
+  return code;
+}
+
+int RunToolHeadless(host::HeadlessHost& host) { return RunProgramHeadless(host, ToolProgram()); }
+
+}  // namespace varnelo

@@ -1,0 +1,95 @@
+// The kind `Label`: a caption drawn by the runtime in a child window of a private class
+// (redrawn whole on width and height changes, double-clicks reported, the arrow, no brush).
+//
+// Painting fills the region to be painted with BackColor, then draws the window text in
+// TextColor with the unit's font (DEFAULT_GUI_FONT when it has none) and a transparent
+// background, as DrawTextA lays it out for the alignment: for a left-aligned, vertically
+// centred single line that is DT_NOCLIP | DT_SINGLELINE | DT_VCENTER (0x124), prefix
+// processing left on. A label never takes the keyboard focus.
+#include "kinds/kinds.h"
+#include "kinds/unit_gdi.h"
+#include "window_classes.h"
+
+namespace varnelo::runtime {
+namespace {
+
+constexpr char kLabelClass[] = "VarneloLabel";
+
+class LabelControl : public Control {
+ public:
+  explicit LabelControl(const form::Unit& unit)
+      : Control(unit), back_brush_(settings().back_color), font_(settings().font) {}
+
+  const form::LabelSettings& settings() const {
+    return std::get<form::LabelSettings>(unit().settings);
+  }
+
+  void Paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd(), &ps);
+    if (dc == nullptr) return;
+    if (!IsRectEmpty(&ps.rcPaint)) {
+      RECT r;
+      GetClientRect(hwnd(), &r);
+      // The DC is clipped to the update region, so this fills just the region.
+      FillRect(dc, &r, back_brush_.get());
+      std::string text = WindowText(hwnd());
+      if (!text.empty()) {
+        HGDIOBJ old_font = SelectObject(dc, font_.get());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ColorValue(settings().text_color));
+        const auto& s = settings();
+        DrawTextA(dc, text.c_str(), -1, &r,
+                  DrawTextFormat(s.alignment, s.vertical_alignment, s.word_wrap));
+        SelectObject(dc, old_font);
+      }
+    }
+    EndPaint(hwnd(), &ps);
+  }
+
+ private:
+  Brush back_brush_;
+  UnitFont font_;
+};
+
+LRESULT LabelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
+    auto* control = static_cast<LabelControl*>(cs->lpCreateParams);
+    control->set_hwnd(hwnd);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+  }
+  auto* control = static_cast<LabelControl*>(ControlOf(hwnd));
+  switch (msg) {
+    case WM_PAINT:
+      if (control != nullptr) {
+        control->Paint();
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY:
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      break;
+  }
+  return DefWindowProcA(hwnd, msg, wparam, lparam);
+}
+
+}  // namespace
+
+CreateResult CreateLabel(const CreateArgs& args) {
+  constexpr UINT kClassStyle = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  if (!EnsureWindowClass(kLabelClass, &LabelProc, kClassStyle)) {
+    return {nullptr, "the platform refused to register the label class"};
+  }
+  const form::Unit& unit = args.unit;
+  auto control = std::make_unique<LabelControl>(unit);
+  HWND hwnd = CreateWindowExA(0, kLabelClass, control->settings().text.c_str(),
+                              WS_CHILD | WS_CLIPSIBLINGS | args.common_style, unit.left, unit.top,
+                              unit.width, unit.height, args.parent,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)),
+                              GetModuleHandleA(nullptr), control.get());
+  if (hwnd == nullptr) return {nullptr, "the platform refused to create its window"};
+  return {std::move(control), ""};
+}
+
+}  // namespace varnelo::runtime

@@ -1,0 +1,102 @@
+// The kind `TransLabel`: a transparent label, the banner. A child window with
+// WS_EX_TRANSPARENT, whose class has no brush: nothing is erased beneath it, the main window
+// paints its background under it and the controls beneath it are painted before it, so only
+// its letters cover what lies below.
+//
+// The font is made for each paint from the unit's font record, with the character set,
+// output and clip precision, quality and pitch forced to DEFAULT_CHARSET,
+// OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY and DEFAULT_PITCH | FF_DONTCARE
+// whatever the record says, and released when the paint ends; DEFAULT_GUI_FONT stands in
+// when no font can be made. An empty text draws nothing.
+#include "kinds/kinds.h"
+#include "kinds/unit_gdi.h"
+#include "window_classes.h"
+
+namespace varnelo::runtime {
+namespace {
+
+constexpr char kTransLabelClass[] = "VarneloTransLabel";
+
+class TransLabelControl : public Control {
+ public:
+  explicit TransLabelControl(const form::Unit& unit) : Control(unit) {}
+
+  const form::TransLabelSettings& settings() const {
+    return std::get<form::TransLabelSettings>(unit().settings);
+  }
+
+  void Paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd(), &ps);
+    if (dc == nullptr) return;
+    RECT r;
+    GetClientRect(hwnd(), &r);
+    std::string text = WindowText(hwnd());
+    if (!text.empty()) {
+      HFONT made = MakeFont();
+      HGDIOBJ old_font =
+          SelectObject(dc, made != nullptr ? made : GetStockObject(DEFAULT_GUI_FONT));
+      SetBkMode(dc, TRANSPARENT);
+      const auto& s = settings();
+      SetTextColor(dc, ColorValue(s.text_color));
+      DrawTextA(dc, text.c_str(), -1, &r,
+                DrawTextFormat(s.alignment, s.vertical_alignment, s.word_wrap));
+      SelectObject(dc, old_font);
+      if (made != nullptr) DeleteObject(made);
+    }
+    EndPaint(hwnd(), &ps);
+  }
+
+ private:
+  HFONT MakeFont() const {
+    if (!settings().font) return nullptr;
+    LOGFONTA lf = *settings().font;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    lf.lfQuality = PROOF_QUALITY;
+    lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    return CreateFontIndirectA(&lf);
+  }
+};
+
+LRESULT TransLabelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
+    auto* control = static_cast<TransLabelControl*>(cs->lpCreateParams);
+    control->set_hwnd(hwnd);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+  }
+  auto* control = static_cast<TransLabelControl*>(ControlOf(hwnd));
+  switch (msg) {
+    case WM_PAINT:
+      if (control != nullptr) {
+        control->Paint();
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY:
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      break;
+  }
+  return DefWindowProcA(hwnd, msg, wparam, lparam);
+}
+
+}  // namespace
+
+CreateResult CreateTransLabel(const CreateArgs& args) {
+  if (!EnsureWindowClass(kTransLabelClass, &TransLabelProc, 0)) {
+    return {nullptr, "the platform refused to register the transparent label class"};
+  }
+  const form::Unit& unit = args.unit;
+  auto control = std::make_unique<TransLabelControl>(unit);
+  HWND hwnd = CreateWindowExA(WS_EX_TRANSPARENT, kTransLabelClass, control->settings().text.c_str(),
+                              WS_CHILD | WS_CLIPSIBLINGS | args.common_style, unit.left, unit.top,
+                              unit.width, unit.height, args.parent,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)),
+                              GetModuleHandleA(nullptr), control.get());
+  if (hwnd == nullptr) return {nullptr, "the platform refused to create its window"};
+  return {std::move(control), ""};
+}
+
+}  // namespace varnelo::runtime

@@ -1,0 +1,52 @@
+// The GDI objects a unit's settings call for: the brush of a colour, the font of a font
+// choice, and DrawTextA's format for an alignment. Objects made here are released with their
+// holder; stock objects (system colour brushes, DEFAULT_GUI_FONT) are borrowed, not owned.
+#pragma once
+
+#include <string>
+
+#include "form/form_description.h"
+#include "win32/win32.h"
+
+namespace varnelo::runtime {
+
+COLORREF ColorValue(const form::Color& color);
+
+class Brush {
+ public:
+  Brush() = default;
+  explicit Brush(const form::Color& color);
+  ~Brush();
+  Brush(const Brush&) = delete;
+  Brush& operator=(const Brush&) = delete;
+
+  HBRUSH get() const { return brush_; }
+
+ private:
+  HBRUSH brush_ = nullptr;
+  bool owned_ = false;
+};
+
+// A unit's font: made from its record, or DEFAULT_GUI_FONT when it has none or the record
+// cannot be made into a font.
+class UnitFont {
+ public:
+  explicit UnitFont(const form::FontChoice& choice);
+  ~UnitFont();
+  UnitFont(const UnitFont&) = delete;
+  UnitFont& operator=(const UnitFont&) = delete;
+
+  HFONT get() const { return font_; }
+
+ private:
+  HFONT font_ = nullptr;
+  bool owned_ = false;
+};
+
+// DT_NOCLIP with the alignment; one line (DT_SINGLELINE) unless the text wraps.
+UINT DrawTextFormat(form::HAlign alignment, form::VAlign vertical, bool word_wrap);
+
+// The window text of hwnd (GBK).
+std::string WindowText(HWND hwnd);
+
+}  // namespace varnelo::runtime
