@@ -254,13 +254,14 @@ LRESULT ButtonWindow::OnPaint() {
       SelectObject(dc, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(SYSTEM_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  RECT label = inside;
-  if (pushed_) OffsetRect(&label, 1, 1);  // the pushed label moves down and right
-  DrawLabel(dc, label, disabled);
+  // For the pushed looks the painter has already moved the label's room down and right.
+  DrawLabel(dc, inside, disabled);
   SelectObject(dc, old_font);
 
   if (focused_) {
+    // The focus rectangle stays put when the face is pushed.
     RECT focus = inside;
+    if (pushed_ && !disabled) OffsetRect(&focus, -1, -1);
     InflateRect(&focus, -1, -1);
     DrawFocusRect(dc, &focus);
   }

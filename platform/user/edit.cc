@@ -665,6 +665,18 @@ LRESULT OnNcCreate(HWND hwnd, WPARAM wparam, LPARAM lparam) {
   return result;
 }
 
+// Whatever the owner did to the client area in WM_NCCALCSIZE, a point outside it is frame,
+// never text: a click there must not place the caret.
+LRESULT OnNcHitTest(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+  LRESULT hit = DefWindowProcA(hwnd, WM_NCHITTEST, wparam, lparam);
+  if (hit != HTCLIENT) return hit;
+  POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  ScreenToClient(hwnd, &p);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  return PtInRect(&client, p) ? HTCLIENT : HTBORDER;
+}
+
 }  // namespace
 
 LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -707,6 +719,8 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       return edit->OnKillFocus();
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_NCHITTEST:
+      return OnNcHitTest(hwnd, wparam, lparam);
     case WM_KEYDOWN:
       return edit->OnKeyDown(wparam);
     case WM_SYSKEYDOWN:

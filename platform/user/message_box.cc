@@ -435,9 +435,15 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
   HWND previous_active = GetActiveWindow();
   std::vector<HWND> disabled = WindowsToDisable(owner_root, task_modal);
+  // A task-modal box without an owner is owned by the window that was active, so a click on
+  // that disabled window finds the box as its enabled popup and brings it forward
+  // (DefWindowProcA's WM_SETCURSOR with HTERROR). It is still placed as an unowned box.
+  HWND box_owner = owner_root;
+  if (!box_owner && task_modal && previous_active)
+    box_owner = GetAncestor(previous_active, GA_ROOT);
   HWND hwnd = CreateWindowExA(ex_style, kMessageBoxClass, box.caption.c_str(), kBoxStyle,
                               place.left, place.top, place.right - place.left,
-                              place.bottom - place.top, owner_root, nullptr, nullptr, &box);
+                              place.bottom - place.top, box_owner, nullptr, nullptr, &box);
   if (!hwnd) return 0;
   if (!set->cancel_id) {
     if (HMENU menu = GetSystemMenu(hwnd, FALSE)) {

@@ -1,0 +1,643 @@
+// The "EDIT" control on the headless host, driven as a user drives it: keys, typed text,
+// clicks and drags, the clipboard, undo, the limit, scrolling, colours and notifications.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/headless_fixture.h"
+
+namespace {
+
+constexpr char kZhong[] = "\xD6\xD0";  // 中
+constexpr char kWen[] = "\xCE\xC4";    // 文
+constexpr int kEditId = 101;
+constexpr int kOtherId = 102;
+constexpr unsigned kShift = static_cast<unsigned>(host::Modifier::kShift);
+constexpr unsigned kCtrl = static_cast<unsigned>(host::Modifier::kCtrl);
+constexpr unsigned kAlt = static_cast<unsigned>(host::Modifier::kAlt);
+constexpr COLORREF kHighlight = RGB(10, 36, 106);
+
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string s;
+  for (auto p : parts) s += p;
+  return s;
+}
+
+std::pair<DWORD, DWORD> Range(DWORD start, DWORD end) { return {start, end}; }
+
+struct Notification {
+  int id;
+  WORD code;
+  bool operator==(const Notification&) const = default;
+};
+
+class EditTest : public testing_support::HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    current_ = this;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ParentProc;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = "EditTestParent";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    parent_ = CreateWindowExA(0, "EditTestParent", "edit", WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                              100, 100, 420, 160, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent_, nullptr);
+    edit_ = MakeEdit(ES_AUTOHSCROLL, kEditId, 10);
+    other_ = MakeEdit(ES_AUTOHSCROLL, kOtherId, 50);
+    ASSERT_NE(edit_, nullptr);
+    SetFocus(edit_);
+    Pump();
+    notifications_.clear();
+  }
+  void TearDown() override {
+    if (brush_) DeleteObject(brush_);
+    current_ = nullptr;
+    HeadlessTest::TearDown();
+  }
+
+  HWND MakeEdit(DWORD style, int id, int y, int width = 200) {
+    HWND edit = CreateWindowExA(
+        WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 10, y, width, 24,
+        parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    if (edit) {
+      SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                   TRUE);
+    }
+    return edit;
+  }
+
+  static LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    EditTest* test = current_;
+    if (test && msg == WM_COMMAND && lparam != 0) {
+      test->notifications_.push_back({LOWORD(wparam), HIWORD(wparam)});
+      return 0;
+    }
+    if (test && (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORSTATIC)) {
+      test->colour_messages_.push_back(msg);
+      if (test->brush_) return reinterpret_cast<LRESULT>(test->brush_);
+    }
+    return DefWindowProcA(hwnd, msg, wparam, lparam);
+  }
+
+  std::string Text(HWND edit = nullptr) {
+    edit = edit ? edit : edit_;
+    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextA(edit, text.data(), static_cast<int>(text.size()))));
+    return text;
+  }
+  void SetText(const std::string& text) { SetWindowTextA(edit_, text.c_str()); }
+  std::pair<DWORD, DWORD> Sel(HWND edit = nullptr) {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageA(edit ? edit : edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    return {start, end};
+  }
+  void Select(int anchor, int caret) { SendMessageA(edit_, EM_SETSEL, anchor, caret); }
+  void Press(int vk, unsigned modifiers = 0) {
+    host_.PressKey(vk, modifiers);
+    Pump();
+  }
+  void Type(const std::string& utf8) {
+    host_.TypeText(utf8);
+    Pump();
+  }
+  // Client x of the character at index (its left edge), as the control reports it.
+  int CharX(std::size_t index) {
+    return GET_X_LPARAM(SendMessageA(edit_, EM_POSFROMCHAR, index, 0));
+  }
+  POINT ScreenPoint(int client_x, HWND edit = nullptr) {
+    POINT p{client_x, 6};
+    ClientToScreen(edit ? edit : edit_, &p);
+    return p;
+  }
+  int CaretX() {
+    POINT p{};
+    GetCaretPos(&p);
+    return p.x;
+  }
+  std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE mem = GetClipboardData(CF_TEXT)) {
+      if (auto* bytes = static_cast<const char*>(GlobalLock(static_cast<HGLOBAL>(mem)))) {
+        text = bytes;
+        GlobalUnlock(static_cast<HGLOBAL>(mem));
+      }
+    }
+    CloseClipboard();
+    return text;
+  }
+  void PutOnClipboard(const std::string& bytes) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
+    std::memcpy(GlobalLock(mem), bytes.c_str(), bytes.size() + 1);
+    GlobalUnlock(mem);
+    SetClipboardData(CF_TEXT, mem);
+    CloseClipboard();
+  }
+  host::Image Capture() {
+    Pump();
+    return CaptureWindow(parent_);
+  }
+  // A pixel of the edit's client area in the captured parent window.
+  COLORREF ClientPixel(const host::Image& image, int client_x, int client_y, HWND edit = nullptr) {
+    POINT p{client_x, client_y};
+    ClientToScreen(edit ? edit : edit_, &p);
+    RECT outer{};
+    GetWindowRect(parent_, &outer);
+    return image.ColorRefAt(p.x - outer.left, p.y - outer.top);
+  }
+
+  static inline EditTest* current_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND edit_ = nullptr;
+  HWND other_ = nullptr;
+  HBRUSH brush_ = nullptr;
+  std::vector<Notification> notifications_;
+  std::vector<UINT> colour_messages_;
+};
+
+TEST_F(EditTest, AnswersTheDialogManagerAndKeepsItsSettings) {
+  EXPECT_EQ(CreateWindowExA(0, "EDIT", "", WS_CHILD | ES_MULTILINE, 0, 0, 50, 20, parent_, nullptr,
+                            nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(SendMessageA(edit_, WM_GETDLGCODE, 0, 0),
+            DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
+  EXPECT_EQ(SendMessageA(edit_, EM_GETLIMITTEXT, 0, 0), 32767);
+  SendMessageA(edit_, EM_SETLIMITTEXT, 0, 0);
+  EXPECT_EQ(SendMessageA(edit_, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(edit_, WM_GETFONT, 0, 0)),
+            GetStockObject(DEFAULT_GUI_FONT));
+  SendMessageA(edit_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(4, 6));
+  EXPECT_EQ(SendMessageA(edit_, EM_GETMARGINS, 0, 0), MAKELRESULT(4, 6));
+}
+
+TEST_F(EditTest, TypedTextArrivesAsGbk) {
+  Type("ab中文");
+  EXPECT_EQ(Text(), Cat({"ab", kZhong, kWen}));
+  EXPECT_EQ(SendMessageA(edit_, WM_GETTEXTLENGTH, 0, 0), 6);
+  EXPECT_EQ(Sel(), Range(6, 6));
+}
+
+TEST_F(EditTest, LeadAndTrailBytesInTurnMakeOneCharacter) {
+  SendMessageA(edit_, WM_CHAR, 0xD6, 0);
+  EXPECT_EQ(Text(), "");  // half a character is not shown
+  SendMessageA(edit_, WM_CHAR, 0xD0, 0);
+  SendMessageA(edit_, WM_IME_CHAR, 0xCEC4, 0);
+  EXPECT_EQ(Text(), Cat({kZhong, kWen}));
+  // A lead byte whose next byte cannot be its trail is dropped; the byte is kept.
+  SendMessageA(edit_, WM_CHAR, 0xD6, 0);
+  SendMessageA(edit_, WM_CHAR, '1', 0);
+  EXPECT_EQ(Text(), Cat({kZhong, kWen, "1"}));
+}
+
+TEST_F(EditTest, CaretKeysMoveOverWholeCharactersAndWords) {
+  // a b ' ' 中 文 ' ' c d: bytes 0 1 2 3-4 5-6 7 8 9.
+  SetText(Cat({"ab ", kZhong, kWen, " cd"}));
+  struct Case {
+    int anchor, caret;
+    int key;
+    unsigned modifiers;
+    DWORD start, end;
+    int caret_after;
+  };
+  const Case cases[] = {
+      {0, 0, VK_RIGHT, 0, 1, 1, 1},     {3, 3, VK_RIGHT, 0, 5, 5, 5},
+      {5, 5, VK_LEFT, 0, 3, 3, 3},      {3, 3, VK_RIGHT, kShift, 3, 5, 5},
+      {7, 7, VK_LEFT, kShift, 5, 7, 5}, {0, 0, VK_RIGHT, kCtrl, 3, 3, 3},
+      {3, 3, VK_RIGHT, kCtrl, 8, 8, 8}, {10, 10, VK_LEFT, kCtrl, 8, 8, 8},
+      {8, 8, VK_LEFT, kCtrl, 3, 3, 3},  {0, 0, VK_RIGHT, kCtrl | kShift, 0, 3, 3},
+      {5, 5, VK_HOME, 0, 0, 0, 0},      {5, 5, VK_END, 0, 10, 10, 10},
+      {5, 5, VK_HOME, kShift, 0, 5, 0}, {5, 5, VK_END, kShift, 5, 10, 10},
+      {2, 7, VK_LEFT, 0, 2, 2, 2},      {2, 7, VK_RIGHT, 0, 7, 7, 7},
+      {4, 4, 'A', kCtrl, 0, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.anchor << "," << c.caret << " key " << c.key
+                                    << " modifiers " << c.modifiers);
+    Select(c.anchor, c.caret);
+    Press(c.key, c.modifiers);
+    EXPECT_EQ(Sel(), Range(c.start, c.end));
+    if (c.caret_after < 10) EXPECT_EQ(CaretX(), CharX(c.caret_after));
+  }
+  EXPECT_EQ(Text(), Cat({"ab ", kZhong, kWen, " cd"}));
+}
+
+TEST_F(EditTest, BackspaceAndDeleteRemoveWholeCharacters) {
+  SetText(Cat({"a", kZhong, kWen, "b"}));
+  Select(3, 3);
+  Press(VK_BACK);
+  EXPECT_EQ(Text(), Cat({"a", kWen, "b"}));
+  Press(VK_DELETE);
+  EXPECT_EQ(Text(), "ab");
+  Select(0, -1);
+  Press(VK_DELETE);
+  EXPECT_EQ(Text(), "");
+}
+
+TEST_F(EditTest, LoneLeadByteAtTheEndIsOneCharacter) {
+  SetText("ab\xD6");
+  Press(VK_END);
+  Press(VK_LEFT);
+  EXPECT_EQ(Sel(), Range(2, 2));
+  Press(VK_END);
+  Press(VK_BACK);
+  EXPECT_EQ(Text(), "ab");
+}
+
+TEST_F(EditTest, ClipboardKeysRoundTrip) {
+  struct Keys {
+    int copy_key;
+    unsigned copy_mods;
+    int cut_key;
+    unsigned cut_mods;
+    int paste_key;
+    unsigned paste_mods;
+  };
+  const Keys keys[] = {
+      {'C', kCtrl, 'X', kCtrl, 'V', kCtrl},
+      {VK_INSERT, kCtrl, VK_DELETE, kShift, VK_INSERT, kShift},
+  };
+  for (const Keys& k : keys) {
+    SCOPED_TRACE(k.copy_key);
+    SetText(Cat({"ab", kZhong, kWen, "cd"}));
+    Select(2, 6);
+    Press(k.copy_key, k.copy_mods);
+    EXPECT_EQ(ClipboardText(), Cat({kZhong, kWen}));
+    EXPECT_EQ(host_.GetClipboardText(), "中文");  // the host holds UTF-8
+    Select(0, 2);
+    Press(k.cut_key, k.cut_mods);
+    EXPECT_EQ(Text(), Cat({kZhong, kWen, "cd"}));
+    EXPECT_EQ(ClipboardText(), "ab");
+    Press(VK_END);
+    Press(k.paste_key, k.paste_mods);
+    EXPECT_EQ(Text(), Cat({kZhong, kWen, "cdab"}));
+    EXPECT_EQ(Sel(), Range(8, 8));
+  }
+}
+
+TEST_F(EditTest, PasteKeepsTheFirstLineAndEveryGbkByte) {
+  struct Case {
+    std::string clipboard;
+    std::string pasted;
+  };
+  const Case cases[] = {
+      {"one\r\ntwo", "one"},
+      {Cat({"x\x80", kZhong, "\xFFy"}), Cat({"x", kZhong, "y"})},
+      {"\xD6", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clipboard);
+    SetText("");
+    PutOnClipboard(c.clipboard);
+    Press('V', kCtrl);
+    EXPECT_EQ(Text(), c.pasted);
+  }
+}
+
+TEST_F(EditTest, UndoTogglesWithCtrlZAndAltBackspace) {
+  SetText("base");
+  Press(VK_END);
+  Type("xy");
+  EXPECT_TRUE(SendMessageA(edit_, EM_CANUNDO, 0, 0));
+  Press('Z', kCtrl);
+  EXPECT_EQ(Text(), "base");
+  Press(VK_BACK, kAlt);
+  EXPECT_EQ(Text(), "basexy");
+  Press('Z', kCtrl);
+  EXPECT_EQ(Text(), "base");
+  SendMessageA(edit_, WM_UNDO, 0, 0);
+  EXPECT_EQ(Text(), "basexy");
+  SetText("fresh");
+  EXPECT_FALSE(SendMessageA(edit_, EM_CANUNDO, 0, 0));
+}
+
+TEST_F(EditTest, LimitCutsInputAtACharacterBoundary) {
+  SendMessageA(edit_, EM_SETLIMITTEXT, 4, 0);
+  Type("a中文");
+  EXPECT_EQ(Text(), Cat({"a", kZhong}));
+  EXPECT_NE(
+      std::find(notifications_.begin(), notifications_.end(), Notification{kEditId, EN_MAXTEXT}),
+      notifications_.end());
+  PutOnClipboard(Cat({kWen, kWen}));
+  Press('V', kCtrl);
+  EXPECT_EQ(Text(), Cat({"a", kZhong}));  // one byte of room: no half character
+  SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("bcdef"));
+  EXPECT_EQ(Text(), Cat({"a", kZhong, "b"}));
+  // WM_SETTEXT is not limited, and the user can still edit all of it.
+  SetText("longer than four");
+  EXPECT_EQ(Text(), "longer than four");
+}
+
+TEST_F(EditTest, SetSelFollowsTheDocumentedRules) {
+  SetText("abcdef");
+  struct Case {
+    int start, end;
+    DWORD sel_start, sel_end;
+    int caret;
+  };
+  const Case cases[] =
+      {
+          {0, -1, 0, 6, 6},    {2, 4, 2, 4, 4},  {4, 2, 2, 4, 2},  {3, 100, 3, 6, 6},
+          {100, 200, 6, 6, 6}, {-5, 2, 2, 6, 2}, {0, -7, 0, 6, 6}, {1, 3, 1, 3, 3},
+          {-1, 0, 3, 3, 3},  // -1 drops the selection and leaves the caret where it was
+      };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << "," << c.end);
+    Select(c.start, c.end);
+    EXPECT_EQ(Sel(), Range(c.sel_start, c.sel_end));
+    if (c.caret < 6) EXPECT_EQ(CaretX(), CharX(c.caret));
+  }
+  SetText(Cat({"a", kZhong, "b"}));
+  Select(2, 2);  // inside 中: its start
+  EXPECT_EQ(Sel(), Range(1, 1));
+}
+
+TEST_F(EditTest, GetTextNeverSplitsACharacter) {
+  SetText(Cat({"a", kZhong, "b"}));
+  char buffer[3] = {'x', 'x', 'x'};
+  EXPECT_EQ(SendMessageA(edit_, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)), 1);
+  EXPECT_STREQ(buffer, "a");
+}
+
+TEST_F(EditTest, NotifiesItsParentInOrder) {
+  Type("x");
+  SetText("new");
+  SetFocus(other_);
+  Pump();
+  const std::vector<Notification> expected = {
+      {kEditId, EN_UPDATE},    {kEditId, EN_CHANGE},  // typing
+      {kEditId, EN_UPDATE},    {kEditId, EN_CHANGE},  // WM_SETTEXT
+      {kEditId, EN_KILLFOCUS}, {kOtherId, EN_SETFOCUS},
+  };
+  EXPECT_EQ(notifications_, expected);
+}
+
+TEST_F(EditTest, ClickPlacesTheCaretAndTakesTheFocus) {
+  SetText(Cat({"ab", kZhong, "cd"}));
+  SetFocus(other_);
+  Pump();
+  // The left part of 中 puts the caret before it, the right part after it.
+  int left = CharX(2);
+  int right = CharX(4);
+  POINT p = ScreenPoint(left + (right - left) / 4);
+  host_.Click(p.x, p.y);
+  Pump();
+  EXPECT_EQ(GetFocus(), edit_);
+  EXPECT_EQ(Sel(), Range(2, 2));
+  p = ScreenPoint(right - (right - left) / 4);
+  host_.Click(p.x, p.y);
+  Pump();
+  EXPECT_EQ(Sel(), Range(4, 4));
+}
+
+TEST_F(EditTest, DragSelectsShiftClickExtendsDoubleClickTakesAWord) {
+  SetText("one two three");
+  POINT from = ScreenPoint(CharX(1));
+  POINT to = ScreenPoint(CharX(6));
+  host_.MouseMove(from.x, from.y);
+  host_.MouseDown(host::MouseButton::kLeft, from.x, from.y);
+  Pump();
+  EXPECT_TRUE(host_.MouseCaptured());
+  host_.MouseMove(to.x, to.y);
+  host_.MouseUp(host::MouseButton::kLeft, to.x, to.y);
+  Pump();
+  EXPECT_FALSE(host_.MouseCaptured());
+  EXPECT_EQ(Sel(), Range(1, 6));
+
+  POINT further = ScreenPoint(CharX(10));
+  host_.KeyDown(VK_SHIFT);
+  host_.Click(further.x, further.y);
+  host_.KeyUp(VK_SHIFT);
+  Pump();
+  EXPECT_EQ(Sel(), Range(1, 10));
+
+  POINT word = ScreenPoint(CharX(5));
+  host_.DoubleClick(word.x, word.y);
+  Pump();
+  EXPECT_EQ(Sel(), Range(4, 8));  // "two " with its space
+}
+
+TEST_F(EditTest, DraggingPastTheRightEdgeScrollsTheText) {
+  SetText(std::string(100, 'W'));
+  Press(VK_HOME);
+  RECT client{};
+  GetClientRect(edit_, &client);
+  POINT inside = ScreenPoint(5);
+  POINT outside = ScreenPoint(client.right + 20);
+  host_.MouseMove(inside.x, inside.y);
+  host_.MouseDown(host::MouseButton::kLeft, inside.x, inside.y);
+  host_.MouseMove(outside.x, outside.y);
+  Pump();
+  DWORD reached = Sel().second;
+  for (int i = 0; i < 20; ++i) PumpFor(100);  // the pointer rests outside: the selection grows
+  EXPECT_GT(Sel().second, reached + 5);
+  EXPECT_LT(CharX(0), 0);  // the start has scrolled out to the left
+  host_.MouseUp(host::MouseButton::kLeft, outside.x, outside.y);
+  Pump();
+  DWORD settled = Sel().second;
+  for (int i = 0; i < 10; ++i) PumpFor(100);
+  EXPECT_EQ(Sel().second, settled);
+}
+
+TEST_F(EditTest, TypingKeepsTheCaretInView) {
+  RECT client{};
+  GetClientRect(edit_, &client);
+  for (int i = 0; i < 60; ++i) {
+    Type("W");
+    ASSERT_GE(CaretX(), client.left);
+    ASSERT_LT(CaretX(), client.right);
+  }
+  EXPECT_LT(CharX(0), 0);
+  Press(VK_HOME);
+  EXPECT_EQ(CharX(0), LOWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0)));
+  EXPECT_EQ(CaretX(), CharX(0));
+}
+
+TEST_F(EditTest, WithoutAutoHScrollInputStopsAtTheFieldsWidth) {
+  HWND narrow = MakeEdit(0, 103, 90, 60);
+  SetFocus(narrow);
+  Pump();
+  notifications_.clear();
+  for (int i = 0; i < 40; ++i) Type("W");
+  std::string text = Text(narrow);
+  EXPECT_GT(text.size(), 0u);
+  EXPECT_LT(text.size(), 40u);
+  ASSERT_FALSE(notifications_.empty());
+  EXPECT_EQ(notifications_.back(), (Notification{103, EN_MAXTEXT}));
+}
+
+TEST_F(EditTest, SelectionIsHighlightedOnlyWhileFocused) {
+  HWND keeps = MakeEdit(ES_AUTOHSCROLL | ES_NOHIDESEL, 104, 90);
+  for (HWND e : {edit_, keeps}) {
+    SetWindowTextA(e, "    ");  // spaces: the band has no glyph pixels
+    SendMessageA(e, EM_SETSEL, 0, -1);
+  }
+  SetFocus(edit_);
+  host::Image focused = Capture();
+  int x = CharX(1) + 2;
+  EXPECT_EQ(ClientPixel(focused, x, 1), kHighlight);
+  EXPECT_EQ(ClientPixel(focused, x, 1, keeps), kHighlight);  // ES_NOHIDESEL
+
+  SetFocus(other_);
+  host::Image unfocused = Capture();
+  EXPECT_EQ(ClientPixel(unfocused, x, 1), RGB(255, 255, 255));
+  EXPECT_EQ(ClientPixel(unfocused, x, 1, keeps), kHighlight);
+}
+
+TEST_F(EditTest, ParentChoosesTheColours) {
+  brush_ = CreateSolidBrush(RGB(255, 255, 0));
+  InvalidateRect(edit_, nullptr, TRUE);
+  host::Image image = Capture();
+  RECT client{};
+  GetClientRect(edit_, &client);
+  EXPECT_EQ(ClientPixel(image, client.right - 3, client.bottom - 2), RGB(255, 255, 0));
+  EXPECT_NE(std::find(colour_messages_.begin(), colour_messages_.end(), WM_CTLCOLOREDIT),
+            colour_messages_.end());
+
+  colour_messages_.clear();
+  SendMessageA(edit_, EM_SETREADONLY, TRUE, 0);
+  Capture();
+  EXPECT_NE(std::find(colour_messages_.begin(), colour_messages_.end(), WM_CTLCOLORSTATIC),
+            colour_messages_.end());
+  Type("x");
+  EXPECT_EQ(Text(), "");  // a read-only field takes no typing
+}
+
+// An owner that narrows the client area in WM_NCCALCSIZE, as the form runtime does for its
+// one-line fields, and paints the bands it leaves in a colour of its own.
+WNDPROC g_edit_proc = nullptr;
+constexpr COLORREF kBandColour = RGB(0, 200, 0);
+LRESULT NarrowingProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_NCCALCSIZE) {
+    LRESULT result = CallWindowProcA(g_edit_proc, hwnd, msg, wparam, lparam);
+    RECT* r = reinterpret_cast<RECT*>(lparam);
+    r->top += 5;
+    r->bottom -= 5;
+    return result;
+  }
+  if (msg == WM_NCPAINT) {
+    HDC dc = GetWindowDC(hwnd);
+    RECT outer{};
+    GetWindowRect(hwnd, &outer);
+    RECT all{0, 0, outer.right - outer.left, outer.bottom - outer.top};
+    HBRUSH band = CreateSolidBrush(kBandColour);
+    FillRect(dc, &all, band);
+    DeleteObject(band);
+    ReleaseDC(hwnd, dc);
+    return 0;
+  }
+  return CallWindowProcA(g_edit_proc, hwnd, msg, wparam, lparam);
+}
+
+TEST_F(EditTest, PaintsOnlyTheClientAreaItsFrameLeaves) {
+  g_edit_proc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NarrowingProc)));
+  SetWindowPos(edit_, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  SetText(std::string(40, ' '));
+  Select(0, -1);
+  host::Image image = Capture();
+  RECT client{};
+  GetClientRect(edit_, &client);
+  EXPECT_EQ(client.bottom, 24 - 4 - 10);
+  EXPECT_EQ(ClientPixel(image, 20, 0), kHighlight);
+  EXPECT_EQ(ClientPixel(image, 20, -1), kBandColour);
+  EXPECT_EQ(ClientPixel(image, 20, client.bottom), kBandColour);
+  POINT p{20, 0};
+  ClientToScreen(edit_, &p);
+  host_.Click(p.x, p.y - 2);  // in the band: not the text
+  Pump();
+  EXPECT_EQ(Sel(), Range(0, 40));
+}
+
+TEST_F(EditTest, IBeamOverTheTextAndTextInputWhileFocused) {
+  POINT p = ScreenPoint(10);
+  host_.MouseMove(p.x, p.y);
+  Pump();
+  EXPECT_EQ(host_.Cursor(), host::CursorShape::kIBeam);
+  EXPECT_TRUE(host_.TextInputActive());
+  POINT caret = ScreenPoint(CaretX());
+  EXPECT_EQ(host_.TextInputRect().x, caret.x);
+  SetFocus(parent_);
+  Pump();
+  EXPECT_FALSE(host_.TextInputActive());
+}
+
+TEST_F(EditTest, PasswordFieldShowsStarsAndKeepsItsTextOffTheClipboard) {
+  HWND secret = MakeEdit(ES_AUTOHSCROLL | ES_PASSWORD, 105, 90);
+  SetFocus(secret);
+  Pump();
+  PutOnClipboard("before");
+  Type("p中");
+  EXPECT_EQ(Text(secret), Cat({"p", kZhong}));
+  // Each character is one star, whatever its size in bytes.
+  int star = GET_X_LPARAM(SendMessageA(secret, EM_POSFROMCHAR, 1, 0)) -
+             GET_X_LPARAM(SendMessageA(secret, EM_POSFROMCHAR, 0, 0));
+  SendMessageA(secret, EM_SETSEL, 0, -1);
+  Press('C', kCtrl);
+  Press('X', kCtrl);
+  EXPECT_EQ(ClipboardText(), "before");
+  EXPECT_EQ(Text(secret), Cat({"p", kZhong}));
+  SetWindowTextA(secret, Cat({kZhong, "p"}).c_str());
+  EXPECT_EQ(GET_X_LPARAM(SendMessageA(secret, EM_POSFROMCHAR, 2, 0)) -
+                GET_X_LPARAM(SendMessageA(secret, EM_POSFROMCHAR, 0, 0)),
+            star);
+}
+
+TEST_F(EditTest, ContextMenuRunsItsCommands) {
+  SetText("some text");
+  Select(0, 4);
+  // Each step answers the menu's loop: the first chooses "复制(C)", the second "全选(A)".
+  std::vector<int> keys = {'C', 'A'};
+  std::size_t next = 0;
+  host_.SetDriver([&](host::HeadlessHost& host) {
+    if (next >= keys.size()) return false;
+    host.PressKey(keys[next++]);
+    return true;
+  });
+  POINT p = ScreenPoint(CharX(2));
+  host_.Click(p.x, p.y, host::MouseButton::kRight);
+  Pump();
+  EXPECT_EQ(ClipboardText(), "some");
+  Select(2, 2);
+  host_.Click(p.x, p.y, host::MouseButton::kRight);
+  Pump();
+  EXPECT_EQ(Sel(), Range(0, 9));
+  host_.SetDriver(nullptr);
+}
+
+TEST_F(EditTest, GreyedContextMenuCommandsDoNothing) {
+  SetText("text");
+  Select(1, 1);
+  PutOnClipboard("clip");
+  SendMessageA(edit_, EM_SETREADONLY, TRUE, 0);
+  // Nothing selected and read-only: cut, copy, paste, delete and undo are greyed.
+  std::vector<int> keys = {'T', 'C', 'P', 'D', 'U', VK_ESCAPE};
+  std::size_t next = 0;
+  host_.SetDriver([&](host::HeadlessHost& host) {
+    if (next >= keys.size()) return false;
+    host.PressKey(keys[next++]);
+    return true;
+  });
+  POINT p = ScreenPoint(CharX(1));
+  host_.Click(p.x, p.y, host::MouseButton::kRight);
+  Pump();
+  EXPECT_EQ(next, keys.size());
+  EXPECT_EQ(Text(), "text");
+  EXPECT_EQ(ClipboardText(), "clip");
+  host_.SetDriver(nullptr);
+}
+
+}  // namespace

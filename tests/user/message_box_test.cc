@@ -1,0 +1,393 @@
+// MessageBoxA on the headless host: its size and place, its buttons and their results, its
+// keys, task-modal disabling and what comes back afterwards, and the quit message taken in its
+// loop. The box runs its own loop, so each test scripts the user with the host's driver.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/headless_fixture.h"
+
+namespace {
+
+constexpr char kDetails[] = "\xCF\xEA\xC7\xE9";    // 详情
+constexpr char kOk[] = "\xC8\xB7\xB6\xA8";         // 确定
+constexpr char kCancel[] = "\xC8\xA1\xCF\xFB";     // 取消
+constexpr char kYes[] = "\xCA\xC7(&Y)";            // 是(&Y)
+constexpr char kNo[] = "\xB7\xF1(&N)";             // 否(&N)
+constexpr char kRetry[] = "\xD6\xD8\xCA\xD4(&R)";  // 重试(&R)
+constexpr char kError[] = "\xB4\xED\xCE\xF3";      // 错误
+constexpr unsigned kCtrl = static_cast<unsigned>(host::Modifier::kCtrl);
+constexpr unsigned kAlt = static_cast<unsigned>(host::Modifier::kAlt);
+
+using Step = std::function<void(host::HeadlessHost&)>;
+
+HWND FindBox() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        char name[16] = {};
+        GetClassNameA(hwnd, name, sizeof name);
+        if (std::strcmp(name, "#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+        *reinterpret_cast<HWND*>(param) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::string WindowText(HWND hwnd) {
+  char text[256] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  return text;
+}
+
+Step Key(int vk, unsigned modifiers = 0) {
+  return [=](host::HeadlessHost& host) { host.PressKey(vk, modifiers); };
+}
+
+// What the box looked like while it was open.
+struct Seen {
+  HWND box = nullptr;
+  RECT window{};
+  RECT client{};
+  std::string caption;
+  std::vector<std::string> labels;
+  std::vector<RECT> buttons;  // client coordinates of the box
+  int focus_id = 0;
+};
+
+class MessageBoxTest : public testing_support::HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    current_ = this;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = MainProc;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = "MessageBoxTestMain";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    main_ = CreateWindowExA(0, "MessageBoxTestMain", "main", WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                            200, 150, 500, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main_, nullptr);
+    SetActiveWindow(main_);
+    Pump();
+  }
+  void TearDown() override {
+    current_ = nullptr;
+    HeadlessTest::TearDown();
+  }
+
+  static LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (MessageBoxTest* test = current_) {
+      if (msg == WM_PAINT && hwnd == test->main_) ++test->main_paints_;
+      if (msg == WM_LBUTTONDOWN || msg == WM_KEYDOWN) ++test->main_input_;
+    }
+    return DefWindowProcA(hwnd, msg, wparam, lparam);
+  }
+
+  // Shows a box and answers it with the steps, one each time its loop waits.
+  int Run(const std::function<int()>& show, std::vector<Step> steps) {
+    std::size_t next = 0;
+    host_.SetDriver([&](host::HeadlessHost& host) {
+      if (next >= steps.size()) return false;
+      steps[next++](host);
+      return true;
+    });
+    int result = show();
+    host_.SetDriver(nullptr);
+    steps_run_ = next;
+    return result;
+  }
+  int Run(LPCSTR text, UINT type, std::vector<Step> steps, LPCSTR caption = kDetails) {
+    return Run([&] { return MessageBoxA(nullptr, text, caption, type); }, std::move(steps));
+  }
+
+  // A step that writes down what the box shows.
+  Step Look(Seen* seen) {
+    return [seen](host::HeadlessHost&) {
+      seen->box = FindBox();
+      if (!seen->box) return;
+      GetWindowRect(seen->box, &seen->window);
+      GetClientRect(seen->box, &seen->client);
+      seen->caption = WindowText(seen->box);
+      seen->focus_id = GetDlgCtrlID(GetFocus());
+      for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
+        HWND b = GetDlgItem(seen->box, id);
+        if (!b) continue;
+        RECT r{};
+        GetWindowRect(b, &r);
+        MapWindowPoints(nullptr, seen->box, reinterpret_cast<POINT*>(&r), 2);
+        // Left to right.
+        std::size_t at = 0;
+        while (at < seen->buttons.size() && seen->buttons[at].left < r.left) ++at;
+        seen->buttons.insert(seen->buttons.begin() + static_cast<std::ptrdiff_t>(at), r);
+        seen->labels.insert(seen->labels.begin() + static_cast<std::ptrdiff_t>(at), WindowText(b));
+      }
+    };
+  }
+  Step ClickButton(int id) {
+    return [id](host::HeadlessHost& host) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(FindBox(), id), &r);
+      host.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+  }
+
+  static inline MessageBoxTest* current_ = nullptr;
+  HWND main_ = nullptr;
+  int main_paints_ = 0;
+  int main_input_ = 0;
+  std::size_t steps_run_ = 0;
+};
+
+TEST_F(MessageBoxTest, KeysAndButtonsGiveTheirResults) {
+  struct Case {
+    const char* name;
+    UINT type;
+    std::vector<std::pair<int, unsigned>> keys;
+    int result;
+  };
+  const Case cases[] = {
+      {"OK by Enter", MB_OK, {{VK_RETURN, 0}}, IDOK},
+      {"OK by Space", MB_OK, {{VK_SPACE, 0}}, IDOK},
+      {"OK by Esc", MB_OK, {{VK_ESCAPE, 0}}, IDOK},
+      {"Cancel by Esc", MB_OKCANCEL, {{VK_ESCAPE, 0}}, IDCANCEL},
+      {"Tab to Cancel", MB_OKCANCEL, {{VK_TAB, 0}, {VK_RETURN, 0}}, IDCANCEL},
+      {"second default", MB_OKCANCEL | MB_DEFBUTTON2, {{VK_RETURN, 0}}, IDCANCEL},
+      {"default past the last", MB_OKCANCEL | MB_DEFBUTTON3, {{VK_RETURN, 0}}, IDOK},
+      {"No by its letter", MB_YESNO, {{'N', 0}}, IDNO},
+      {"Esc cannot end Yes/No", MB_YESNO, {{VK_ESCAPE, 0}, {VK_RETURN, 0}}, IDYES},
+      {"third default", MB_YESNOCANCEL | MB_DEFBUTTON3, {{VK_RETURN, 0}}, IDCANCEL},
+      {"arrows", MB_YESNOCANCEL, {{VK_RIGHT, 0}, {VK_RIGHT, 0}, {VK_SPACE, 0}}, IDCANCEL},
+      {"Retry by Alt and its letter", MB_RETRYCANCEL, {{'R', kAlt}}, IDRETRY},
+      {"Alt+F4", MB_OKCANCEL, {{VK_F4, kAlt}}, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Step> steps;
+    for (auto [vk, modifiers] : c.keys) steps.push_back(Key(vk, modifiers));
+    EXPECT_EQ(Run("question", c.type, steps), c.result);
+    EXPECT_EQ(steps_run_, steps.size());
+    EXPECT_EQ(FindBox(), nullptr);
+  }
+}
+
+TEST_F(MessageBoxTest, ClicksAndTheCloseBox) {
+  EXPECT_EQ(Run("q", MB_YESNOCANCEL, {ClickButton(IDNO)}), IDNO);
+  auto close = [](host::HeadlessHost& host) { host.RequestClose(PlatformHostWindow(FindBox())); };
+  EXPECT_EQ(Run("q", MB_OKCANCEL, {close}), IDCANCEL);
+  EXPECT_EQ(Run("q", MB_OK, {close}), IDOK);
+}
+
+TEST_F(MessageBoxTest, ChineseLabelsAndTheDialogLook) {
+  Seen ok, yes_no_cancel, retry;
+  Run("q", MB_OK, {Look(&ok), Key(VK_RETURN)});
+  Run("q", MB_YESNOCANCEL | MB_DEFBUTTON2, {Look(&yes_no_cancel), Key(VK_ESCAPE)});
+  Run("q", MB_RETRYCANCEL, {Look(&retry), Key(VK_ESCAPE)}, nullptr);
+  EXPECT_EQ(ok.labels, std::vector<std::string>({kOk}));
+  EXPECT_EQ(yes_no_cancel.labels, std::vector<std::string>({kYes, kNo, kCancel}));
+  EXPECT_EQ(retry.labels, std::vector<std::string>({kRetry, kCancel}));
+  EXPECT_EQ(ok.caption, kDetails);
+  EXPECT_EQ(retry.caption, kError);         // no caption: "错误"
+  EXPECT_EQ(yes_no_cancel.focus_id, IDNO);  // MB_DEFBUTTON2
+  EXPECT_EQ(ok.focus_id, IDOK);
+}
+
+TEST_F(MessageBoxTest, BoxWindowHasTheDialogFrame) {
+  LONG style = 0;
+  LONG ex_style = 0;
+  HWND focus = nullptr;
+  HWND second = nullptr;
+  Run("q", MB_OKCANCEL | MB_DEFBUTTON2,
+      {[&](host::HeadlessHost&) {
+         HWND box = FindBox();
+         style = GetWindowLongA(box, GWL_STYLE);
+         ex_style = GetWindowLongA(box, GWL_EXSTYLE);
+         focus = GetFocus();
+         second = GetDlgItem(box, IDCANCEL);
+       },
+       Key(VK_ESCAPE)});
+  EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU),
+            static_cast<LONG>(WS_POPUP | WS_CAPTION | WS_SYSMENU));
+  EXPECT_TRUE(ex_style & WS_EX_DLGMODALFRAME);
+  EXPECT_EQ(focus, second);  // the default button has the focus
+}
+
+TEST_F(MessageBoxTest, SizedToItsTextAndCentredOnTheScreen) {
+  const std::string two_lines = std::string(kDetails) + "\r\nQQ:000000000";
+  Seen one, two, long_line;
+  Run("QQ:000000000", MB_OK, {Look(&one), Key(VK_RETURN)});
+  Run(two_lines.c_str(), MB_OK, {Look(&two), Key(VK_RETURN)});
+  std::string words;
+  for (int i = 0; i < 300; ++i) words += "word ";
+  Run(words.c_str(), MB_OK, {Look(&long_line), Key(VK_RETURN)});
+  ASSERT_NE(two.box, nullptr);
+
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SIZE line{};
+  GetTextExtentPoint32A(dc, "QQ:000000000", 12, &line);
+  DeleteDC(dc);
+
+  // A second line adds one line's height; the width holds the longest line.
+  EXPECT_EQ(two.client.bottom - one.client.bottom, metrics.tmHeight);
+  EXPECT_GE(two.client.right, line.cx);
+  EXPECT_EQ(two.client.right, one.client.right);
+
+  // Centred on the screen.
+  int screen_width = GetSystemMetrics(SM_CXSCREEN);
+  int screen_height = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_LE(std::abs(two.window.left + two.window.right - screen_width), 1);
+  EXPECT_LE(std::abs(two.window.top + two.window.bottom - screen_height), 1);
+
+  // One button of the classic size, centred under the text at the bottom.
+  ASSERT_EQ(two.buttons.size(), 1u);
+  const RECT& b = two.buttons[0];
+  EXPECT_EQ(b.right - b.left, 75);
+  EXPECT_EQ(b.bottom - b.top, 23);
+  EXPECT_LE(std::abs(b.left - (two.client.right - b.right)), 1);
+  EXPECT_GT(b.top, 2 * metrics.tmHeight);
+
+  // A long line wraps: the box stays narrower than the screen and grows downwards.
+  EXPECT_LE(long_line.window.right - long_line.window.left, screen_width * 5 / 8 + 16);
+  EXPECT_GT(long_line.client.bottom - one.client.bottom, 3 * metrics.tmHeight);
+}
+
+TEST_F(MessageBoxTest, ButtonsShareTheRowEvenly) {
+  Seen three;
+  Run("q", MB_YESNOCANCEL, {Look(&three), Key(VK_ESCAPE)});
+  ASSERT_EQ(three.buttons.size(), 3u);
+  int gap1 = three.buttons[1].left - three.buttons[0].right;
+  int gap2 = three.buttons[2].left - three.buttons[1].right;
+  EXPECT_EQ(gap1, gap2);
+  EXPECT_GT(gap1, 0);
+  EXPECT_EQ(three.buttons[0].top, three.buttons[2].top);
+  EXPECT_LE(std::abs(three.buttons[0].left - (three.client.right - three.buttons[2].right)), 1);
+}
+
+TEST_F(MessageBoxTest, TaskModalDisablesTheThreadsWindowsAndGivesThemBack) {
+  HWND second = CreateWindowExA(0, "MessageBoxTestMain", "second", WS_CAPTION | WS_VISIBLE, 20, 20,
+                                150, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND already_disabled =
+      CreateWindowExA(0, "MessageBoxTestMain", "disabled", WS_CAPTION | WS_VISIBLE | WS_DISABLED,
+                      20, 500, 150, 100, nullptr, nullptr, nullptr, nullptr);
+  SetActiveWindow(main_);
+  Pump();
+  bool main_enabled = true;
+  bool second_enabled = true;
+  int paints_before = 0;
+  int paints_after = 0;
+  bool box_active = false;
+  bool box_on_top = false;
+  RECT main_rect{};
+  GetWindowRect(main_, &main_rect);
+  POINT in_main{(main_rect.left + main_rect.right) / 2, (main_rect.top + main_rect.bottom) / 2};
+  main_input_ = 0;
+
+  int result =
+      Run([&] { return MessageBoxA(nullptr, "modal", kDetails, MB_TASKMODAL); },
+          {[&](host::HeadlessHost& host) {
+             main_enabled = IsWindowEnabled(main_);
+             second_enabled = IsWindowEnabled(second);
+             paints_before = main_paints_;
+             InvalidateRect(main_, nullptr, TRUE);
+             host.MouseMove(0, 0);  // something to wake the loop, which then paints
+           },
+           [&](host::HeadlessHost& host) {
+             paints_after = main_paints_;  // the box's loop painted the main window
+             SetWindowPos(main_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+             host.Click(in_main.x, in_main.y);
+             host.PressKey('A');
+           },
+           [&](host::HeadlessHost& host) {
+             box_active = GetActiveWindow() == FindBox();
+             box_on_top = host.Stacking().front() == PlatformHostWindow(FindBox());
+             host.PressKey(VK_RETURN);
+           }});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_FALSE(main_enabled);
+  EXPECT_FALSE(second_enabled);
+  EXPECT_GT(paints_after, paints_before);
+  EXPECT_EQ(main_input_, 0);  // the disabled window took neither the click nor the key
+  EXPECT_TRUE(box_active);
+  EXPECT_TRUE(box_on_top);  // the click on the disabled window brought the box forward
+
+  Pump();
+  EXPECT_TRUE(IsWindowEnabled(main_));
+  EXPECT_TRUE(IsWindowEnabled(second));
+  EXPECT_FALSE(IsWindowEnabled(already_disabled));
+  EXPECT_EQ(GetActiveWindow(), main_);
+  host_.Click(in_main.x, in_main.y);
+  Pump();
+  EXPECT_EQ(main_input_, 1);  // and takes input again
+}
+
+TEST_F(MessageBoxTest, OwnedBoxCentresOnItsOwnerAndDisablesOnlyIt) {
+  HWND second = CreateWindowExA(0, "MessageBoxTestMain", "second", WS_CAPTION | WS_VISIBLE, 20, 20,
+                                150, 100, nullptr, nullptr, nullptr, nullptr);
+  SetActiveWindow(main_);
+  Pump();
+  Seen seen;
+  bool owner_enabled = true;
+  bool second_enabled = false;
+  Run([&] { return MessageBoxA(main_, "owned", kDetails, MB_OK); },
+      {Look(&seen), [&](host::HeadlessHost& host) {
+         owner_enabled = IsWindowEnabled(main_);
+         second_enabled = IsWindowEnabled(second);
+         host.PressKey(VK_RETURN);
+       }});
+  RECT owner{};
+  GetWindowRect(main_, &owner);
+  EXPECT_LE(std::abs((seen.window.left + seen.window.right) - (owner.left + owner.right)), 1);
+  EXPECT_LE(std::abs((seen.window.top + seen.window.bottom) - (owner.top + owner.bottom)), 1);
+  EXPECT_FALSE(owner_enabled);
+  EXPECT_TRUE(second_enabled);
+  EXPECT_TRUE(IsWindowEnabled(main_));
+  EXPECT_EQ(GetActiveWindow(), main_);
+}
+
+TEST_F(MessageBoxTest, CtrlCCopiesTheWholeBox) {
+  Run("line one\r\nline two", MB_OKCANCEL, {Key('C', kCtrl), Key(VK_ESCAPE)});
+  std::string copied;
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  if (HANDLE mem = GetClipboardData(CF_TEXT)) {
+    copied = static_cast<const char*>(GlobalLock(static_cast<HGLOBAL>(mem)));
+    GlobalUnlock(static_cast<HGLOBAL>(mem));
+  }
+  CloseClipboard();
+  const std::string rule = "---------------------------\r\n";
+  EXPECT_EQ(copied, rule + kDetails + "\r\n" + rule + "line one\r\nline two\r\n" + rule + kOk +
+                        "   " + kCancel + "   \r\n" + rule);
+}
+
+TEST_F(MessageBoxTest, QuitTakenByTheBoxIsPostedAgain) {
+  int result = Run("q", MB_OKCANCEL, {[](host::HeadlessHost&) { PostQuitMessage(7); }});
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(FindBox(), nullptr);
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_F(MessageBoxTest, FailsAtOnceWhenItCannotBeShown) {
+  std::size_t windows = UserLiveWindowCount();
+  HWND gone = CreateWindowExA(0, "MessageBoxTestMain", "gone", WS_CAPTION, 0, 0, 10, 10, nullptr,
+                              nullptr, nullptr, nullptr);
+  DestroyWindow(gone);
+  EXPECT_EQ(Run([&] { return MessageBoxA(gone, "q", "c", MB_OK); }, {Key(VK_RETURN)}), 0);
+  EXPECT_EQ(Run("q", 0x0F, {Key(VK_RETURN)}), 0);
+  EXPECT_EQ(steps_run_, 0u);  // no loop ran
+  EXPECT_EQ(UserLiveWindowCount(), windows);
+  EXPECT_TRUE(IsWindowEnabled(main_));
+}
+
+}  // namespace
