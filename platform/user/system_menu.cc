@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "user/menu_internal.h"
+#include "user/nonclient.h"
 #include "user/nonclient_layout.h"
 #include "user/system_menu.h"
 
@@ -162,6 +163,8 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   }
   if (revert) {
     user::system_menu::Forget(hwnd);
+    // The close box follows the default menu again.
+    if (IsWindowVisible(hwnd)) user::nonclient::Paint(hwnd, HandleFromValue<HRGN>(1));
     return nullptr;
   }
   HMENU menu = user::system_menu::MenuOf(hwnd);

@@ -45,6 +45,7 @@ inline bool Watched(UINT msg) {
     case WM_INITMENU:
     case WM_INITMENUPOPUP:
     case WM_UNINITMENUPOPUP:
+    case WM_MENUSELECT:
     case WM_COMMAND:
       return true;
     default:
@@ -137,6 +138,21 @@ class FrameTest : public testing_support::HeadlessTest {
     host_.MouseUp(host::MouseButton::kLeft, p.x, p.y);
   }
 };
+
+// The centre of item `index` of an open menu window, on the screen. Items share one
+// height; separators are 9 pixels; the border is 3 on every side.
+inline POINT MenuItemCentre(HWND menu_window, const std::vector<bool>& separators, int index) {
+  RECT r{};
+  GetWindowRect(menu_window, &r);
+  int items = 0;
+  int seps = 0;
+  for (bool sep : separators) (sep ? seps : items)++;
+  const int item_height = (r.bottom - r.top - 6 - 9 * seps) / std::max(items, 1);
+  int y = r.top + 3;
+  for (int i = 0; i < index; ++i) y += separators[static_cast<size_t>(i)] ? 9 : item_height;
+  const int h = separators[static_cast<size_t>(index)] ? 9 : item_height;
+  return POINT{(r.left + r.right) / 2, y + h / 2};
+}
 
 // The popup menu windows on the screen (class "#32768").
 inline std::vector<HWND> MenuWindows() {
