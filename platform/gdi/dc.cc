@@ -81,8 +81,12 @@ HGDIOBJ Dc::SelectInto(HGDIOBJ object) {
     case Kind::kBitmap: {
       if (kind != DcKind::kMemory) return nullptr;
       auto* bitmap = static_cast<Bitmap*>(o);
-      // A bitmap is selected into one memory DC at a time.
-      if (bitmap->selected_into != nullptr && bitmap->selected_into != hdc()) return nullptr;
+      // A bitmap is selected into one memory DC at a time; the stock 1x1 bitmap every new
+      // memory DC starts with is shared by all of them.
+      if (!bitmap->is_stock() && bitmap->selected_into != nullptr &&
+          bitmap->selected_into != hdc()) {
+        return nullptr;
+      }
       previous = state.bitmap;
       Select(object);
       bitmap->selected_into = hdc();

@@ -27,8 +27,11 @@ struct FontSpec {
   int weight = FW_NORMAL;         // the weight reported in the metrics
 
   bool operator==(const FontSpec& o) const {
-    return face.SameFace(o.face) && em == o.em && synthetic_bold == o.synthetic_bold &&
-           synthetic_italic == o.synthetic_italic && mono == o.mono && weight == o.weight;
+    // The family is part of the key: a face asked for by another of its names reports that
+    // name (GetTextFaceA).
+    return face.SameFace(o.face) && face.family == o.face.family && em == o.em &&
+           synthetic_bold == o.synthetic_bold && synthetic_italic == o.synthetic_italic &&
+           mono == o.mono && weight == o.weight;
   }
 };
 

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr char16_t kEuro = 0x20AC;
 constexpr int kTrailCount = 0xFF - 0x40;  // trail bytes 0x40..0xFE
 
 class GbkTable {
@@ -109,13 +110,17 @@ bool DecodeGbk(const unsigned char* s, int len, DWORD flags, WideSink& sink) {
     if (b < 0x80) {
       sink.Put(b);
       ++i;
+    } else if (b == 0x80) {
+      // Code page 936 gives the single byte 0x80 to the euro sign.
+      sink.Put(kEuro);
+      ++i;
     } else if (gbk::IsLeadByte(b) && i + 1 < len && gbk::IsTrailByte(s[i + 1])) {
       char16_t c = Table().Decode(b, s[i + 1]);
       if (c == 0 && (flags & MB_ERR_INVALID_CHARS)) return false;
       sink.Put(c ? c : kReplacement);
       i += 2;
     } else {
-      // 0x80, 0xFF, or a lead byte without a trail byte after it.
+      // 0xFF, or a lead byte without a trail byte after it.
       if (flags & MB_ERR_INVALID_CHARS) return false;
       sink.Put(kReplacement);
       ++i;
@@ -216,6 +221,10 @@ class GbkEncoder {
   int Encode(char32_t cp, char out[4]) {
     if (cp < 0x80) {
       out[0] = static_cast<char>(cp);
+      return 1;
+    }
+    if (cp == kEuro) {
+      out[0] = static_cast<char>(0x80);
       return 1;
     }
     if (!ok()) return 0;

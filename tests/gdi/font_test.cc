@@ -1,0 +1,299 @@
+// Fonts: the default GUI face and its metrics, LOGFONTA heights, quality and weight, private
+// faces added from memory (TrueType and WOFF2), fallback for glyphs a face lacks.
+#include <fontconfig/fontconfig.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "surface_fixture.h"
+
+namespace {
+
+using gdi_test::LeakCheckedTest;
+using gdi_test::Surface;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+std::string Face(HDC dc) {
+  char name[LF_FACESIZE] = {};
+  GetTextFaceA(dc, sizeof name, name);
+  return name;
+}
+
+TEXTMETRICA Metrics(HDC dc) {
+  TEXTMETRICA tm{};
+  EXPECT_TRUE(GetTextMetricsA(dc, &tm));
+  return tm;
+}
+
+int Extent(HDC dc, const char* text) {
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+  return size.cx;
+}
+
+// Counts the colours in an area: text drawn in black on white.
+int Greys(const Surface& s) {
+  int n = 0;
+  for (int y = 0; y < s.height(); ++y) {
+    for (int x = 0; x < s.width(); ++x) {
+      COLORREF c = s.At(x, y);
+      n += c != kWhite && c != RGB(0, 0, 0);
+    }
+  }
+  return n;
+}
+
+std::vector<char> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A system face's file, found the way the platform finds faces.
+std::string SystemFaceFile(const char* family) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string file;
+  FcChar8* value = nullptr;
+  if (match && FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch) {
+    file = reinterpret_cast<const char*>(value);
+  }
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+class FontTest : public LeakCheckedTest {
+ protected:
+  HFONT Make(LONG height, LONG weight = FW_NORMAL, BYTE quality = DEFAULT_QUALITY,
+             const char* face = "WenQuanYi Zen Hei Sharp") {
+    LOGFONTA lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfQuality = quality;
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirectA(&lf);
+  }
+};
+
+TEST_F(FontTest, DefaultGuiFontIsTheSharpFaceAtTwelvePixels) {
+  Surface s(100, 30);
+  SelectObject(s.dc(), GetStockObject(DEFAULT_GUI_FONT));
+  EXPECT_EQ(Face(s.dc()), "WenQuanYi Zen Hei Sharp");
+  TEXTMETRICA tm = Metrics(s.dc());
+  // The face's win ascent and descent (986 and 304 of 1024 units) at a 12-pixel em.
+  EXPECT_EQ(tm.tmHeight, 16);
+  EXPECT_EQ(tm.tmAscent, 12);
+  EXPECT_EQ(tm.tmDescent, 4);
+  EXPECT_EQ(tm.tmInternalLeading, 4);
+  EXPECT_EQ(tm.tmExternalLeading, 1);
+  EXPECT_EQ(tm.tmAveCharWidth, 5);
+  EXPECT_EQ(tm.tmWeight, FW_NORMAL);
+  EXPECT_EQ(tm.tmCharSet, GB2312_CHARSET);
+  RECT line{0, 0, 100, 0};
+  EXPECT_EQ(DrawTextA(s.dc(), "W", 1, &line, DT_CALCRECT | DT_SINGLELINE), 16);
+  EXPECT_EQ(line.bottom, 16);
+  EXPECT_EQ(Extent(s.dc(), "\xb3\xb5"), 12) << "a Chinese character is one em wide";
+  // The embedded bitmaps draw in two colours only.
+  TextOutA(s.dc(), 2, 2, "\xb3\xb5\xc5\xc6 Query", 10);
+  EXPECT_GT(s.Count(RGB(0, 0, 0), RECT{0, 0, 100, 30}), 40);
+  EXPECT_EQ(Greys(s), 0);
+}
+
+TEST_F(FontTest, HeightsNameTheEmOrTheCell) {
+  Surface s(10, 10);
+  struct Case {
+    LONG height;
+    int em;
+  };
+  for (Case c : {Case{-20, 20}, Case{-12, 12}, Case{0, 12}, Case{-7, 7}}) {
+    HFONT font = Make(c.height);
+    HGDIOBJ old = SelectObject(s.dc(), font);
+    TEXTMETRICA tm = Metrics(s.dc());
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, c.em) << c.height;
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    SelectObject(s.dc(), old);
+    DeleteObject(font);
+  }
+  for (LONG cell : {16, 20, 33}) {
+    HFONT font = Make(cell);
+    HGDIOBJ old = SelectObject(s.dc(), font);
+    EXPECT_NEAR(Metrics(s.dc()).tmHeight, cell, 1) << cell;
+    SelectObject(s.dc(), old);
+    DeleteObject(font);
+  }
+  HFONT huge = Make(-2000000000);
+  HGDIOBJ old = SelectObject(s.dc(), huge);
+  EXPECT_GT(Metrics(s.dc()).tmHeight, 100) << "absurd heights are limited, not overflowed";
+  SelectObject(s.dc(), old);
+  DeleteObject(huge);
+}
+
+TEST_F(FontTest, QualityChoosesGreyOrMono) {
+  for (BYTE quality : {DEFAULT_QUALITY, ANTIALIASED_QUALITY, NONANTIALIASED_QUALITY}) {
+    Surface s(120, 40);
+    HFONT font = Make(-24, FW_NORMAL, quality);
+    SelectObject(s.dc(), font);
+    TextOutA(s.dc(), 2, 2, "\xb3\xb5 Sa", 5);
+    if (quality == NONANTIALIASED_QUALITY) {
+      EXPECT_EQ(Greys(s), 0);
+    } else {
+      EXPECT_GT(Greys(s), 10) << "outlines are smoothed at sizes without bitmaps";
+    }
+    SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+  }
+}
+
+TEST_F(FontTest, BoldWidensTheDefaultFace) {
+  Surface s(10, 10);
+  HFONT bold = Make(-12, FW_BOLD);
+  int normal = Extent(s.dc(), "ABC");
+  SelectObject(s.dc(), GetStockObject(DEFAULT_GUI_FONT));
+  normal = Extent(s.dc(), "ABC");
+  SelectObject(s.dc(), bold);
+  EXPECT_EQ(Extent(s.dc(), "ABC"), normal + 3) << "each emboldened glyph is a pixel wider";
+  EXPECT_EQ(Metrics(s.dc()).tmWeight, FW_BOLD);
+  SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(bold);
+}
+
+TEST_F(FontTest, UnknownAndEmptyFaceNamesGiveTheDefaultFace) {
+  Surface s(10, 10);
+  for (const char* name : {"No Such Face At All", ""}) {
+    HFONT font = Make(-12, FW_NORMAL, DEFAULT_QUALITY, name);
+    SelectObject(s.dc(), font);
+    EXPECT_EQ(Face(s.dc()), "WenQuanYi Zen Hei Sharp") << name;
+    SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+  }
+  // A face named in GBK (its Chinese family name) is found as well.
+  HFONT chinese = Make(-12, FW_NORMAL, DEFAULT_QUALITY,
+                       "\xce\xc4\xc8\xaa\xe6\xe4\xb5\xe3\xd5\xf3\xd5\xfd\xba\xda");
+  SelectObject(s.dc(), chinese);
+  EXPECT_EQ(Face(s.dc()), "\xce\xc4\xc8\xaa\xe6\xe4\xb5\xe3\xd5\xf3\xd5\xfd\xba\xda");
+  SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(chinese);
+}
+
+TEST_F(FontTest, CreateFontAKeepsWholeCharactersOfLongNames) {
+  // 15 Chinese characters and a letter: 31 bytes keep 15 characters and no half one.
+  std::string name;
+  for (int i = 0; i < 15; ++i) name += "\xb3\xb5";
+  name = "A" + name;
+  HFONT font =
+      CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, name.c_str());
+  LOGFONTA lf{};
+  GetObjectA(font, sizeof lf, &lf);
+  EXPECT_EQ(std::strlen(lf.lfFaceName), 31u);
+  std::string sixteen = "AB";
+  for (int i = 0; i < 15; ++i) sixteen += "\xb3\xb5";
+  HFONT other =
+      CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, sixteen.c_str());
+  GetObjectA(other, sizeof lf, &lf);
+  EXPECT_EQ(std::strlen(lf.lfFaceName), 30u) << "the 31st byte would start a character";
+  EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+  DeleteObject(font);
+  DeleteObject(other);
+}
+
+TEST_F(FontTest, CharWidths) {
+  Surface s(10, 10);
+  SelectObject(s.dc(), GetStockObject(DEFAULT_GUI_FONT));
+  INT widths[3] = {};
+  EXPECT_TRUE(GetCharWidth32A(s.dc(), 'A', 'C', widths));
+  EXPECT_EQ(widths[0] + widths[1] + widths[2], Extent(s.dc(), "ABC"));
+  INT cjk = 0;
+  EXPECT_TRUE(GetCharWidth32A(s.dc(), 0xB3B5, 0xB3B5, &cjk));
+  EXPECT_EQ(cjk, 12);
+  EXPECT_FALSE(GetCharWidth32A(s.dc(), 'C', 'A', widths));
+  EXPECT_FALSE(GetCharWidth32A(s.dc(), 'A', 'A', nullptr));
+}
+
+TEST_F(FontTest, GlyphsTheFaceLacksComeFromAnotherFace) {
+  std::string file = SystemFaceFile("DejaVu Sans");
+  if (file.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  Surface s(60, 30);
+  HFONT latin = Make(-16, FW_NORMAL, DEFAULT_QUALITY, "DejaVu Sans");
+  SelectObject(s.dc(), latin);
+  ASSERT_EQ(Face(s.dc()), "DejaVu Sans");
+  int width = Extent(s.dc(), "\xb3\xb5");
+  EXPECT_GE(width, 14) << "the Chinese character is measured in a face that has it";
+  TextOutA(s.dc(), 0, 0, "\xb3\xb5", 2);
+  RECT ink = s.Ink(kWhite);
+  EXPECT_GT(ink.right - ink.left, 10);
+  SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(latin);
+}
+
+class PrivateFaceTest : public FontTest {
+ protected:
+  void TearDown() override {
+    if (handle_) RemoveFontMemResourceEx(handle_);
+    FontTest::TearDown();
+  }
+  HANDLE handle_ = nullptr;
+};
+
+TEST_F(PrivateFaceTest, TrueTypeFromMemory) {
+  std::string file = SystemFaceFile("DejaVu Sans Mono");
+  if (file.empty()) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+  std::vector<char> data = ReadFile(file);
+  DWORD count = 0;
+  handle_ = AddFontMemResourceEx(data.data(), static_cast<DWORD>(data.size()), nullptr, &count);
+  ASSERT_NE(handle_, nullptr);
+  EXPECT_EQ(count, 1u);
+  data.assign(data.size(), 0);  // the platform keeps its own copy
+  Surface s(60, 30);
+  HFONT font = Make(-14, FW_NORMAL, DEFAULT_QUALITY, "dejavu sans MONO");
+  SelectObject(s.dc(), font);
+  EXPECT_EQ(Face(s.dc()), "DejaVu Sans Mono") << "family names match without regard to case";
+  EXPECT_EQ(Extent(s.dc(), "il"), Extent(s.dc(), "WM")) << "the monospaced face is the one drawn";
+  SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST_F(PrivateFaceTest, Woff2FromMemoryComesAndGoes) {
+#ifndef VARNELO_WOFF2_FACE
+  GTEST_SKIP() << "the banner's face has not been fetched (scripts/fetch_face.sh)";
+#else
+  std::vector<char> data = ReadFile(VARNELO_WOFF2_FACE);
+  ASSERT_FALSE(data.empty());
+  Surface s(10, 10);
+  HFONT font = Make(-30, FW_NORMAL, DEFAULT_QUALITY, "Zhi Mang Xing");
+  SelectObject(s.dc(), font);
+  EXPECT_EQ(Face(s.dc()), "WenQuanYi Zen Hei Sharp") << "not installed on the system";
+  DWORD count = 0;
+  handle_ = AddFontMemResourceEx(data.data(), static_cast<DWORD>(data.size()), nullptr, &count);
+  ASSERT_NE(handle_, nullptr) << "FreeType reads WOFF2 (with brotli)";
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(Face(s.dc()), "Zhi Mang Xing") << "a selected font finds the new face";
+  EXPECT_TRUE(RemoveFontMemResourceEx(handle_));
+  EXPECT_FALSE(RemoveFontMemResourceEx(handle_));
+  handle_ = nullptr;
+  EXPECT_EQ(Face(s.dc()), "WenQuanYi Zen Hei Sharp");
+  SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+#endif
+}
+
+TEST_F(PrivateFaceTest, DamagedDataIsRefused) {
+  std::vector<char> junk(4096, 'x');
+  DWORD count = 7;
+  EXPECT_EQ(AddFontMemResourceEx(junk.data(), static_cast<DWORD>(junk.size()), nullptr, &count),
+            nullptr);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(AddFontMemResourceEx(junk.data(), 0, nullptr, &count), nullptr);
+  EXPECT_EQ(AddFontMemResourceEx(nullptr, 10, nullptr, &count), nullptr);
+  EXPECT_EQ(AddFontMemResourceEx(junk.data(), 10, nullptr, nullptr), nullptr);
+  EXPECT_EQ(AddFontMemResourceEx(junk.data(), 10, junk.data(), &count), nullptr);
+  EXPECT_FALSE(RemoveFontMemResourceEx(nullptr));
+}
+
+}  // namespace
