@@ -80,7 +80,11 @@ void ActivateWindow(Window* top, WORD how, ActivationSource source) {
   }
   if (source == ActivationSource::kProgram) {
     BringToTopQuietly(now);
-    if (now->surface && s.host) s.host->RaiseWindow(now->surface->host_id, true);
+    if (now->surface && s.host) {
+      s.host->RaiseWindow(now->surface->host_id, true);
+      // Raising puts it above everything; topmost and owned windows go back above it.
+      SyncHostStacking();
+    }
   }
   const HWND previous = Peek(old_h) ? old_h : nullptr;
   Send(new_h, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(previous));

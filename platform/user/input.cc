@@ -13,11 +13,13 @@
 //
 // Keys go to the focus window (WM_SYSKEYDOWN with Alt, or for F10 and Alt itself), or as
 // WM_SYS* messages to the active window when nothing has the focus; a disabled focus window
-// gets none. Typed text arrives from the host already composed (input methods included), so
-// it becomes WM_CHAR at once, in GBK bytes (lead byte, then trail byte; "?" for a character
-// GBK does not have). TranslateMessage makes the characters the host does not type: control
+// gets none. Typed text arrives from the host already composed (input methods included, in
+// the user's keyboard layout), so it becomes WM_CHAR at once, in GBK bytes (lead byte, then
+// trail byte; "?" for a character GBK does not have). TranslateMessage makes the characters
+// of key presses the host sends no text for, from the US layout: printable keys, control
 // characters (Enter, Backspace, Tab, Esc, Ctrl+letter) and the WM_SYSCHAR of Alt
-// combinations. The keyboard layout is US.
+// combinations. A press whose text follows it in the host's queue is known as such when it
+// is taken, so its character is not made twice.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -302,6 +304,25 @@ void CookKey(const RawInput& raw) {
   if (target == nullptr || !IsEnabledChain(target)) return;
   const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   Emit(target->handle, message, static_cast<WPARAM>(generic), lp, raw);
+  if (down && !s.raw_input.empty() &&
+      s.raw_input.front().event.type == host::Event::Type::kTextInput) {
+    constexpr std::size_t kRemembered = 16;
+    s.host_typed_keys.push_back(s.cooked_input.back());
+    if (s.host_typed_keys.size() > kRemembered) s.host_typed_keys.pop_front();
+  }
+}
+
+// True (and forgotten) when the host typed this key press's text itself.
+bool TakeHostTyped(const MSG& m) {
+  auto& keys = State().host_typed_keys;
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    if (it->hwnd == m.hwnd && it->message == m.message && it->wParam == m.wParam &&
+        it->lParam == m.lParam && it->time == m.time) {
+      keys.erase(it);
+      return true;
+    }
+  }
+  return false;
 }
 
 void CookText(const RawInput& raw) {
@@ -658,6 +679,11 @@ BOOL TranslateMessage(const MSG* msg) {
         ch = 0x1B;
         break;
       default:
+        if (!alt && !user::TakeHostTyped(*msg)) {
+          const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+          const bool upper = vk >= 'A' && vk <= 'Z' ? shift != caps : shift;
+          ch = user::CharOfKey(vk, upper);
+        }
         break;
     }
   }

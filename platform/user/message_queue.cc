@@ -15,11 +15,32 @@ namespace user {
 
 namespace {
 
+void ApplyHostFocus() {
+  UserState& s = State();
+  const UserState::HostFocus what = s.host_focus;
+  s.host_focus = UserState::HostFocus::kNone;
+  Window* w = FromHostId(s.host_focus_window);
+  if (w == nullptr) return;
+  if (what == UserState::HostFocus::kLost) {
+    if (s.active == w) ActivateWindow(nullptr, WA_INACTIVE, ActivationSource::kHost);
+    return;
+  }
+  if (what != UserState::HostFocus::kGained || IsPopupRole(w) || s.active == w) return;
+  if (w->style & WS_DISABLED) {
+    // The program is inside a modal loop: its box takes the activation instead.
+    Window* popup = Peek(GetWindow(w->handle, GW_ENABLEDPOPUP));
+    if (popup == nullptr || popup == w) return;
+    w = popup;
+  }
+  ActivateWindow(w, WA_ACTIVE, ActivationSource::kHost);
+}
+
 void PollHost() {
   host::Host* h = Host();
   if (h == nullptr) return;
   host::Event event;
   while (h->PollEvent(&event)) HandleHostEvent(event);
+  if (State().host_focus != UserState::HostFocus::kNone) ApplyHostFocus();
 }
 
 bool TakePosted(const MessageFilter& filter, bool remove, MSG* msg) {
@@ -109,25 +130,14 @@ void HandleHostEvent(const host::Event& event) {
     case Type::kMouseWheel:
       QueueInput(event);
       break;
-    case Type::kFocusGained: {
-      Window* w = FromHostId(event.window);
-      if (w == nullptr || IsPopupRole(w)) break;
-      if (w->style & WS_DISABLED) {
-        // The program is inside a modal loop: its box takes the activation instead.
-        Window* popup = Peek(GetWindow(w->handle, GW_ENABLEDPOPUP));
-        if (popup == nullptr || popup == w) break;
-        w = popup;
-      }
-      ActivateWindow(w, WA_ACTIVE, ActivationSource::kHost);
+    case Type::kFocusGained:
+      s.host_focus = UserState::HostFocus::kGained;
+      s.host_focus_window = event.window;
       break;
-    }
-    case Type::kFocusLost: {
-      Window* w = FromHostId(event.window);
-      if (w != nullptr && s.active == w) {
-        ActivateWindow(nullptr, WA_INACTIVE, ActivationSource::kHost);
-      }
+    case Type::kFocusLost:
+      s.host_focus = UserState::HostFocus::kLost;
+      s.host_focus_window = event.window;
       break;
-    }
     case Type::kCloseRequest: {
       Window* w = FromHostId(event.window);
       if (w != nullptr && (w->style & WS_DISABLED) == 0) {

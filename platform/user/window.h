@@ -161,8 +161,16 @@ struct UserState {
   Window* focus = nullptr;
   Window* capture = nullptr;
   bool app_active = false;
+  // The host's last word on its keyboard focus, applied once its queue is drained: the host
+  // also echoes the raising the platform itself asked for, and only the final state counts.
+  enum class HostFocus { kNone, kGained, kLost };
+  HostFocus host_focus = HostFocus::kNone;
+  host::WindowId host_focus_window = 0;
 
   std::array<BYTE, 256> key_state{};
+  // Key presses whose characters the host also sends as text: TranslateMessage leaves their
+  // printable characters to that text.
+  std::deque<MSG> host_typed_keys;
   POINT cursor_pos{};
   LastClick last_click;
   HCURSOR cursor = nullptr;

@@ -298,9 +298,11 @@ BOOL DestroyWindow(HWND hwnd) {
   Window* w = user::FromHandleNotDesktop(hwnd);
   if (w == nullptr) return FALSE;
   if (w->stage == Stage::kDestroying) return TRUE;
+  // Only a window that announced its creation announces its end.
+  const bool announced = w->stage == Stage::kAlive;
   w->stage = Stage::kDestroying;
 
-  if (w->parent != nullptr && (w->ex_style & WS_EX_NOPARENTNOTIFY) == 0) {
+  if (announced && w->parent != nullptr && (w->ex_style & WS_EX_NOPARENTNOTIFY) == 0) {
     user::SendParentNotify(w, WM_DESTROY);
     w = Peek(hwnd);
     if (w == nullptr) return TRUE;
