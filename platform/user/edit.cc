@@ -160,8 +160,12 @@ void EditWindow::Insert(std::string_view text, UndoGrouping grouping) {
 void EditWindow::AfterEdit(const EditResult& result) {
   HWND hwnd = hwnd_;
   if (result.changed) {
+    int old_width = x_.back();
     MeasureEdit(result);
-    if (!ScrollCaretIntoView(ScrollStep::kJump)) InvalidateFrom(result.from);
+    // Past the end of the longer of the old and the new text nothing changed.
+    if (!ScrollCaretIntoView(ScrollStep::kJump)) {
+      InvalidateFrom(result.from, std::max(old_width, x_.back()));
+    }
     Notify(EN_UPDATE);
     if (From(hwnd) != this) return;  // the parent destroyed the field
     UpdateWindow(hwnd_);

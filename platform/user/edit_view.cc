@@ -160,11 +160,12 @@ void EditWindow::InvalidateRange(std::size_t from, std::size_t to) {
   if (r.left < r.right) InvalidateRect(hwnd_, &r, FALSE);
 }
 
-void EditWindow::InvalidateFrom(std::size_t from) {
+void EditWindow::InvalidateFrom(std::size_t from, int text_right) {
   RECT client{};
   GetClientRect(hwnd_, &client);
-  RECT r{std::max(client.left, static_cast<LONG>(ClientX(from))), client.top, client.right,
-         client.bottom};
+  LONG right = FormatRect().left + text_right - scroll_x_ + 1;
+  RECT r{std::max(client.left, static_cast<LONG>(ClientX(from))), client.top,
+         std::min(client.right, right), client.bottom};
   if (r.left < r.right) InvalidateRect(hwnd_, &r, FALSE);
 }
 

@@ -107,7 +107,8 @@ class EditWindow {
   // Scrolls so the caret is in view; true (and everything invalidated) when it scrolled.
   bool ScrollCaretIntoView(ScrollStep step);
   void InvalidateRange(std::size_t from, std::size_t to);
-  void InvalidateFrom(std::size_t from);
+  // From the character at from to text_right (an x in text coordinates).
+  void InvalidateFrom(std::size_t from, int text_right);
   void UpdateCaret();
   bool SelectionShown() const;
   std::string DisplayText(std::size_t from, std::size_t to) const;

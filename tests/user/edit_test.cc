@@ -465,6 +465,33 @@ TEST_F(EditTest, TypingKeepsTheCaretInView) {
   EXPECT_EQ(CaretX(), CharX(0));
 }
 
+TEST_F(EditTest, TypingRepaintsOnlyWhatChanged) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += Cat({"ab", kZhong});
+  SetText(text);
+  SendMessageA(edit_, EM_SETLIMITTEXT, 0, 0);
+  Press(VK_END);
+  RECT field{};
+  GetWindowRect(edit_, &field);
+  host::WindowId window = PlatformHostWindow(parent_);
+  auto presented_width = [&] {
+    int width = 0;
+    for (const host::Rect& r : host_.PresentedRects(window)) width += r.width;
+    return width;
+  };
+  host_.ResetPresentLog();
+  Type("x");
+  // The new character and the caret, not the line.
+  EXPECT_GT(presented_width(), 0);
+  EXPECT_LT(presented_width(), (field.right - field.left) / 8);
+
+  // In front of the text everything after the caret moves: the rest of the line is drawn.
+  Press(VK_HOME);
+  host_.ResetPresentLog();
+  Type("x");
+  EXPECT_GT(presented_width(), (field.right - field.left) / 2);
+}
+
 TEST_F(EditTest, WithoutAutoHScrollInputStopsAtTheFieldsWidth) {
   HWND narrow = MakeEdit(0, 103, 90, 60);
   SetFocus(narrow);
