@@ -1,0 +1,76 @@
+// The tool's start-up and its painting on the headless host.
+//
+// StartupToFirstPaint: from the call of the start routine (form read and checked, faces
+// registered, window and controls built, the picture decoded) to the first moment the tool
+// waits for input, when the main window has been painted whole and presented.
+// FullRepaint: the whole window invalidated (frame, background, all controls) and painted
+// again into its surface.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string_view>
+
+#include "headless_entry.h"
+#include "start_routine.h"
+#include "win32/win32.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point started;
+
+int TimedStart() {
+  started = Clock::now();
+  return varnelo::StartRoutine();
+}
+
+HWND MainWindow() {
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        char name[32] = {};
+        GetClassNameA(hwnd, name, static_cast<int>(sizeof name));
+        if (std::string_view(name) == "VarneloForm") {
+          *reinterpret_cast<HWND*>(param) = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+void StartupToFirstPaint(benchmark::State& state) {
+  varnelo::runtime::Program program = varnelo::ToolProgram();
+  program.start = &TimedStart;
+  for (auto _ : state) {
+    host::HeadlessHost host;
+    Clock::time_point first_wait;
+    host.SetDriver([&](host::HeadlessHost&) {
+      first_wait = Clock::now();
+      return false;  // the tool ends here
+    });
+    varnelo::RunProgramHeadless(host, program);
+    state.SetIterationTime(std::chrono::duration<double>(first_wait - started).count());
+  }
+}
+BENCHMARK(StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void FullRepaint(benchmark::State& state) {
+  host::HeadlessHost host;
+  host.SetDriver([&](host::HeadlessHost&) {
+    HWND main = MainWindow();
+    for (auto _ : state) {
+      RedrawWindow(main, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    return false;
+  });
+  varnelo::RunToolHeadless(host);
+}
+BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
