@@ -58,6 +58,11 @@ class EditTest : public testing_support::HeadlessTest {
     notifications_.clear();
   }
   void TearDown() override {
+    // What a test put on the clipboard is not left for the next one.
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
     if (brush_) DeleteObject(brush_);
     current_ = nullptr;
     HeadlessTest::TearDown();
@@ -303,6 +308,43 @@ TEST_F(EditTest, PasteKeepsTheFirstLineAndEveryGbkByte) {
     PutOnClipboard(c.clipboard);
     Press('V', kCtrl);
     EXPECT_EQ(Text(), c.pasted);
+  }
+}
+
+TEST_F(EditTest, ClipboardMessagesEditAsTheKeysDo) {
+  SetText("abcdef");
+  Select(1, 3);
+  SendMessageA(edit_, WM_COPY, 0, 0);
+  EXPECT_EQ(ClipboardText(), "bc");
+  SendMessageA(edit_, WM_CLEAR, 0, 0);
+  EXPECT_EQ(Text(), "adef");
+  SendMessageA(edit_, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(), "abcdef");
+  Select(0, 1);
+  SendMessageA(edit_, WM_CUT, 0, 0);
+  EXPECT_EQ(Text(), "bcdef");
+  EXPECT_EQ(ClipboardText(), "a");
+  SendMessageA(edit_, EM_UNDO, 0, 0);
+  EXPECT_EQ(Text(), "abcdef");
+}
+
+TEST_F(EditTest, CaretBlinksWhileFocused) {
+  // An empty field: the caret stands at the left margin on white.
+  int margin = LOWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0));
+  bool seen_on = false;
+  bool seen_off = false;
+  for (int i = 0; i < 6; ++i) {
+    COLORREF c = ClientPixel(Capture(), margin, 4);
+    seen_on = seen_on || c == RGB(0, 0, 0);
+    seen_off = seen_off || c == RGB(255, 255, 255);
+    PumpFor(GetCaretBlinkTime());
+  }
+  EXPECT_TRUE(seen_on);
+  EXPECT_TRUE(seen_off);
+  SetFocus(other_);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ClientPixel(Capture(), margin, 4), RGB(255, 255, 255));
+    PumpFor(GetCaretBlinkTime());
   }
 }
 

@@ -80,6 +80,11 @@ class MessageBoxTest : public testing_support::HeadlessTest {
     Pump();
   }
   void TearDown() override {
+    // What a test put on the clipboard is not left for the next one.
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
     current_ = nullptr;
     HeadlessTest::TearDown();
   }
