@@ -21,7 +21,23 @@
 
 namespace {
 
+void FreeBlocks(std::map<UINT, HGLOBAL>& data) {
+  for (auto& [format, mem] : data) GlobalFree(mem);
+  data.clear();
+}
+
 struct ClipboardState {
+  ClipboardState() {
+    // The kernel's table of blocks must outlive this state, which frees what it holds when
+    // the process ends: touching the table first makes it the later one to be destroyed.
+    const DWORD error = GetLastError();
+    GlobalSize(nullptr);
+    SetLastError(error);
+  }
+  ~ClipboardState() { FreeBlocks(data); }
+  ClipboardState(const ClipboardState&) = delete;
+  ClipboardState& operator=(const ClipboardState&) = delete;
+
   bool open = false;
   HWND opener = nullptr;
   HWND owner = nullptr;
@@ -41,10 +57,7 @@ bool IsTextFormat(UINT format) {
   return format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT;
 }
 
-void FreeAll(ClipboardState& s) {
-  for (auto& [format, mem] : s.data) GlobalFree(mem);
-  s.data.clear();
-}
+void FreeAll(ClipboardState& s) { FreeBlocks(s.data); }
 
 // Drops what we hold when the host's text is no longer ours, or the host changed (a new
 // platform session).
