@@ -118,7 +118,13 @@ void RedrawOne(Window* w, const Region& area, UINT flags) {
                    ((flags & RDW_NOCHILDREN) == 0 && (w->style & WS_CLIPCHILDREN) == 0);
   if ((flags & RDW_NOCHILDREN) != 0) return;
   // A child's frame lies over its parent's client area: it goes with the parent's pixels.
-  const UINT child_flags = (flags & ~(RDW_NOFRAME)) | ((flags & RDW_INVALIDATE) ? RDW_FRAME : 0);
+  // An internal paint is the window's own; its children get one only when asked by name.
+  UINT child_flags = (flags & ~(RDW_NOFRAME)) | ((flags & RDW_INVALIDATE) ? RDW_FRAME : 0);
+  if ((flags & RDW_ALLCHILDREN) == 0) child_flags &= ~(RDW_INTERNALPAINT | RDW_NOINTERNALPAINT);
+  if ((child_flags & (RDW_INVALIDATE | RDW_VALIDATE | RDW_INTERNALPAINT | RDW_NOINTERNALPAINT |
+                      RDW_NOERASE)) == 0) {
+    return;
+  }
   for (Window* c : w->children) {
     if (!IsShown(c)) continue;
     if (!all && !(IsTransparent(c) && (flags & RDW_INVALIDATE))) continue;
