@@ -103,6 +103,8 @@ void Stretch(Dc& dc, pixman_image_t* source, Rect from, Rect to, Blend blend, DW
     pixman_transform_from_pixman_f_transform(&transform, &f);
     pixman_image_set_transform(source, &transform);
     SetFilter(source, filter, scale_x, scale_y);
+    // A smoothed picture keeps its edge colours instead of fading into nothing beyond them.
+    if (filter == Filter::kSmooth) pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
   }
   // Source coordinates of the composite: unscaled, an offset; scaled, the destination's own
   // coordinates run through the transform.
@@ -139,6 +141,7 @@ void Stretch(Dc& dc, pixman_image_t* source, Rect from, Rect to, Blend blend, DW
   if (!unscaled) {
     pixman_image_set_transform(source, nullptr);
     pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_repeat(source, PIXMAN_REPEAT_NONE);
   }
 }
 

@@ -178,20 +178,22 @@ BOOL PaintFocusRect(HDC dc, const RECT& rect) {
   Region32 frame = raster::SurfaceRect(*d, rect.left, rect.top, rect.right, rect.bottom);
   frame.Subtract(
       raster::SurfaceRect(*d, rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1));
+  frame.Intersect(d->Clip());
   int x0 = rect.left + d->OffsetX();
   int y0 = rect.top + d->OffsetY();
-  // Only the dots are written, so only they are damage: filter the region first.
-  Region32 dots;
+  // The frame's boxes hold each pixel once, so no dot is inverted twice.
   int n = 0;
   const pixman_box32_t* boxes = frame.boxes(&n);
+  pixman_image_t* image = d->surface();
   for (int i = 0; i < n; ++i) {
     for (int y = boxes[i].y1; y < boxes[i].y2; ++y) {
-      for (int x = boxes[i].x1; x < boxes[i].x2; ++x) {
-        if (((x - x0) + (y - y0)) % 2 == 0) dots.UnionRect(x, y, x + 1, y + 1);
+      int first = boxes[i].x1 + ((boxes[i].x1 - x0 + y - y0) & 1);
+      for (int x = first; x < boxes[i].x2; x += 2) {
+        raster::WritePixel(image, x, y, raster::ReadPixel(image, x, y) ^ 0x00FFFFFFu);
       }
     }
   }
-  raster::ForEachPixel(*d, dots, [](int, int, std::uint32_t p) { return p ^ 0x00FFFFFFu; });
+  d->AddDamage(frame);
   return TRUE;
 }
 

@@ -28,6 +28,8 @@ class Font : public Object {
   std::uint64_t generation_ = 0;
 };
 
+// The stock fonts (GetStockObject's font indices); nullptr for any other index.
+HGDIOBJ StockFont(int index);
 // The realised font selected into the DC (nullptr for an invalid DC or no usable face).
 fonts::FontInstance* FontOf(Dc& dc);
 // The LOGFONTA of the selected font (underline and strike-out are drawn from it).

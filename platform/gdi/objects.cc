@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "gdi/font.h"
+
 namespace gdi {
 
 int Brush::Describe(int size, void* out) const {
@@ -111,8 +113,6 @@ HBRUSH StockBrush(int index) {
   static StockBrushes brushes;
   return brushes.stock[static_cast<std::size_t>(index)];
 }
-
-HGDIOBJ StockFont(int index);  // font.cc
 
 }  // namespace gdi
 

@@ -32,28 +32,50 @@ void Decode(const char* text, int count, std::vector<Unit>* out) {
   }
 }
 
+namespace {
+
+// pixman's glyph cache holds a copy of every mask drawn, keyed by font and glyph, so a run
+// of text is composited in one call: the glyphs gathered into one mask, then the text colour
+// through it.
+pixman_glyph_cache_t* GlyphCache() {
+  static pixman_glyph_cache_t* cache = pixman_glyph_cache_create();
+  return cache;
+}
+
+}  // namespace
+
 void DrawGlyphs(Dc& dc, const std::vector<Placed>& glyphs, int baseline, COLORREF color) {
   if (glyphs.empty()) return;
   raster::ClippedTarget target(dc);
-  if (!target.visible()) return;
-  pixman_color_t c = raster::PixmanColor(color);
-  pixman_image_t* solid = pixman_image_create_solid_fill(&c);
-  pixman_box32_t ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  pixman_glyph_cache_t* cache = GlyphCache();
+  if (!target.visible() || cache == nullptr) return;
+  static thread_local std::vector<pixman_glyph_t> run;
+  run.clear();
+  pixman_glyph_cache_freeze(cache);
   for (const Placed& p : glyphs) {
     if (!p.glyph.drawn) continue;
     const fonts::GlyphImage& g = p.glyph.font->Glyph(p.glyph.glyph);
     if (g.mask == nullptr) continue;
-    int x = p.x + g.left;
-    int y = baseline - g.top;
-    pixman_image_composite32(PIXMAN_OP_OVER, solid, g.mask, target.image(), 0, 0, 0, 0, x, y,
-                             g.width, g.height);
-    ink.x1 = std::min(ink.x1, x);
-    ink.y1 = std::min(ink.y1, y);
-    ink.x2 = std::max(ink.x2, x + g.width);
-    ink.y2 = std::max(ink.y2, y + g.height);
+    // Key 2 is offset by one: pixman takes a null key pair for "no glyph".
+    void* key = reinterpret_cast<void*>(static_cast<std::uintptr_t>(p.glyph.glyph) + 1);
+    const void* cached = pixman_glyph_cache_lookup(cache, p.glyph.font, key);
+    if (cached == nullptr)
+      cached = pixman_glyph_cache_insert(cache, p.glyph.font, key, -g.left, g.top, g.mask);
+    if (cached == nullptr) continue;
+    run.push_back(pixman_glyph_t{p.x, baseline, cached});
   }
-  pixman_image_unref(solid);
-  target.Damage(ink);
+  if (!run.empty()) {
+    pixman_box32_t ink;
+    pixman_glyph_get_extents(cache, static_cast<int>(run.size()), run.data(), &ink);
+    pixman_color_t c = raster::PixmanColor(color);
+    pixman_image_t* solid = pixman_image_create_solid_fill(&c);
+    pixman_composite_glyphs(PIXMAN_OP_OVER, solid, target.image(), PIXMAN_a8, 0, 0, ink.x1, ink.y1,
+                            ink.x1, ink.y1, ink.x2 - ink.x1, ink.y2 - ink.y1, cache,
+                            static_cast<int>(run.size()), run.data());
+    pixman_image_unref(solid);
+    target.Damage(ink);
+  }
+  pixman_glyph_cache_thaw(cache);
 }
 
 void DrawBar(Dc& dc, int left, int right, int top, int thickness, COLORREF color) {

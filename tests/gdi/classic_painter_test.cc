@@ -194,10 +194,8 @@ TEST_F(ClassicPainterTest, LongCaptionTitlesEndInAnEllipsis) {
   RECT bar{0, 0, 120, 19};
   std::string title(60, 'M');
   classic::PaintCaptionBar(s.dc(), bar, classic::CaptionState::kActive, title.c_str(), 2, 80);
-  RECT ink = s.Ink(kBackground, RECT{0, 0, 120, 19});
   EXPECT_EQ(s.Count(RGB(255, 255, 255), RECT{80, 0, 120, 19}), 0) << "nothing past text_right";
   EXPECT_GT(s.Count(RGB(255, 255, 255), RECT{70, 0, 80, 19}), 0) << "the dots end the title";
-  (void)ink;
 }
 
 TEST_F(ClassicPainterTest, CaptionButtons) {
