@@ -63,7 +63,9 @@ bool ButtonWindow::Inside(LPARAM point) const {
 }
 
 void ButtonWindow::SetPushed(bool pushed) {
-  if (pushed == pushed_) return;
+  if (pushed == pushed_) {
+    return;
+  }
   pushed_ = pushed;
   Redraw();
   UpdateWindow(hwnd_);
@@ -71,14 +73,18 @@ void ButtonWindow::SetPushed(bool pushed) {
 
 void ButtonWindow::NotifyClicked() const {
   HWND parent = GetParent(hwnd_);
-  if (!parent) return;
+  if (!parent) {
+    return;
+  }
   SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd_)), BN_CLICKED),
                reinterpret_cast<LPARAM>(hwnd_));
 }
 
 LRESULT ButtonWindow::OnSetFont(HFONT font, BOOL redraw) {
   font_ = font;
-  if (redraw) Redraw();
+  if (redraw) {
+    Redraw();
+  }
   return 0;
 }
 
@@ -93,7 +99,9 @@ LRESULT ButtonWindow::OnKillFocus() {
   space_down_ = false;
   if (tracking_) {
     tracking_ = false;
-    if (GetCapture() == hwnd_) ReleaseCapture();
+    if (GetCapture() == hwnd_) {
+      ReleaseCapture();
+    }
   }
   pushed_ = false;
   Redraw();
@@ -102,8 +110,12 @@ LRESULT ButtonWindow::OnKillFocus() {
 
 LRESULT ButtonWindow::OnLButtonDown() {
   HWND hwnd = hwnd_;
-  if (GetFocus() != hwnd_) SetFocus(hwnd_);
-  if (From(hwnd) != this) return 0;
+  if (GetFocus() != hwnd_) {
+    SetFocus(hwnd_);
+  }
+  if (From(hwnd) != this) {
+    return 0;
+  }
   tracking_ = true;
   SetCapture(hwnd_);
   SetPushed(true);
@@ -111,17 +123,25 @@ LRESULT ButtonWindow::OnLButtonDown() {
 }
 
 LRESULT ButtonWindow::OnMouseMove(LPARAM point) {
-  if (tracking_) SetPushed(Inside(point));
+  if (tracking_) {
+    SetPushed(Inside(point));
+  }
   return 0;
 }
 
 LRESULT ButtonWindow::OnLButtonUp(LPARAM point) {
-  if (!tracking_) return 0;
+  if (!tracking_) {
+    return 0;
+  }
   bool click = Inside(point);
   tracking_ = false;
-  if (GetCapture() == hwnd_) ReleaseCapture();
+  if (GetCapture() == hwnd_) {
+    ReleaseCapture();
+  }
   SetPushed(false);
-  if (click) NotifyClicked();
+  if (click) {
+    NotifyClicked();
+  }
   return 0;
 }
 
@@ -134,27 +154,37 @@ LRESULT ButtonWindow::OnCaptureChanged(HWND new_capture) {
 }
 
 LRESULT ButtonWindow::OnKeyDown(WPARAM key, LPARAM flags) {
-  if (key != VK_SPACE || tracking_ || (flags & KF_REPEAT_BIT)) return 0;
+  if (key != VK_SPACE || tracking_ || (flags & KF_REPEAT_BIT)) {
+    return 0;
+  }
   space_down_ = true;
   SetPushed(true);
   return 0;
 }
 
 LRESULT ButtonWindow::OnKeyUp(WPARAM key) {
-  if (key != VK_SPACE || !space_down_) return 0;
+  if (key != VK_SPACE || !space_down_) {
+    return 0;
+  }
   space_down_ = false;
   bool click = pushed_;
   SetPushed(false);
-  if (click) NotifyClicked();
+  if (click) {
+    NotifyClicked();
+  }
   return 0;
 }
 
 LRESULT ButtonWindow::OnClick() {
-  if (!IsWindowEnabled(hwnd_)) return 0;
+  if (!IsWindowEnabled(hwnd_)) {
+    return 0;
+  }
   // As a click by the mouse: down and up at the top-left corner of the client area.
   HWND hwnd = hwnd_;
   SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-  if (From(hwnd) == this) SendMessageA(hwnd, WM_LBUTTONUP, 0, 0);
+  if (From(hwnd) == this) {
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, 0);
+  }
   return 0;
 }
 
@@ -169,10 +199,14 @@ LRESULT ButtonWindow::OnSetState(WPARAM pushed) {
 
 LRESULT ButtonWindow::OnSetStyle(WPARAM style, LPARAM redraw) {
   DWORD type = static_cast<DWORD>(style) & BS_TYPEMASK;
-  if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) return 0;
+  if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) {
+    return 0;
+  }
   DWORD old = Style();
   DWORD updated = (old & ~BS_TYPEMASK) | type;
-  if (updated != old) SetWindowLongA(hwnd_, GWL_STYLE, static_cast<LONG>(updated));
+  if (updated != old) {
+    SetWindowLongA(hwnd_, GWL_STYLE, static_cast<LONG>(updated));
+  }
   if (LOWORD(static_cast<DWORD_PTR>(redraw))) {
     Redraw();
     UpdateWindow(hwnd_);
@@ -186,7 +220,9 @@ LRESULT ButtonWindow::OnGetDlgCode() const {
 
 void ButtonWindow::DrawLabel(HDC dc, RECT area, bool disabled) const {
   int length = GetWindowTextLengthA(hwnd_);
-  if (length <= 0) return;
+  if (length <= 0) {
+    return;
+  }
   std::string text(static_cast<std::size_t>(length) + 1, '\0');
   length = GetWindowTextA(hwnd_, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(length));
@@ -229,7 +265,9 @@ void ButtonWindow::DrawLabel(HDC dc, RECT area, bool disabled) const {
 LRESULT ButtonWindow::OnPaint() {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(hwnd_, &ps);
-  if (!dc) return 0;
+  if (!dc) {
+    return 0;
+  }
   RECT client{};
   GetClientRect(hwnd_, &client);
 
@@ -238,7 +276,9 @@ LRESULT ButtonWindow::OnPaint() {
   if (HWND parent = GetParent(hwnd_)) {
     auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
         parent, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd_)));
-    if (brush) FillRect(dc, &client, brush);
+    if (brush) {
+      FillRect(dc, &client, brush);
+    }
   }
 
   using gdi::classic::ButtonLook;
@@ -261,7 +301,9 @@ LRESULT ButtonWindow::OnPaint() {
   if (focused_) {
     // The focus rectangle stays put when the face is pushed.
     RECT focus = inside;
-    if (pushed_ && !disabled) OffsetRect(&focus, -1, -1);
+    if (pushed_ && !disabled) {
+      OffsetRect(&focus, -1, -1);
+    }
     InflateRect(&focus, -1, -1);
     DrawFocusRect(dc, &focus);
   }
@@ -291,9 +333,13 @@ LRESULT OnNcCreate(HWND hwnd, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) return OnNcCreate(hwnd, wparam, lparam);
+  if (msg == WM_NCCREATE) {
+    return OnNcCreate(hwnd, wparam, lparam);
+  }
   ButtonWindow* button = ButtonWindow::From(hwnd);
-  if (!button) return DefWindowProcA(hwnd, msg, wparam, lparam);
+  if (!button) {
+    return DefWindowProcA(hwnd, msg, wparam, lparam);
+  }
   switch (msg) {
     case WM_NCDESTROY:
       SetWindowLongPtrA(hwnd, 0, 0);

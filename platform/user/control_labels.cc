@@ -33,7 +33,9 @@ std::string ToGbk(std::string_view utf8) {
 const std::string& GbkLabel(ControlLabel label) {
   static const std::array<std::string, kUtf8Labels.size()> converted = [] {
     std::array<std::string, kUtf8Labels.size()> table;
-    for (std::size_t i = 0; i < kUtf8Labels.size(); ++i) table[i] = ToGbk(kUtf8Labels[i]);
+    for (std::size_t i = 0; i < kUtf8Labels.size(); ++i) {
+      table[i] = ToGbk(kUtf8Labels[i]);
+    }
     return table;
   }();
   return converted[static_cast<std::size_t>(label)];

@@ -67,12 +67,16 @@ LRESULT EditWindow::OnSetText(LPCSTR text) {
   UpdateCaret();
   HWND hwnd = hwnd_;
   Notify(EN_UPDATE);
-  if (From(hwnd) == this) Notify(EN_CHANGE);
+  if (From(hwnd) == this) {
+    Notify(EN_CHANGE);
+  }
   return TRUE;
 }
 
 LRESULT EditWindow::OnGetText(WPARAM size, LPSTR buffer) const {
-  if (!buffer || size == 0) return 0;
+  if (!buffer || size == 0) {
+    return 0;
+  }
   std::size_t count = std::min<std::size_t>(size - 1, model_.size());
   count = model_.FloorBoundary(count);  // never half a character
   std::memcpy(buffer, model_.text().data(), count);
@@ -91,13 +95,17 @@ LRESULT EditWindow::OnSetFont(HFONT font, BOOL redraw) {
   }
   ScrollCaretIntoView(ScrollStep::kJump);
   UpdateCaret();
-  if (redraw) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (redraw) {
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
   return 0;
 }
 
 void EditWindow::Notify(WORD code) const {
   HWND parent = GetParent(hwnd_);
-  if (!parent) return;
+  if (!parent) {
+    return;
+  }
   SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd_)), code),
                reinterpret_cast<LPARAM>(hwnd_));
 }
@@ -121,7 +129,9 @@ LRESULT EditWindow::OnKillFocus() {
   pending_lead_ = 0;
   EndDrag();
   DestroyCaret();
-  if (host::Host* host = PlatformHost()) host->StopTextInput();
+  if (host::Host* host = PlatformHost()) {
+    host->StopTextInput();
+  }
   if (model_.has_selection() && !(Style() & ES_NOHIDESEL)) {
     InvalidateRange(model_.selection_start(), model_.selection_end());
   }
@@ -167,13 +177,19 @@ void EditWindow::AfterEdit(const EditResult& result) {
       InvalidateFrom(result.from, std::max(old_width, x_.back()));
     }
     Notify(EN_UPDATE);
-    if (From(hwnd) != this) return;  // the parent destroyed the field
+    if (From(hwnd) != this) {
+      return;  // the parent destroyed the field
+    }
     UpdateWindow(hwnd_);
     UpdateCaret();
     Notify(EN_CHANGE);
-    if (From(hwnd) != this) return;
+    if (From(hwnd) != this) {
+      return;
+    }
   }
-  if (result.truncated) Notify(EN_MAXTEXT);
+  if (result.truncated) {
+    Notify(EN_MAXTEXT);
+  }
 }
 
 template <typename Change>
@@ -195,24 +211,33 @@ void EditWindow::ChangeSelection(Change change, ScrollStep step) {
       InvalidateRange(start, end);
     }
   }
-  if (step != ScrollStep::kNone) ScrollCaretIntoView(step);
+  if (step != ScrollStep::kNone) {
+    ScrollCaretIntoView(step);
+  }
   UpdateCaret();
 }
 
 void EditWindow::Backspace() {
-  if (ReadOnly()) return;
+  if (ReadOnly()) {
+    return;
+  }
   AfterEdit(model_.DeleteBackward());
 }
 
 void EditWindow::DeleteKey() {
-  if (ReadOnly()) return;
+  if (ReadOnly()) {
+    return;
+  }
   AfterEdit(model_.DeleteForward());
 }
 
 LRESULT EditWindow::OnCut() {
-  if (ReadOnly() || Password() || !model_.has_selection()) return 0;
-  if (CopyToClipboard())
+  if (ReadOnly() || Password() || !model_.has_selection()) {
+    return 0;
+  }
+  if (CopyToClipboard()) {
     AfterEdit(model_.ReplaceSelection({}, LimitRule::kIgnore, UndoGrouping::kSeparate));
+  }
   return 0;
 }
 
@@ -222,19 +247,25 @@ LRESULT EditWindow::OnCopy() const {
 }
 
 LRESULT EditWindow::OnPaste() {
-  if (ReadOnly() || !IsClipboardFormatAvailable(CF_TEXT)) return 0;
+  if (ReadOnly() || !IsClipboardFormatAvailable(CF_TEXT)) {
+    return 0;
+  }
   Insert(SingleLineGbk(ClipboardText()), UndoGrouping::kSeparate);
   return 0;
 }
 
 LRESULT EditWindow::OnClear() {
-  if (ReadOnly() || !model_.has_selection()) return 0;
+  if (ReadOnly() || !model_.has_selection()) {
+    return 0;
+  }
   AfterEdit(model_.ReplaceSelection({}, LimitRule::kIgnore, UndoGrouping::kSeparate));
   return 0;
 }
 
 LRESULT EditWindow::OnUndo() {
-  if (!ReadOnly()) AfterEdit(model_.Undo());
+  if (!ReadOnly()) {
+    AfterEdit(model_.Undo());
+  }
   return TRUE;  // a single-line control always answers TRUE
 }
 
@@ -244,9 +275,13 @@ LRESULT EditWindow::OnEmptyUndoBuffer() {
 }
 
 bool EditWindow::CopyToClipboard() const {
-  if (Password() || !model_.has_selection()) return false;
+  if (Password() || !model_.has_selection()) {
+    return false;
+  }
   std::string_view selected = model_.SelectedText();
-  if (!OpenClipboard(hwnd_)) return false;
+  if (!OpenClipboard(hwnd_)) {
+    return false;
+  }
   EmptyClipboard();
   bool done = false;
   if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, selected.size() + 1)) {
@@ -256,7 +291,9 @@ bool EditWindow::CopyToClipboard() const {
       GlobalUnlock(mem);
       done = SetClipboardData(CF_TEXT, mem) != nullptr;
     }
-    if (!done) GlobalFree(mem);
+    if (!done) {
+      GlobalFree(mem);
+    }
   }
   CloseClipboard();
   return done;
@@ -264,7 +301,9 @@ bool EditWindow::CopyToClipboard() const {
 
 std::string EditWindow::ClipboardText() const {
   std::string text;
-  if (!OpenClipboard(hwnd_)) return text;
+  if (!OpenClipboard(hwnd_)) {
+    return text;
+  }
   if (HANDLE mem = GetClipboardData(CF_TEXT)) {
     HGLOBAL global = static_cast<HGLOBAL>(mem);
     if (const char* bytes = static_cast<const char*>(GlobalLock(global))) {
@@ -283,7 +322,9 @@ LRESULT EditWindow::OnKeyDown(WPARAM key) {
   handled_char_ = -1;
   bool ctrl = KeyHeld(VK_CONTROL);
   bool shift = KeyHeld(VK_SHIFT);
-  if (KeyHeld(VK_MENU)) return 0;  // Ctrl+Alt is AltGr: a character follows, not a command
+  if (KeyHeld(VK_MENU)) {
+    return 0;  // Ctrl+Alt is AltGr: a character follows, not a command
+  }
   auto move = [&](CaretMotion motion) {
     ChangeSelection([&] { model_.MoveCaret(motion, ShiftSelecting()); }, ScrollStep::kJump);
   };
@@ -302,7 +343,9 @@ LRESULT EditWindow::OnKeyDown(WPARAM key) {
       return 0;
     case VK_BACK:
       handled_char_ = ctrl ? kCtrlBackspace : kBackspace;
-      if (!ctrl) Backspace();
+      if (!ctrl) {
+        Backspace();
+      }
       return 0;
     case VK_DELETE:
       if (shift && !ctrl) {
@@ -321,7 +364,9 @@ LRESULT EditWindow::OnKeyDown(WPARAM key) {
     default:
       break;
   }
-  if (!ctrl) return 0;
+  if (!ctrl) {
+    return 0;
+  }
   switch (key) {
     case 'A':
       handled_char_ = kCtrlA;
@@ -350,7 +395,9 @@ LRESULT EditWindow::OnKeyDown(WPARAM key) {
 }
 
 bool EditWindow::OnSysKeyDown(WPARAM key, LPARAM flags) {
-  if (key != VK_BACK || !(flags & KF_ALTDOWN_BIT)) return false;
+  if (key != VK_BACK || !(flags & KF_ALTDOWN_BIT)) {
+    return false;
+  }
   OnUndo();
   return true;
 }
@@ -381,7 +428,9 @@ bool EditWindow::RunControlCharacter(unsigned ch) {
 }
 
 LRESULT EditWindow::OnChar(WPARAM ch) {
-  if (ch > 0xFF) return OnImeChar(ch);
+  if (ch > 0xFF) {
+    return OnImeChar(ch);
+  }
   unsigned c = static_cast<unsigned>(ch);
   if (handled_char_ >= 0 && c == static_cast<unsigned>(handled_char_)) {
     handled_char_ = -1;
@@ -392,20 +441,28 @@ LRESULT EditWindow::OnChar(WPARAM ch) {
     unsigned char lead = pending_lead_;
     pending_lead_ = 0;
     if (gbk::IsTrailByte(static_cast<unsigned char>(c))) {
-      if (ReadOnly()) return 0;
+      if (ReadOnly()) {
+        return 0;
+      }
       const char pair[2] = {static_cast<char>(lead), static_cast<char>(c)};
       Insert(std::string_view(pair, 2), UndoGrouping::kTyping);
       return 0;
     }
     // A lead byte without its trail byte is no character: it is dropped and c stands alone.
   }
-  if (RunControlCharacter(c)) return 0;
-  if (c < 0x20 || c == kCtrlBackspace) return 0;  // Enter, Esc, Tab: no text in one line
+  if (RunControlCharacter(c)) {
+    return 0;
+  }
+  if (c < 0x20 || c == kCtrlBackspace) {
+    return 0;  // Enter, Esc, Tab: no text in one line
+  }
   if (gbk::IsLeadByte(static_cast<unsigned char>(c))) {
     pending_lead_ = static_cast<unsigned char>(c);
     return 0;
   }
-  if (c >= 0x80 || ReadOnly()) return 0;  // 0x80 and 0xFF are no GBK characters
+  if (c >= 0x80 || ReadOnly()) {
+    return 0;  // 0x80 and 0xFF are no GBK characters
+  }
   const char single = static_cast<char>(c);
   Insert(std::string_view(&single, 1), UndoGrouping::kTyping);
   return 0;
@@ -414,9 +471,13 @@ LRESULT EditWindow::OnChar(WPARAM ch) {
 LRESULT EditWindow::OnImeChar(WPARAM ch) {
   unsigned char lead = HIBYTE(ch);
   unsigned char trail = LOBYTE(ch);
-  if (lead == 0) return OnChar(trail);
+  if (lead == 0) {
+    return OnChar(trail);
+  }
   pending_lead_ = 0;
-  if (ReadOnly() || !gbk::IsLeadByte(lead) || !gbk::IsTrailByte(trail)) return 0;
+  if (ReadOnly() || !gbk::IsLeadByte(lead) || !gbk::IsTrailByte(trail)) {
+    return 0;
+  }
   const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
   Insert(std::string_view(pair, 2), UndoGrouping::kTyping);
   return 0;
@@ -426,8 +487,12 @@ LRESULT EditWindow::OnImeChar(WPARAM ch) {
 
 LRESULT EditWindow::OnLButtonDown(WPARAM keys, LPARAM point) {
   HWND hwnd = hwnd_;
-  if (!focused_) SetFocus(hwnd_);
-  if (From(hwnd) != this) return 0;
+  if (!focused_) {
+    SetFocus(hwnd_);
+  }
+  if (From(hwnd) != this) {
+    return 0;
+  }
   int x = GET_X_LPARAM(point);
   std::size_t pos = PosFromClientX(x);
   bool extend = (keys & MK_SHIFT) != 0;
@@ -440,14 +505,18 @@ LRESULT EditWindow::OnLButtonDown(WPARAM keys, LPARAM point) {
 }
 
 LRESULT EditWindow::OnLButtonDblClk(LPARAM point) {
-  if (!focused_) SetFocus(hwnd_);
+  if (!focused_) {
+    SetFocus(hwnd_);
+  }
   std::size_t pos = PosFromClientX(GET_X_LPARAM(point));
   ChangeSelection([&] { model_.SelectWordAt(pos); }, ScrollStep::kMinimal);
   return 0;
 }
 
 LRESULT EditWindow::OnMouseMove(LPARAM point) {
-  if (dragging_) DragTo(GET_X_LPARAM(point));
+  if (dragging_) {
+    DragTo(GET_X_LPARAM(point));
+  }
   return 0;
 }
 
@@ -475,11 +544,17 @@ void EditWindow::DragTo(int client_x) {
 }
 
 void EditWindow::EndDrag() {
-  if (drag_timer_) KillTimer(hwnd_, kDragTimer);
+  if (drag_timer_) {
+    KillTimer(hwnd_, kDragTimer);
+  }
   drag_timer_ = false;
-  if (!dragging_) return;
+  if (!dragging_) {
+    return;
+  }
   dragging_ = false;
-  if (GetCapture() == hwnd_) ReleaseCapture();
+  if (GetCapture() == hwnd_) {
+    ReleaseCapture();
+  }
 }
 
 LRESULT EditWindow::OnLButtonUp() {
@@ -496,14 +571,20 @@ LRESULT EditWindow::OnCaptureChanged(HWND new_capture) {
 }
 
 LRESULT EditWindow::OnTimer(WPARAM id) {
-  if (id == kDragTimer && dragging_) DragTo(drag_x_);
+  if (id == kDragTimer && dragging_) {
+    DragTo(drag_x_);
+  }
   return 0;
 }
 
 LRESULT EditWindow::OnContextMenu(LPARAM screen_point) {
   HWND hwnd = hwnd_;
-  if (!focused_) SetFocus(hwnd_);
-  if (From(hwnd) != this) return 0;
+  if (!focused_) {
+    SetFocus(hwnd_);
+  }
+  if (From(hwnd) != this) {
+    return 0;
+  }
   POINT pt{GET_X_LPARAM(screen_point), GET_Y_LPARAM(screen_point)};
   if (screen_point == -1) {  // from the keyboard: the middle of the field
     RECT r;
@@ -511,7 +592,9 @@ LRESULT EditWindow::OnContextMenu(LPARAM screen_point) {
     pt = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
   HMENU menu = CreatePopupMenu();
-  if (!menu) return 0;
+  if (!menu) {
+    return 0;
+  }
   bool read_only = ReadOnly();
   bool password = Password();
   bool selection = model_.has_selection();
@@ -531,7 +614,9 @@ LRESULT EditWindow::OnContextMenu(LPARAM screen_point) {
       TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, pt.x,
                      pt.y, 0, hwnd_, nullptr));
   DestroyMenu(menu);
-  if (From(hwnd) != this) return 0;  // the menu's loop ran; the field may be gone
+  if (From(hwnd) != this) {
+    return 0;  // the menu's loop ran; the field may be gone
+  }
   switch (command) {
     case kMenuUndo:
       OnUndo();
@@ -583,9 +668,15 @@ LRESULT EditWindow::OnSetSel(WPARAM start_param, LPARAM end_param) {
 LRESULT EditWindow::OnGetSel(WPARAM start_out, LPARAM end_out) const {
   DWORD start = static_cast<DWORD>(model_.selection_start());
   DWORD end = static_cast<DWORD>(model_.selection_end());
-  if (auto* p = reinterpret_cast<DWORD*>(start_out)) *p = start;
-  if (auto* p = reinterpret_cast<DWORD*>(end_out)) *p = end;
-  if (start > 0xFFFF || end > 0xFFFF) return -1;
+  if (auto* p = reinterpret_cast<DWORD*>(start_out)) {
+    *p = start;
+  }
+  if (auto* p = reinterpret_cast<DWORD*>(end_out)) {
+    *p = end;
+  }
+  if (start > 0xFFFF || end > 0xFFFF) {
+    return -1;
+  }
   return MAKELRESULT(static_cast<WORD>(start), static_cast<WORD>(end));
 }
 
@@ -611,8 +702,12 @@ LRESULT EditWindow::OnSetMargins(WPARAM which, LPARAM margins) {
   if (which == EC_USEFONTINFO) {
     SetDefaultMargins();
   } else {
-    if (which & EC_LEFTMARGIN) left_margin_ = LOWORD(static_cast<DWORD_PTR>(margins));
-    if (which & EC_RIGHTMARGIN) right_margin_ = HIWORD(static_cast<DWORD_PTR>(margins));
+    if (which & EC_LEFTMARGIN) {
+      left_margin_ = LOWORD(static_cast<DWORD_PTR>(margins));
+    }
+    if (which & EC_RIGHTMARGIN) {
+      right_margin_ = HIWORD(static_cast<DWORD_PTR>(margins));
+    }
   }
   ScrollCaretIntoView(ScrollStep::kJump);
   InvalidateRect(hwnd_, nullptr, FALSE);
@@ -633,12 +728,16 @@ LRESULT EditWindow::OnSetReadOnly(WPARAM read_only) {
 }
 
 LRESULT EditWindow::OnGetRect(LPARAM rect_out) const {
-  if (auto* r = reinterpret_cast<RECT*>(rect_out)) *r = FormatRect();
+  if (auto* r = reinterpret_cast<RECT*>(rect_out)) {
+    *r = FormatRect();
+  }
   return 0;
 }
 
 LRESULT EditWindow::OnPosFromChar(WPARAM index) const {
-  if (index >= model_.size()) return -1;
+  if (index >= model_.size()) {
+    return -1;
+  }
   std::size_t pos = model_.FloorBoundary(index);
   return MAKELRESULT(static_cast<WORD>(ClientX(pos)), 0);
 }
@@ -673,7 +772,9 @@ LRESULT OnNcCreate(HWND hwnd, WPARAM wparam, LPARAM lparam) {
 // never text: a click there must not place the caret.
 LRESULT OnNcHitTest(HWND hwnd, WPARAM wparam, LPARAM lparam) {
   LRESULT hit = DefWindowProcA(hwnd, WM_NCHITTEST, wparam, lparam);
-  if (hit != HTCLIENT) return hit;
+  if (hit != HTCLIENT) {
+    return hit;
+  }
   POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
   ScreenToClient(hwnd, &p);
   RECT client{};
@@ -684,9 +785,13 @@ LRESULT OnNcHitTest(HWND hwnd, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) return OnNcCreate(hwnd, wparam, lparam);
+  if (msg == WM_NCCREATE) {
+    return OnNcCreate(hwnd, wparam, lparam);
+  }
   EditWindow* edit = EditWindow::From(hwnd);
-  if (!edit) return DefWindowProcA(hwnd, msg, wparam, lparam);
+  if (!edit) {
+    return DefWindowProcA(hwnd, msg, wparam, lparam);
+  }
   switch (msg) {
     case WM_NCDESTROY:
       SetWindowLongPtrA(hwnd, 0, 0);
@@ -694,7 +799,9 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_DESTROY:
       if (GetFocus() == hwnd) {
-        if (host::Host* host = PlatformHost()) host->StopTextInput();
+        if (host::Host* host = PlatformHost()) {
+          host->StopTextInput();
+        }
       }
       break;
     case WM_CREATE:
@@ -728,7 +835,9 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_KEYDOWN:
       return edit->OnKeyDown(wparam);
     case WM_SYSKEYDOWN:
-      if (edit->OnSysKeyDown(wparam, lparam)) return 0;
+      if (edit->OnSysKeyDown(wparam, lparam)) {
+        return 0;
+      }
       break;
     case WM_CHAR:
       return edit->OnChar(wparam);

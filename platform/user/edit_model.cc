@@ -12,13 +12,16 @@ namespace {
 enum class CharClass { kSpace, kNarrow, kWide };
 
 bool IsLead(char c) { return gbk::IsLeadByte(static_cast<unsigned char>(c)); }
+bool IsTrail(char c) { return gbk::IsTrailByte(static_cast<unsigned char>(c)); }
 
 // The end of the last whole character of text that lies at or before max_bytes.
 std::size_t FitWholeCharacters(std::string_view text, std::size_t max_bytes) {
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t next = i + gbk::CharLength(text.data(), text.size(), i);
-    if (next > max_bytes) break;
+    if (next > max_bytes) {
+      break;
+    }
     i = next;
   }
   return i;
@@ -26,7 +29,9 @@ std::size_t FitWholeCharacters(std::string_view text, std::size_t max_bytes) {
 
 // True when the last character of text is a lead byte with nothing after it.
 bool EndsWithLoneLead(std::string_view text) {
-  if (text.empty() || !IsLead(text.back())) return false;
+  if (text.empty() || !IsLead(text.back())) {
+    return false;
+  }
   return FitWholeCharacters(text, text.size() - 1) == text.size() - 1;
 }
 
@@ -47,15 +52,21 @@ void EditModel::SetLimit(std::size_t limit) {
 }
 
 std::size_t EditModel::FloorBoundary(std::size_t pos) const {
-  if (pos >= text_.size()) return text_.size();
+  if (pos >= text_.size()) {
+    return text_.size();
+  }
   // A byte outside the lead range always ends a character (it is a single-byte character
   // or a trail byte), so the scan can start after the last such byte instead of at 0.
   std::size_t start = pos;
-  while (start > 0 && IsLead(text_[start - 1])) --start;
+  while (start > 0 && IsLead(text_[start - 1])) {
+    --start;
+  }
   std::size_t i = start;
   while (i < pos) {
     std::size_t next = i + gbk::CharLength(text_.data(), text_.size(), i);
-    if (next > pos) return i;
+    if (next > pos) {
+      return i;
+    }
     i = next;
   }
   return i;
@@ -74,7 +85,9 @@ std::size_t EditModel::PreviousBoundary(std::size_t pos) const {
 namespace {
 
 CharClass ClassAt(const std::string& text, std::size_t pos) {
-  if (gbk::CharLength(text.data(), text.size(), pos) == 2) return CharClass::kWide;
+  if (gbk::CharLength(text.data(), text.size(), pos) == 2) {
+    return CharClass::kWide;
+  }
   char c = text[pos];
   return (c == ' ' || c == '\t') ? CharClass::kSpace : CharClass::kNarrow;
 }
@@ -83,12 +96,18 @@ CharClass ClassAt(const std::string& text, std::size_t pos) {
 
 std::size_t EditModel::NextWordStart(std::size_t pos) const {
   std::size_t i = FloorBoundary(pos);
-  if (i >= text_.size()) return text_.size();
+  if (i >= text_.size()) {
+    return text_.size();
+  }
   CharClass word = ClassAt(text_, i);
   if (word != CharClass::kSpace) {
-    while (i < text_.size() && ClassAt(text_, i) == word) i = NextBoundary(i);
+    while (i < text_.size() && ClassAt(text_, i) == word) {
+      i = NextBoundary(i);
+    }
   }
-  while (i < text_.size() && ClassAt(text_, i) == CharClass::kSpace) i = NextBoundary(i);
+  while (i < text_.size() && ClassAt(text_, i) == CharClass::kSpace) {
+    i = NextBoundary(i);
+  }
   return i;
 }
 
@@ -100,7 +119,9 @@ std::size_t EditModel::PreviousWordStart(std::size_t pos) const {
   CharClass previous = CharClass::kSpace;
   for (std::size_t i = 0; i < pos; i = NextBoundary(i)) {
     CharClass c = ClassAt(text_, i);
-    if (c != CharClass::kSpace && c != previous) word_start = i;
+    if (c != CharClass::kSpace && c != previous) {
+      word_start = i;
+    }
     previous = c;
   }
   return word_start;
@@ -109,7 +130,9 @@ std::size_t EditModel::PreviousWordStart(std::size_t pos) const {
 void EditModel::SetSelection(std::size_t anchor, std::size_t caret) {
   anchor = FloorBoundary(std::min(anchor, text_.size()));
   caret = FloorBoundary(std::min(caret, text_.size()));
-  if (anchor != anchor_ || caret != caret_) CloseUndo();
+  if (anchor != anchor_ || caret != caret_) {
+    CloseUndo();
+  }
   anchor_ = anchor;
   caret_ = caret;
 }
@@ -118,7 +141,7 @@ void EditModel::SelectAll() { SetSelection(0, text_.size()); }
 
 void EditModel::MoveCaret(CaretMotion motion, Selecting selecting) {
   bool collapse = selecting == Selecting::kCollapse;
-  std::size_t target = caret_;
+  std::size_t target = 0;
   switch (motion) {
     case CaretMotion::kCharLeft:
       target = (collapse && has_selection()) ? selection_start() : PreviousBoundary(caret_);
@@ -143,12 +166,23 @@ void EditModel::MoveCaret(CaretMotion motion, Selecting selecting) {
 }
 
 void EditModel::SelectWordAt(std::size_t pos) {
-  if (text_.empty()) return SetSelection(0, 0);
+  if (text_.empty()) {
+    return SetSelection(0, 0);
+  }
   std::size_t p = FloorBoundary(std::min(pos, text_.size()));
-  if (p == text_.size()) p = PreviousBoundary(p);
+  if (p == text_.size()) {
+    p = PreviousBoundary(p);
+  }
   std::size_t start = ClassAt(text_, p) == CharClass::kSpace ? PreviousWordStart(p)
                                                              : PreviousWordStart(NextBoundary(p));
   SetSelection(start, NextWordStart(p));
+}
+
+std::size_t EditModel::AbsorbLoneLead(std::size_t from, char next) const {
+  if (from == 0 || !IsTrail(next) || !IsLead(text_[from - 1])) {
+    return from;
+  }
+  return PreviousBoundary(from) == from - 1 ? from - 1 : from;
 }
 
 EditResult EditModel::Replace(std::size_t from, std::size_t to, std::string_view text) {
@@ -161,10 +195,11 @@ EditResult EditModel::ReplaceSelection(std::string_view text, LimitRule rule,
                                        UndoGrouping grouping) {
   std::size_t from = selection_start();
   std::size_t to = selection_end();
-  // A lead byte alone at the very end would pair with the first byte put after it; the
-  // insertion replaces it instead.
-  if (!text.empty() && from == text_.size() && EndsWithLoneLead(text_)) from = text_.size() - 1;
-  if (to < text_.size() && EndsWithLoneLead(text)) text.remove_suffix(1);
+  // The inserted text must not end in a lead byte that the byte after it would complete.
+  if (to < text_.size() && EndsWithLoneLead(text) && IsTrail(text_[to])) {
+    text.remove_suffix(1);
+  }
+  from = AbsorbLoneLead(from, !text.empty() ? text.front() : to < text_.size() ? text_[to] : 0);
 
   bool truncated = false;
   if (rule == LimitRule::kHonour) {
@@ -203,14 +238,19 @@ EditResult EditModel::ReplaceSelection(std::string_view text, LimitRule rule,
 }
 
 EditResult EditModel::Delete(std::size_t from, std::size_t to, bool backward) {
-  if (from == to) return EditResult{false, false, from, 0, 0};
+  if (from == to) {
+    return EditResult{false, false, from, 0, 0};
+  }
+  from = AbsorbLoneLead(from, to < text_.size() ? text_[to] : 0);
   std::size_t length = to - from;
   bool open = undo_.valid && undo_.open;
   if (open && backward && undo_.inserted >= length && undo_.pos + undo_.inserted == to &&
       from >= undo_.pos) {
     // Backspace over what was just typed shortens the typed run.
     undo_.inserted -= length;
-    if (undo_.inserted == 0 && undo_.removed.empty()) undo_ = {};
+    if (undo_.inserted == 0 && undo_.removed.empty()) {
+      undo_ = {};
+    }
   } else if (open && backward && undo_.inserted == 0 && undo_.pos == to) {
     undo_.removed.insert(0, text_, from, length);
     undo_.pos = from;
@@ -220,7 +260,9 @@ EditResult EditModel::Delete(std::size_t from, std::size_t to, bool backward) {
     undo_ = UndoRecord{true, from, 0, text_.substr(from, length), true};
   }
   EditResult result = Replace(from, to, {});
-  if (undo_.valid) undo_.open = true;
+  if (undo_.valid) {
+    undo_.open = true;
+  }
   return result;
 }
 
@@ -241,7 +283,9 @@ EditResult EditModel::DeleteForward() {
 }
 
 EditResult EditModel::Undo() {
-  if (!undo_.valid) return {};
+  if (!undo_.valid) {
+    return {};
+  }
   std::size_t pos = std::min(undo_.pos, text_.size());
   std::size_t inserted = std::min(undo_.inserted, text_.size() - pos);
   std::string put_back = std::move(undo_.removed);
@@ -258,7 +302,9 @@ std::string SingleLineGbk(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b == '\r' || b == '\n' || b == 0) break;
+    if (b == '\r' || b == '\n' || b == 0) {
+      break;
+    }
     if (b < 0x80) {
       out.push_back(static_cast<char>(b));
       ++i;

@@ -7,8 +7,8 @@
 //
 // Positions are byte offsets, as the ANSI edit control reports them. The caret and both ends
 // of the selection only ever stand on character boundaries: a GBK lead byte and its trail byte
-// are one character, and a lead byte with nothing after it at the end of the text is a
-// character of its own.
+// are one character, and a lead byte without a trail byte after it (at the end of the text,
+// or before a space, a digit or a control character) is a character of its own.
 #pragma once
 
 #include <cstddef>
@@ -76,8 +76,8 @@ class EditModel {
 
   // Replaces the selection with text (or inserts it at the caret); the caret ends after the
   // insertion. Under kHonour, text that does not fit the limit is cut at the last whole
-  // character that fits. A lead byte left alone at the end of the inserted text cannot stand
-  // before more text and is dropped there.
+  // character that fits. A lead byte left alone at the end of the inserted text that the
+  // following byte would complete is dropped.
   EditResult ReplaceSelection(std::string_view text, LimitRule rule, UndoGrouping grouping);
   // Backspace and Delete: the selection if there is one, else the character before (after)
   // the caret.
@@ -110,6 +110,10 @@ class EditModel {
     bool open = false;         // typing may still continue this record
   };
 
+  // A lead byte standing alone before from (the text after it was no trail byte) would pair
+  // with a trail byte brought next to it by an edit; the edit takes it in instead, so no
+  // boundary outside the edit ever moves. Returns the edit's new start.
+  std::size_t AbsorbLoneLead(std::size_t from, char next) const;
   EditResult Replace(std::size_t from, std::size_t to, std::string_view text);
   EditResult Delete(std::size_t from, std::size_t to, bool backward);
   void CloseUndo() { undo_.open = false; }

@@ -25,10 +25,14 @@ constexpr int kJumpCharacters = 10;
 class MeasureDc {
  public:
   MeasureDc(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(GetDC(hwnd)) {
-    if (dc_) old_font_ = SelectObject(dc_, font);
+    if (dc_) {
+      old_font_ = SelectObject(dc_, font);
+    }
   }
   ~MeasureDc() {
-    if (!dc_) return;
+    if (!dc_) {
+      return;
+    }
     SelectObject(dc_, old_font_);
     ReleaseDC(hwnd_, dc_);
   }
@@ -52,7 +56,9 @@ void EditWindow::SetDefaultMargins() { left_margin_ = right_margin_ = kFontInfoM
 
 std::vector<int> EditWindow::MeasurePiece(HDC dc, std::string_view piece) const {
   std::vector<int> x(piece.size() + 1, 0);
-  if (piece.empty() || !dc) return x;
+  if (piece.empty() || !dc) {
+    return x;
+  }
   const char* bytes = piece.data();
   std::size_t size = piece.size();
   if (Password()) {
@@ -60,7 +66,9 @@ std::vector<int> EditWindow::MeasurePiece(HDC dc, std::string_view piece) const 
     GetTextExtentPoint32A(dc, "*", 1, &star);
     for (std::size_t i = 0; i < size;) {
       std::size_t len = gbk::CharLength(bytes, size, i);
-      for (std::size_t j = 1; j < len; ++j) x[i + j] = x[i];
+      for (std::size_t j = 1; j < len; ++j) {
+        x[i + j] = x[i];
+      }
       x[i + len] = x[i] + star.cx;
       i += len;
     }
@@ -75,7 +83,9 @@ std::vector<int> EditWindow::MeasurePiece(HDC dc, std::string_view piece) const 
   }
   for (std::size_t i = 0; i < size;) {
     std::size_t len = gbk::CharLength(bytes, size, i);
-    for (std::size_t j = 1; j < len; ++j) x[i + j] = x[i];
+    for (std::size_t j = 1; j < len; ++j) {
+      x[i + j] = x[i];
+    }
     x[i + len] = std::max(x[i], static_cast<int>(extents[i + len - 1]));
     i += len;
   }
@@ -106,8 +116,12 @@ void EditWindow::MeasureEdit(const EditResult& result) {
   auto at = x_.begin() + static_cast<std::ptrdiff_t>(result.from) + 1;
   at = x_.erase(at, at + static_cast<std::ptrdiff_t>(result.removed));
   at = x_.insert(at, piece.begin() + 1, piece.end());
-  for (std::size_t i = 0; i < result.inserted; ++i, ++at) *at += base;
-  for (; at != x_.end(); ++at) *at += delta;
+  for (std::size_t i = 0; i < result.inserted; ++i, ++at) {
+    *at += base;
+  }
+  for (; at != x_.end(); ++at) {
+    *at += delta;
+  }
 }
 
 RECT EditWindow::FormatRect() const {
@@ -115,7 +129,9 @@ RECT EditWindow::FormatRect() const {
   GetClientRect(hwnd_, &r);
   r.left += left_margin_;
   r.right -= right_margin_;
-  if (r.right < r.left) r.right = r.left;
+  if (r.right < r.left) {
+    r.right = r.left;
+  }
   return r;
 }
 
@@ -125,8 +141,12 @@ int EditWindow::ClientX(std::size_t pos) const {
 
 std::size_t EditWindow::PosFromClientX(int x) const {
   int text_x = x - FormatRect().left + scroll_x_;
-  if (text_x <= 0) return 0;
-  if (text_x >= x_.back()) return model_.size();
+  if (text_x <= 0) {
+    return 0;
+  }
+  if (text_x >= x_.back()) {
+    return model_.size();
+  }
   auto it = std::upper_bound(x_.begin(), x_.end(), text_x);
   std::size_t at = model_.FloorBoundary(static_cast<std::size_t>(it - x_.begin()) - 1);
   std::size_t next = model_.NextBoundary(at);
@@ -147,7 +167,9 @@ bool EditWindow::ScrollCaretIntoView(ScrollStep step) {
   } else if (caret_x - scroll_x_ >= width) {
     scroll_x_ = step == ScrollStep::kJump ? caret_x - width + jump : caret_x - width + 1;
   }
-  if (scroll_x_ == old) return false;
+  if (scroll_x_ == old) {
+    return false;
+  }
   InvalidateRect(hwnd_, nullptr, FALSE);
   return true;
 }
@@ -157,7 +179,9 @@ void EditWindow::InvalidateRange(std::size_t from, std::size_t to) {
   GetClientRect(hwnd_, &client);
   RECT r{std::max(client.left, static_cast<LONG>(ClientX(from))), client.top,
          std::min(client.right, static_cast<LONG>(ClientX(to))), client.bottom};
-  if (r.left < r.right) InvalidateRect(hwnd_, &r, FALSE);
+  if (r.left < r.right) {
+    InvalidateRect(hwnd_, &r, FALSE);
+  }
 }
 
 void EditWindow::InvalidateFrom(std::size_t from, int text_right) {
@@ -166,11 +190,15 @@ void EditWindow::InvalidateFrom(std::size_t from, int text_right) {
   LONG right = FormatRect().left + text_right - scroll_x_ + 1;
   RECT r{std::max(client.left, static_cast<LONG>(ClientX(from))), client.top,
          std::min(client.right, right), client.bottom};
-  if (r.left < r.right) InvalidateRect(hwnd_, &r, FALSE);
+  if (r.left < r.right) {
+    InvalidateRect(hwnd_, &r, FALSE);
+  }
 }
 
 void EditWindow::UpdateCaret() {
-  if (!focused_) return;
+  if (!focused_) {
+    return;
+  }
   POINT at{ClientX(model_.caret()), 0};
   SetCaretPos(at.x, at.y);
   if (host::Host* host = PlatformHost()) {
@@ -184,9 +212,13 @@ bool EditWindow::SelectionShown() const {
 }
 
 std::string EditWindow::DisplayText(std::size_t from, std::size_t to) const {
-  if (!Password()) return model_.text().substr(from, to - from);
+  if (!Password()) {
+    return model_.text().substr(from, to - from);
+  }
   std::size_t count = 0;
-  for (std::size_t i = from; i < to; i = model_.NextBoundary(i)) ++count;
+  for (std::size_t i = from; i < to; i = model_.NextBoundary(i)) {
+    ++count;
+  }
   return std::string(count, '*');
 }
 
@@ -194,13 +226,17 @@ std::size_t EditWindow::FitToWidth(std::string_view piece) const {
   RECT format = FormatRect();
   int kept = x_.back() - (x_[model_.selection_end()] - x_[model_.selection_start()]);
   int room = (format.right - format.left) - kept;
-  if (room <= 0) return 0;
+  if (room <= 0) {
+    return 0;
+  }
   MeasureDc dc(hwnd_, CurrentFont());
   std::vector<int> x = MeasurePiece(dc.get(), piece);
   std::size_t fit = 0;
   for (std::size_t i = 0; i < piece.size();) {
     std::size_t next = i + gbk::CharLength(piece.data(), piece.size(), i);
-    if (x[next] > room) break;
+    if (x[next] > room) {
+      break;
+    }
     fit = i = next;
   }
   return fit;
@@ -219,8 +255,12 @@ HBRUSH EditWindow::PrepareColors(HDC dc) const {
         SendMessageA(parent, static_look ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
                      reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd_)));
   }
-  if (!brush) brush = GetSysColorBrush(background);
-  if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  if (!brush) {
+    brush = GetSysColorBrush(background);
+  }
+  if (!enabled) {
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  }
   return brush;
 }
 
@@ -234,7 +274,9 @@ LRESULT EditWindow::OnEraseBackground(HDC dc) {
 LRESULT EditWindow::OnPaint() {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(hwnd_, &ps);
-  if (!dc) return 0;
+  if (!dc) {
+    return 0;
+  }
   RECT client{};
   GetClientRect(hwnd_, &client);
   RECT area{};

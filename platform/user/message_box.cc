@@ -70,14 +70,18 @@ ControlLabel LabelFor(int id) {
 std::string ShownLabel(const std::string& label) {
   std::string shown;
   for (char c : label) {
-    if (c != '&') shown.push_back(c);
+    if (c != '&') {
+      shown.push_back(c);
+    }
   }
   return shown;
 }
 
 char Mnemonic(const std::string& label) {
   std::size_t amp = label.find('&');
-  if (amp == std::string::npos || amp + 1 >= label.size()) return 0;
+  if (amp == std::string::npos || amp + 1 >= label.size()) {
+    return 0;
+  }
   return static_cast<char>(std::toupper(static_cast<unsigned char>(label[amp + 1])));
 }
 
@@ -111,7 +115,9 @@ struct Box {
   int FocusIndex() const {
     HWND focus = GetFocus();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-      if (buttons[i] == focus) return static_cast<int>(i);
+      if (buttons[i] == focus) {
+        return static_cast<int>(i);
+      }
     }
     return default_index;
   }
@@ -119,7 +125,9 @@ struct Box {
   // The focused button wears the default button's frame, as in every dialog.
   void FocusButton(int index) {
     int count = static_cast<int>(buttons.size());
-    if (count == 0) return;
+    if (count == 0) {
+      return;
+    }
     index = ((index % count) + count) % count;
     last_focus = buttons[static_cast<std::size_t>(index)];
     SetFocus(last_focus);
@@ -137,7 +145,9 @@ struct Box {
     }
     copy += "\r\n";
     copy += kCopyRule;
-    if (!OpenClipboard(hwnd)) return;
+    if (!OpenClipboard(hwnd)) {
+      return;
+    }
     EmptyClipboard();
     if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, copy.size() + 1)) {
       bool handed_over = false;
@@ -146,7 +156,9 @@ struct Box {
         GlobalUnlock(mem);
         handed_over = SetClipboardData(CF_TEXT, mem) != nullptr;
       }
-      if (!handed_over) GlobalFree(mem);
+      if (!handed_over) {
+        GlobalFree(mem);
+      }
     }
     CloseClipboard();
   }
@@ -181,11 +193,15 @@ struct Box {
         End(set->ids[static_cast<std::size_t>(FocusIndex())]);
         return true;
       case VK_ESCAPE:
-        if (set->cancel_id) End(set->cancel_id);
+        if (set->cancel_id) {
+          End(set->cancel_id);
+        }
         return true;
       case 'C':
       case VK_INSERT:
-        if (!KeyHeld(VK_CONTROL)) return false;
+        if (!KeyHeld(VK_CONTROL)) {
+          return false;
+        }
         CopyToClipboard();
         return true;
       default:
@@ -205,18 +221,24 @@ struct Box {
       }
       return false;
     }
-    if (!ours) return false;
+    if (!ours) {
+      return false;
+    }
     switch (msg.message) {
       case WM_KEYDOWN:
         return OnKey(msg.wParam);
       case WM_CHAR:
         // The characters of Tab, Enter and Esc were handled as keys.
-        if (msg.wParam == '\t' || msg.wParam == '\r' || msg.wParam == 0x1B) return true;
+        if (msg.wParam == '\t' || msg.wParam == '\r' || msg.wParam == 0x1B) {
+          return true;
+        }
         return PressMnemonic(msg.wParam);
       case WM_SYSCHAR:
         return PressMnemonic(msg.wParam);
       case WM_SYSKEYDOWN:
-        if (msg.wParam != VK_F4) return false;
+        if (msg.wParam != VK_F4) {
+          return false;
+        }
         SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         return true;
       default:
@@ -241,7 +263,9 @@ LRESULT OnBoxCreate(Box* box, HWND hwnd) {
         CreateWindowExA(0, WC_BUTTONA, GbkLabel(LabelFor(id)).c_str(), style, r.left, r.top,
                         r.right - r.left, r.bottom - r.top, hwnd,
                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
-    if (!button) return -1;
+    if (!button) {
+      return -1;
+    }
     SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     box->buttons.push_back(button);
   }
@@ -252,7 +276,9 @@ LRESULT OnBoxCreate(Box* box, HWND hwnd) {
 LRESULT OnBoxPaint(Box* box, HWND hwnd) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(hwnd, &ps);
-  if (!dc) return 0;
+  if (!dc) {
+    return 0;
+  }
   HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -264,10 +290,14 @@ LRESULT OnBoxPaint(Box* box, HWND hwnd) {
 }
 
 LRESULT OnBoxCommand(Box* box, WPARAM wparam) {
-  if (HIWORD(wparam) != BN_CLICKED) return 0;
+  if (HIWORD(wparam) != BN_CLICKED) {
+    return 0;
+  }
   int id = LOWORD(wparam);
   for (int i = 0; i < box->set->count; ++i) {
-    if (box->set->ids[static_cast<std::size_t>(i)] == id) box->End(id);
+    if (box->set->ids[static_cast<std::size_t>(i)] == id) {
+      box->End(id);
+    }
   }
   return 0;
 }
@@ -276,7 +306,9 @@ LRESULT OnBoxActivate(Box* box, WPARAM wparam) {
   // Keep the button that had the focus when the box was left.
   if (LOWORD(wparam) == WA_INACTIVE) {
     HWND focus = GetFocus();
-    if (focus && IsChild(box->hwnd, focus)) box->last_focus = focus;
+    if (focus && IsChild(box->hwnd, focus)) {
+      box->last_focus = focus;
+    }
   } else if (box->last_focus && IsWindow(box->last_focus)) {
     SetFocus(box->last_focus);
   }
@@ -284,17 +316,23 @@ LRESULT OnBoxActivate(Box* box, WPARAM wparam) {
 }
 
 LRESULT OnBoxClose(Box* box) {
-  if (box->set->cancel_id) box->End(box->set->cancel_id);
+  if (box->set->cancel_id) {
+    box->End(box->set->cancel_id);
+  }
   return 0;
 }
 
 // Room for the title beside the caption bar's icon and close box.
 int CaptionWidth(HDC dc, const std::string& caption) {
   LOGFONTA log_font{};
-  if (!GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof log_font, &log_font)) return 0;
+  if (!GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof log_font, &log_font)) {
+    return 0;
+  }
   log_font.lfWeight = FW_BOLD;
   HFONT bold = CreateFontIndirectA(&log_font);
-  if (!bold) return 0;
+  if (!bold) {
+    return 0;
+  }
   HGDIOBJ old = SelectObject(dc, bold);
   SIZE size{};
   GetTextExtentPoint32A(dc, caption.data(), static_cast<int>(caption.size()), &size);
@@ -306,7 +344,9 @@ int CaptionWidth(HDC dc, const std::string& caption) {
 MessageBoxLayout MeasureBox(const Box& box) {
   MessageBoxLayout layout;
   HDC dc = CreateCompatibleDC(nullptr);
-  if (!dc) return layout;
+  if (!dc) {
+    return layout;
+  }
   int caption_width = CaptionWidth(dc, box.caption);
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   layout =
@@ -324,7 +364,9 @@ struct Collect {
 
 BOOL CollectEnabled(HWND hwnd, LPARAM param) {
   auto* collect = reinterpret_cast<Collect*>(param);
-  if (IsWindowEnabled(hwnd)) collect->windows->push_back(hwnd);
+  if (IsWindowEnabled(hwnd)) {
+    collect->windows->push_back(hwnd);
+  }
   return TRUE;
 }
 
@@ -347,7 +389,9 @@ RECT PlaceBox(const MessageBoxLayout& layout, DWORD ex_style, HWND owner_root) {
   int screen_width = GetSystemMetrics(SM_CXSCREEN);
   int screen_height = GetSystemMetrics(SM_CYSCREEN);
   RECT around{0, 0, screen_width, screen_height};
-  if (owner_root) GetWindowRect(owner_root, &around);
+  if (owner_root) {
+    GetWindowRect(owner_root, &around);
+  }
   int x = around.left + ((around.right - around.left) - width) / 2;
   int y = around.top + ((around.bottom - around.top) - height) / 2;
   // Keep the whole box on the screen where it fits.
@@ -362,14 +406,20 @@ LRESULT MessageBoxWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
     auto* box = create ? static_cast<Box*>(create->lpCreateParams) : nullptr;
-    if (!box) return FALSE;  // a box window exists only inside MessageBoxA
+    if (!box) {
+      return FALSE;  // a box window exists only inside MessageBoxA
+    }
     SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(box));
-    if (Box::From(hwnd) != box) return FALSE;
+    if (Box::From(hwnd) != box) {
+      return FALSE;
+    }
     box->hwnd = hwnd;
     return DefWindowProcA(hwnd, msg, wparam, lparam);
   }
   Box* box = Box::From(hwnd);
-  if (!box) return DefWindowProcA(hwnd, msg, wparam, lparam);
+  if (!box) {
+    return DefWindowProcA(hwnd, msg, wparam, lparam);
+  }
   switch (msg) {
     case WM_CREATE:
       return OnBoxCreate(box, hwnd);
@@ -380,12 +430,16 @@ LRESULT MessageBoxWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_ACTIVATE:
       return OnBoxActivate(box, wparam);
     case WM_SETFOCUS:
-      if (box->last_focus && IsWindow(box->last_focus)) SetFocus(box->last_focus);
+      if (box->last_focus && IsWindow(box->last_focus)) {
+        SetFocus(box->last_focus);
+      }
       return 0;
     case WM_CLOSE:
       return OnBoxClose(box);
     case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) == SC_CLOSE) return OnBoxClose(box);
+      if ((wparam & 0xFFF0) == SC_CLOSE) {
+        return OnBoxClose(box);
+      }
       break;
     case WM_DESTROY:
       // Destroyed from outside (PlatformShutdown, DestroyWindow): the loop must stop.
@@ -411,7 +465,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   const ButtonSet* set = nullptr;
   for (const ButtonSet& s : kButtonSets) {
-    if (s.type == (type & MB_TYPEMASK)) set = &s;
+    if (s.type == (type & MB_TYPEMASK)) {
+      set = &s;
+    }
   }
   if (!set) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -425,7 +481,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   int default_index = static_cast<int>((type & MB_DEFMASK) >> 8);
   box.default_index = default_index < set->count ? default_index : 0;
   box.layout = MeasureBox(box);
-  if (box.layout.buttons.size() != static_cast<std::size_t>(set->count)) return 0;
+  if (box.layout.buttons.size() != static_cast<std::size_t>(set->count)) {
+    return 0;
+  }
 
   HWND owner_root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
   bool system_modal = (type & MB_MODEMASK) == MB_SYSTEMMODAL;
@@ -439,18 +497,23 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // that disabled window finds the box as its enabled popup and brings it forward
   // (DefWindowProcA's WM_SETCURSOR with HTERROR). It is still placed as an unowned box.
   HWND box_owner = owner_root;
-  if (!box_owner && task_modal && previous_active)
+  if (!box_owner && task_modal && previous_active) {
     box_owner = GetAncestor(previous_active, GA_ROOT);
+  }
   HWND hwnd = CreateWindowExA(ex_style, kMessageBoxClass, box.caption.c_str(), kBoxStyle,
                               place.left, place.top, place.right - place.left,
                               place.bottom - place.top, box_owner, nullptr, nullptr, &box);
-  if (!hwnd) return 0;
+  if (!hwnd) {
+    return 0;
+  }
   if (!set->cancel_id) {
     if (HMENU menu = GetSystemMenu(hwnd, FALSE)) {
       EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     }
   }
-  for (HWND w : disabled) EnableWindow(w, FALSE);
+  for (HWND w : disabled) {
+    EnableWindow(w, FALSE);
+  }
   ShowWindow(hwnd, SW_SHOWNORMAL);
   SetActiveWindow(hwnd);
   box.FocusButton(box.default_index);
@@ -466,21 +529,31 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
       box.result = set->cancel_id;
       break;
     }
-    if (got == -1) break;
-    if (box.PreTranslate(msg)) continue;
+    if (got == -1) {
+      break;
+    }
+    if (box.PreTranslate(msg)) {
+      continue;
+    }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
 
   // Enabled again before the box goes, so activation can return to them.
   for (auto it = disabled.rbegin(); it != disabled.rend(); ++it) {
-    if (IsWindow(*it)) EnableWindow(*it, TRUE);
+    if (IsWindow(*it)) {
+      EnableWindow(*it, TRUE);
+    }
   }
-  if (IsWindow(hwnd)) DestroyWindow(hwnd);
+  if (IsWindow(hwnd)) {
+    DestroyWindow(hwnd);
+  }
   if (previous_active && IsWindow(previous_active) && IsWindowEnabled(previous_active)) {
     SetActiveWindow(previous_active);
   }
   // The quit message belongs to the loop outside the box.
-  if (quit) PostQuitMessage(quit_code);
+  if (quit) {
+    PostQuitMessage(quit_code);
+  }
   return box.result;
 }

@@ -67,6 +67,44 @@ TEST(EditModelBoundaries, TypingAfterALoneLeadByteReplacesIt) {
   EXPECT_EQ(m.caret(), 2u);
   m.Undo();
   EXPECT_EQ(m.text(), "x\xD6");
+  // A digit cannot be its trail byte: the lead byte stays a character of its own.
+  m.MoveCaret(CaretMotion::kEnd, Selecting::kCollapse);
+  m.ReplaceSelection("1", LimitRule::kHonour, UndoGrouping::kTyping);
+  EXPECT_EQ(m.text(),
+            "x\xD6"
+            "1");
+}
+
+TEST(EditModelBoundaries, LeadByteBeforeANonTrailByteStandsAlone) {
+  // "x", a lead byte, a space, "y": the lead byte cannot take the space as its trail.
+  EditModel m = ModelWith("x\xD6 y");
+  EXPECT_EQ(m.NextBoundary(1), 2u);
+  EXPECT_EQ(m.PreviousBoundary(3), 2u);
+
+  // A digit typed after it cannot complete it either: both stay.
+  m.SetSelection(2, 2);
+  m.ReplaceSelection("1", LimitRule::kHonour, UndoGrouping::kTyping);
+  EXPECT_EQ(m.text(),
+            "x\xD6"
+            "1 y");
+  EXPECT_EQ(m.FloorBoundary(2), 2u);
+
+  // A trail byte typed after it would pair with it: the stray byte goes instead.
+  m.SetText("x\xD6 y");
+  m.SetSelection(2, 2);
+  m.ReplaceSelection("A", LimitRule::kHonour, UndoGrouping::kTyping);
+  EXPECT_EQ(m.text(), "xA y");
+  EXPECT_EQ(m.caret(), 2u);
+
+  // Deleting the space would bring 'y' next to it: the deletion takes the stray byte too.
+  m.SetText("x\xD6 y");
+  m.SetSelection(2, 2);
+  EditResult r = m.DeleteForward();
+  EXPECT_EQ(m.text(), "xy");
+  EXPECT_EQ(r.from, 1u);
+  EXPECT_EQ(m.caret(), 1u);
+  m.Undo();
+  EXPECT_EQ(m.text(), "x\xD6 y");
 }
 
 TEST(EditModelBoundaries, LoneLeadByteInsertedInTheMiddleIsDropped) {
