@@ -286,7 +286,8 @@ void CookKey(const RawInput& raw) {
   const bool ctrl = IsDown(VK_CONTROL);
   const int scan = e.scan_code != 0 ? e.scan_code : ScanCodeOf(vk);
   LPARAM lp = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
-  if (IsExtendedKey(vk)) lp |= KF_EXTENDED_BIT;
+  // The host may say so itself, as set 1's E0 prefix.
+  if (IsExtendedKey(vk) || (scan & 0xFF00) == 0xE000) lp |= KF_EXTENDED_BIT;
   if (alt) lp |= KF_ALTDOWN_BIT;
   if (!down) {
     lp |= KF_REPEAT_BIT | KF_UP_BIT;
