@@ -60,6 +60,14 @@ TEST_P(FrameSizeTest, ClientAreaIsWhatTheFrameLeaves) {
   ClientToScreen(hwnd, &origin);
   EXPECT_EQ(origin.x - outer.left, c.client.left);
   EXPECT_EQ(origin.y - outer.top, c.client.top);
+
+  // AdjustWindowRectEx answers the same question the other way round.
+  RECT adjusted = c.client;
+  ASSERT_TRUE(AdjustWindowRectEx(&adjusted, c.style, FALSE, c.ex_style));
+  EXPECT_EQ(adjusted.left, 0);
+  EXPECT_EQ(adjusted.top, 0);
+  EXPECT_EQ(adjusted.right, 200);
+  EXPECT_EQ(adjusted.bottom, 150);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, FrameSizeTest, ::testing::ValuesIn(kFrames), [](const auto& info) {

@@ -178,6 +178,31 @@ TEST_F(FrameTest, DraggingASizingFrameResizesWithinTheMinimumTrackSize) {
   EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYMINTRACK));
 }
 
+TEST_F(FrameTest, SizeCommandNeedsASizingFrameAndTakesArrowKeys) {
+  HWND fixed = MakeMainWindow();
+  const RECT before = WindowRect(fixed);
+  host_.PressKey(VK_RIGHT);
+  host_.PressKey(VK_RIGHT);
+  host_.PressKey(VK_RETURN);
+  SendMessageA(fixed, WM_SYSCOMMAND, SC_SIZE, 0);
+  Pump();
+  RECT after = WindowRect(fixed);
+  EXPECT_TRUE(EqualRect(&after, &before));
+  EXPECT_TRUE(TrafficOf({WM_ENTERSIZEMOVE}).empty());
+
+  HWND sizable = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 300, 200);
+  Pump();
+  // The first Right picks the right edge, the next two move it; Down picks the bottom edge,
+  // the next Up moves it back up.
+  for (int vk : {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_UP, VK_RETURN}) host_.PressKey(vk);
+  SendMessageA(sizable, WM_SYSCOMMAND, SC_SIZE, 0);
+  after = WindowRect(sizable);
+  EXPECT_EQ(after.left, 100);
+  EXPECT_EQ(after.top, 100);
+  EXPECT_EQ(after.right - after.left, 316);
+  EXPECT_EQ(after.bottom - after.top, 192);
+}
+
 // The close box's pixels (window coordinates 707..723 x 5..19 on the main window).
 std::vector<std::uint32_t> CloseBoxPixels(const host::Image& image) {
   std::vector<std::uint32_t> px;

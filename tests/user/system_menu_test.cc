@@ -137,6 +137,23 @@ TEST_F(FrameTest, AltSpaceThenCCloses) {
   EXPECT_FALSE(IsMenu(menu)) << "the system menu goes with its window";
 }
 
+TEST_F(FrameTest, AltSpaceInAChildOpensTheTopLevelsMenu) {
+  HWND hwnd = MakeMainWindow();
+  HWND child = CreateWindowExA(0, frame_testing::kClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 50,
+                               20, hwnd, nullptr, nullptr, nullptr);
+  SetFocus(child);
+  Pump();
+  Traffic().clear();
+  host_.PressKey(VK_SPACE, static_cast<unsigned>(host::Modifier::kAlt));
+  host_.PressKey(VK_ESCAPE);
+  Pump();
+  EXPECT_TRUE(IsWindow(hwnd));
+  const auto m = reinterpret_cast<WPARAM>(GetSystemMenu(hwnd, FALSE));
+  const std::vector<Seen> expected = {{WM_SYSCOMMAND, SC_KEYMENU}, {WM_INITMENUPOPUP, m}};
+  EXPECT_EQ(TrafficOf({WM_SYSCOMMAND, WM_INITMENUPOPUP}), expected);
+  EXPECT_EQ(GetFocus(), child) << "the focus stays where it was";
+}
+
 TEST_F(FrameTest, AltSpaceSelectsTheFirstItemAndUpWrapsToClose) {
   HWND hwnd = MakeMainWindow();
   std::vector<WPARAM> selected;
