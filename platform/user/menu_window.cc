@@ -212,6 +212,9 @@ void Select(Tracker& t, int index, bool by_mouse) {
   if (index == t.selected) return;
   Menu* menu = Find(t.menu);
   if (menu == nullptr) return;
+  // The program may change the menu while it is up (WM_MENUSELECT): never reach past it.
+  if (index >= static_cast<int>(menu->items.size())) index = -1;
+  if (index == t.selected) return;
   if (t.selected >= 0 && static_cast<size_t>(t.selected) < menu->items.size()) {
     menu->items[static_cast<size_t>(t.selected)].state &= ~MF_HILITE;
   }
@@ -335,7 +338,10 @@ void OnMouse(Tracker& t, const MSG& msg) {
   const Menu* menu = Find(t.menu);
   if (menu == nullptr) return;
   int index = inside ? ItemAt(t, p) : -1;
-  if (index >= 0 && menu->items[static_cast<size_t>(index)].separator) index = -1;
+  if (index >= static_cast<int>(menu->items.size()) ||
+      (index >= 0 && menu->items[static_cast<size_t>(index)].separator)) {
+    index = -1;
+  }
   const bool right_allowed = (t.flags & TPM_RIGHTBUTTON) != 0;
 
   if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
@@ -452,7 +458,9 @@ TrackResult Track(HMENU menu, UINT flags, int x, int y, HWND owner, const TrackO
   if (t.window != nullptr) {
     SetWindowPos(t.window, HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    if (options.select_first) Select(t, NextSelectable(*Find(menu), -1, +1), false);
+    if (const Menu* m = Find(menu); m != nullptr && options.select_first) {
+      Select(t, NextSelectable(*m, -1, +1), false);
+    }
     UpdateWindow(t.window);
     SetCapture(t.window);
     RunLoop(t);

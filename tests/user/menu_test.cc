@@ -349,10 +349,14 @@ TEST_F(FrameTest, SelectionBorderDefaultAndAcceleratorLook) {
   AppendMenuA(menu, MF_STRING, 3, "Copy");
   SetMenuDefaultItem(menu, 3, FALSE);
   host::Image image;
+  host::WindowInfo info;
+  HWND active_meanwhile = nullptr;
   host_.SetDriver([&](host::HeadlessHost& h) {
     const std::vector<HWND> menus = MenuWindows();
     if (menus.empty()) return false;
     image = h.CaptureWindow(PlatformHostWindow(menus[0]));
+    info = h.Info(PlatformHostWindow(menus[0]));
+    active_meanwhile = GetActiveWindow();
     h.PressKey(VK_ESCAPE);
     return true;
   });
@@ -360,6 +364,9 @@ TEST_F(FrameTest, SelectionBorderDefaultAndAcceleratorLook) {
   TrackPopupMenu(menu, TPM_RETURNCMD, 300, 300, 0, owner, nullptr);
   host_.SetDriver(nullptr);
   ASSERT_GT(image.width, 0);
+  EXPECT_EQ(info.role, host::WindowRole::kPopup);
+  EXPECT_FALSE(info.focused);
+  EXPECT_EQ(active_meanwhile, owner) << "the menu does not take the activation";
   const int w = image.width;
   const int h = image.height;
   // The raised border.
