@@ -51,6 +51,14 @@ void LoadStartupWindow(std::uint32_t window_id);
 // Esc) before the focused control sees them.
 void RunMessageLoop();
 
+// Moves and sizes a control of a loaded window (client coordinates of its window). A
+// transparent label is moved the way its letters need: everything beneath its old and new
+// rectangles is repainted at once first (the window's background there, then each visible
+// control that meets them, bottom-most first), then the label is invalidated without erasing
+// and draws over the result, so no trace of its old text remains. FALSE when control is not
+// a control of a loaded window.
+BOOL MoveUnit(HWND control, int x, int y, int width, int height);
+
 // A modal box with no owner: task-modal unless the style asks for MB_SYSTEMMODAL. Texts are
 // GBK. Returns the button pressed, 0 when the box could not be shown.
 int ShowMessageBox(const char* text, UINT style, const char* caption);

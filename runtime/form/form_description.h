@@ -8,7 +8,8 @@
 // A setting whose only accepted value is "none" in this runtime (a label's Picture, Border,
 // TextEffect and GradientBackground; a button's Picture; a field's SpinButtons; the Cursor of
 // every unit) is checked by the loader and not stored: there is nothing for the runtime to
-// act on.
+// act on. So is a field's MultiLine, which must be false: the platform's edit control is
+// one-line only.
 #pragma once
 
 #include <cstdint>
@@ -92,7 +93,6 @@ struct EditBoxSettings {
   FontChoice font;
   bool hide_selection = true;
   std::uint32_t max_length = 0;  // 0: the platform's maximum
-  bool multi_line = false;
   HAlign alignment = HAlign::kLeft;
   InputMode input_mode = InputMode::kNormal;
   CaseConversion case_conversion = CaseConversion::kNone;

@@ -82,7 +82,7 @@ EditBoxSettings ReadEditBox(TableReader& r) {
   s.font = r.Font("Font");
   s.hide_selection = r.Bool("HideSelection");
   s.max_length = static_cast<std::uint32_t>(r.Integer("MaxLength", 0, kMaxEditLength));
-  s.multi_line = r.Bool("MultiLine");
+  r.ExactlyFlag("MultiLine", false);
   s.alignment = ReadHAlign(r);
   s.input_mode = r.OneOf<InputMode>("InputMode", {{"Normal", InputMode::kNormal},
                                                   {"ReadOnly", InputMode::kReadOnly},

@@ -189,6 +189,15 @@ void TableReader::Exactly(std::string_view key, std::string_view only_value) {
   }
 }
 
+void TableReader::ExactlyFlag(std::string_view key, bool only_value) {
+  const toml::node& node = Require(key);
+  const auto* b = node.as_boolean();
+  if (b == nullptr || b->get() != only_value) {
+    FailAt(&node, "setting " + Quote(key) + " must be " + (only_value ? "true" : "false") +
+                      " (the only value this runtime supports), not " + Describe(node));
+  }
+}
+
 void TableReader::CheckAllKeysRead() const {
   for (const auto& [key, node] : table_) {
     if (!read_.contains(key.str())) {

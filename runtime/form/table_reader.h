@@ -72,6 +72,7 @@ class TableReader {
   }
   // A setting that this runtime knows only in the one value given.
   void Exactly(std::string_view key, std::string_view only_value);
+  void ExactlyFlag(std::string_view key, bool only_value);
 
   // Fails on the first key that no read asked for.
   void CheckAllKeysRead() const;

@@ -7,10 +7,11 @@
 // and below the line belong to the frame: painting the frame fills the window less the
 // client area with the field's brush before the sunken edge is drawn over it, erasing fills
 // the client area with the same brush, and a point in the bands is answered HTBORDER, so a
-// click there leaves the caret alone. A multi-line field keeps the platform's layout.
+// click there leaves the caret alone.
 //
 // The main window answers the field's WM_CTLCOLOREDIT with TextColor, BackColor and the
-// brush. The field takes Enter itself only when it is multi-line and not read-only.
+// brush. A field takes Enter itself only when it is multi-line and not read-only, which the
+// answer reads from its window's style; the platform's fields are one-line, so none does here.
 #include "kinds/kinds.h"
 #include "kinds/unit_gdi.h"
 
@@ -81,8 +82,6 @@ class EditBoxControl : public Control {
     return CallWindowProcA(platform, hwnd, msg, wparam, lparam);
   }
 
-  bool OneLine() const { return !settings().multi_line; }
-
   // The height of "W" in the field's font: one text line.
   int LineHeight() const {
     HDC dc = GetDC(hwnd());
@@ -99,7 +98,7 @@ class EditBoxControl : public Control {
 
   LRESULT OnNcCalcSize(WPARAM wparam, LPARAM lparam) {
     LRESULT result = CallWindowProcA(platform_proc_, hwnd(), WM_NCCALCSIZE, wparam, lparam);
-    if (!OneLine() || lparam == 0) return result;
+    if (lparam == 0) return result;
     RECT* client = wparam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
                           : reinterpret_cast<RECT*>(lparam);
     const int h = LineHeight();
@@ -154,7 +153,7 @@ class EditBoxControl : public Control {
 
 DWORD EditStyleFor(const form::EditBoxSettings& s) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-  style |= s.multi_line ? (ES_MULTILINE | ES_AUTOVSCROLL) : ES_AUTOHSCROLL;
+  style |= ES_AUTOHSCROLL;
   switch (s.alignment) {
     case form::HAlign::kLeft:
       style |= ES_LEFT;

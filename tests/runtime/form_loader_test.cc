@@ -132,7 +132,6 @@ TEST(FormLoader, LoadsTheToolsMainWindowInListOrder) {
   EXPECT_EQ(es.border, EditBorder::kSunken);
   EXPECT_EQ(es.back_color, Color::Rgb(0x00FFFFFF));
   EXPECT_EQ(es.max_length, 0u);
-  EXPECT_FALSE(es.multi_line);
   EXPECT_TRUE(es.hide_selection);
   EXPECT_EQ(es.input_mode, InputMode::kNormal);
   EXPECT_EQ(es.sel_start, 0);
@@ -272,6 +271,11 @@ INSTANTIATE_TEST_SUITE_P(
                "Visible = 1",
                {"`Visible` must be true or false, not the integer 1"},
                "Visible = 1"},
+        Damage{"a multi-line field",
+               "MultiLine = false",
+               "MultiLine = true",
+               {"`MultiLine` must be false"},
+               "MultiLine = true"},
         Damage{"a unit without settings",
                "[window.unit.settings]\nPicture",
                "[window.unit.other]\nPicture",
