@@ -78,8 +78,9 @@ void ActivateWindow(Window* top, WORD how, ActivationSource source) {
     now = Peek(new_h);
     if (now == nullptr || s.active != now) return;
   }
+  // The host raised the window it activated itself; the platform's order follows it.
+  BringToTopQuietly(now);
   if (source == ActivationSource::kProgram) {
-    BringToTopQuietly(now);
     if (now->surface && s.host) {
       s.host->RaiseWindow(now->surface->host_id, true);
       // Raising puts it above everything; topmost and owned windows go back above it.
