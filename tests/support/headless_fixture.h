@@ -20,7 +20,9 @@ class HeadlessTest : public ::testing::Test {
   int Pump();
   // Pump, then move the clock by ms and pump again (timers, the caret's blink).
   int PumpFor(std::uint64_t ms);
-  host::Image CaptureWindow(HWND top_level) { return host_.CaptureWindow(PlatformHostWindow(top_level)); }
+  host::Image CaptureWindow(HWND top_level) {
+    return host_.CaptureWindow(PlatformHostWindow(top_level));
+  }
 
   host::HeadlessHost host_;
 };
