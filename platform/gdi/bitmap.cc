@@ -16,7 +16,9 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     return nullptr;
   }
   // A zero extent gives a 1x1 bitmap, as documented.
-  if (width == 0 || height == 0) width = height = 1;
+  if (width == 0 || height == 0) {
+    width = height = 1;
+  }
   std::unique_ptr<gdi::Bitmap> bitmap = gdi::MakeDeviceBitmap(width, height);
   if (bitmap == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -27,7 +29,9 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset) {
-  if (bits) *bits = nullptr;
+  if (bits) {
+    *bits = nullptr;
+  }
   if (dc != nullptr && gdi::FindDc(dc) == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -53,6 +57,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  if (bits) *bits = memory;
+  if (bits) {
+    *bits = memory;
+  }
   return static_cast<HBITMAP>(gdi::AddObject(std::move(bitmap)));
 }

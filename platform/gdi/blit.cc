@@ -43,8 +43,12 @@ void SetFilter(pixman_image_t* image, Filter filter, double scale_x, double scal
 
 void Stretch(Dc& dc, pixman_image_t* source, Rect from, Rect to, Blend blend, DWORD rop,
              Filter filter) {
-  if (source == nullptr || dc.surface() == nullptr) return;
-  if (from.width == 0 || from.height == 0 || to.width == 0 || to.height == 0) return;
+  if (source == nullptr || dc.surface() == nullptr) {
+    return;
+  }
+  if (from.width == 0 || from.height == 0 || to.width == 0 || to.height == 0) {
+    return;
+  }
   bool flip_x = (from.width < 0) != (to.width < 0);
   bool flip_y = (from.height < 0) != (to.height < 0);
   auto normalise = [](Rect& r) {
@@ -85,7 +89,9 @@ void Stretch(Dc& dc, pixman_image_t* source, Rect from, Rect to, Blend blend, DW
                 static_cast<int>(std::lround(std::max(ay, by))));
   area.IntersectRect(to.x, to.y, to.x + to.width, to.y + to.height);
   area.Intersect(dc.Clip());
-  if (area.empty()) return;
+  if (area.empty()) {
+    return;
+  }
   pixman_box32_t box = area.extents();
 
   pixman_transform_t transform;
@@ -104,7 +110,9 @@ void Stretch(Dc& dc, pixman_image_t* source, Rect from, Rect to, Blend blend, DW
     pixman_image_set_transform(source, &transform);
     SetFilter(source, filter, scale_x, scale_y);
     // A smoothed picture keeps its edge colours instead of fading into nothing beyond them.
-    if (filter == Filter::kSmooth) pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+    if (filter == Filter::kSmooth) {
+      pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+    }
   }
   // Source coordinates of the composite: unscaled, an offset; scaled, the destination's own
   // coordinates run through the transform.
@@ -152,16 +160,22 @@ namespace {
 // Copies a DC's source rectangle when it shares the destination's surface, so an
 // overlapping copy reads the pixels as they were before it began.
 pixman_image_t* SnapshotIfShared(gdi::Dc& dst, gdi::Dc& src, gdi::blit::Rect* from) {
-  if (src.surface() != dst.surface()) return pixman_image_ref(src.surface());
+  if (src.surface() != dst.surface()) {
+    return pixman_image_ref(src.surface());
+  }
   int sw = pixman_image_get_width(src.surface());
   int sh = pixman_image_get_height(src.surface());
   int x1 = std::max(0, std::min(from->x, from->x + from->width));
   int y1 = std::max(0, std::min(from->y, from->y + from->height));
   int x2 = std::min(sw, std::max(from->x, from->x + from->width));
   int y2 = std::min(sh, std::max(from->y, from->y + from->height));
-  if (x2 <= x1 || y2 <= y1) return nullptr;
+  if (x2 <= x1 || y2 <= y1) {
+    return nullptr;
+  }
   pixman_image_t* copy = pixman_image_create_bits(PIXMAN_x8r8g8b8, x2 - x1, y2 - y1, nullptr, 0);
-  if (copy == nullptr) return nullptr;
+  if (copy == nullptr) {
+    return nullptr;
+  }
   pixman_image_composite32(PIXMAN_OP_SRC, src.surface(), nullptr, copy, x1, y1, 0, 0, 0, 0, x2 - x1,
                            y2 - y1);
   // The copy starts at (x1, y1) of the surface; keep the rectangle's place relative to it, so
@@ -176,15 +190,23 @@ pixman_image_t* SnapshotIfShared(gdi::Dc& dst, gdi::Dc& src, gdi::blit::Rect* fr
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y,
                 int src_width, int src_height, DWORD rop) {
   gdi::Dc* d = gdi::FindDc(dst);
-  if (d == nullptr) return FALSE;
+  if (d == nullptr) {
+    return FALSE;
+  }
   std::uint8_t code = gdi::raster::RopCode(rop);
-  if (!gdi::blit::UsesSource(code)) return PatBlt(dst, x, y, width, height, rop);
+  if (!gdi::blit::UsesSource(code)) {
+    return PatBlt(dst, x, y, width, height, rop);
+  }
   gdi::Dc* s = gdi::FindDc(src);
-  if (s == nullptr || s->surface() == nullptr) return FALSE;
+  if (s == nullptr || s->surface() == nullptr) {
+    return FALSE;
+  }
   gdi::blit::Rect from{src_x + s->OffsetX(), src_y + s->OffsetY(), src_width, src_height};
   gdi::blit::Rect to{x + d->OffsetX(), y + d->OffsetY(), width, height};
   pixman_image_t* source = SnapshotIfShared(*d, *s, &from);
-  if (source == nullptr) return TRUE;
+  if (source == nullptr) {
+    return TRUE;
+  }
   gdi::blit::Stretch(*d, source, from, to, gdi::blit::Blend::kRop, rop,
                      gdi::blit::Filter::kNearest);
   pixman_image_unref(source);
@@ -193,16 +215,22 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x
 
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y,
             DWORD rop) {
-  if (width <= 0 || height <= 0) return gdi::FindDc(dst) ? TRUE : FALSE;
+  if (width <= 0 || height <= 0) {
+    return gdi::FindDc(dst) ? TRUE : FALSE;
+  }
   return StretchBlt(dst, x, y, width, height, src, src_x, src_y, width, height, rop);
 }
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr) return CLR_INVALID;
+  if (d == nullptr) {
+    return CLR_INVALID;
+  }
   int sx = x + d->OffsetX();
   int sy = y + d->OffsetY();
-  if (!d->Clip().Contains(sx, sy)) return CLR_INVALID;
+  if (!d->Clip().Contains(sx, sy)) {
+    return CLR_INVALID;
+  }
   gdi::raster::WritePixel(d->surface(), sx, sy, gdi::raster::PixelOf(color));
   d->AddDamage(gdi::Region32(sx, sy, sx + 1, sy + 1));
   return color & 0x00FFFFFF;
@@ -210,10 +238,14 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
 
 COLORREF GetPixel(HDC dc, int x, int y) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr) return CLR_INVALID;
+  if (d == nullptr) {
+    return CLR_INVALID;
+  }
   int sx = x + d->OffsetX();
   int sy = y + d->OffsetY();
-  if (!d->Clip().Contains(sx, sy)) return CLR_INVALID;
+  if (!d->Clip().Contains(sx, sy)) {
+    return CLR_INVALID;
+  }
   return gdi::raster::ColorOf(gdi::raster::ReadPixel(d->surface(), sx, sy));
 }
 
@@ -228,7 +260,9 @@ BOOL DrawPremultipliedArgb(HDC dc, int x, int y, int width, int height, const st
   }
   pixman_image_t* source = pixman_image_create_bits(
       PIXMAN_a8r8g8b8, src_width, src_height, const_cast<std::uint32_t*>(pixels), src_stride_bytes);
-  if (source == nullptr) return FALSE;
+  if (source == nullptr) {
+    return FALSE;
+  }
   blit::Stretch(*d, source, blit::Rect{0, 0, src_width, src_height},
                 blit::Rect{x + d->OffsetX(), y + d->OffsetY(), width, height}, blit::Blend::kOver,
                 SRCCOPY, blit::Filter::kSmooth);

@@ -29,8 +29,12 @@ struct BorderColors {
 };
 
 std::optional<BorderColors> OuterColors(UINT edge, UINT flags) {
-  if (flags & BF_MONO) return BorderColors{Sys(COLOR_WINDOWFRAME), Sys(COLOR_WINDOWFRAME)};
-  if (flags & BF_FLAT) return BorderColors{Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNSHADOW)};
+  if (flags & BF_MONO) {
+    return BorderColors{Sys(COLOR_WINDOWFRAME), Sys(COLOR_WINDOWFRAME)};
+  }
+  if (flags & BF_FLAT) {
+    return BorderColors{Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNSHADOW)};
+  }
   bool soft = flags & BF_SOFT;
   if (edge & BDR_RAISEDOUTER) {
     return BorderColors{Sys(soft ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT), Sys(COLOR_3DDKSHADOW)};
@@ -42,12 +46,16 @@ std::optional<BorderColors> OuterColors(UINT edge, UINT flags) {
 }
 
 std::optional<BorderColors> InnerColors(UINT edge, UINT flags) {
-  if (!(edge & BDR_INNER)) return std::nullopt;
+  if (!(edge & BDR_INNER)) {
+    return std::nullopt;
+  }
   if (flags & BF_MONO) {
     COLORREF c = Sys((flags & BF_FLAT) ? COLOR_BTNFACE : COLOR_WINDOW);
     return BorderColors{c, c};
   }
-  if (flags & BF_FLAT) return BorderColors{Sys(COLOR_BTNFACE), Sys(COLOR_BTNFACE)};
+  if (flags & BF_FLAT) {
+    return BorderColors{Sys(COLOR_BTNFACE), Sys(COLOR_BTNFACE)};
+  }
   bool soft = flags & BF_SOFT;
   if (edge & BDR_RAISEDINNER) {
     return BorderColors{Sys(soft ? COLOR_3DLIGHT : COLOR_BTNHIGHLIGHT), Sys(COLOR_BTNSHADOW)};
@@ -58,15 +66,33 @@ std::optional<BorderColors> InnerColors(UINT edge, UINT flags) {
 // One pixel wide border on the BF_ sides of r; the bottom and right lines run the full
 // length, so the top-right and bottom-left corners take their colour. Shrinks r.
 void DrawBorder(Dc& dc, RECT& r, BorderColors c, UINT sides) {
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  if (sides & BF_TOP) FillLogical(dc, r.left, r.top, r.right, r.top + 1, c.top_left);
-  if (sides & BF_LEFT) FillLogical(dc, r.left, r.top, r.left + 1, r.bottom, c.top_left);
-  if (sides & BF_BOTTOM) FillLogical(dc, r.left, r.bottom - 1, r.right, r.bottom, c.bottom_right);
-  if (sides & BF_RIGHT) FillLogical(dc, r.right - 1, r.top, r.right, r.bottom, c.bottom_right);
-  if (sides & BF_TOP) ++r.top;
-  if (sides & BF_LEFT) ++r.left;
-  if (sides & BF_BOTTOM) --r.bottom;
-  if (sides & BF_RIGHT) --r.right;
+  if (r.right <= r.left || r.bottom <= r.top) {
+    return;
+  }
+  if (sides & BF_TOP) {
+    FillLogical(dc, r.left, r.top, r.right, r.top + 1, c.top_left);
+  }
+  if (sides & BF_LEFT) {
+    FillLogical(dc, r.left, r.top, r.left + 1, r.bottom, c.top_left);
+  }
+  if (sides & BF_BOTTOM) {
+    FillLogical(dc, r.left, r.bottom - 1, r.right, r.bottom, c.bottom_right);
+  }
+  if (sides & BF_RIGHT) {
+    FillLogical(dc, r.right - 1, r.top, r.right, r.bottom, c.bottom_right);
+  }
+  if (sides & BF_TOP) {
+    ++r.top;
+  }
+  if (sides & BF_LEFT) {
+    ++r.left;
+  }
+  if (sides & BF_BOTTOM) {
+    --r.bottom;
+  }
+  if (sides & BF_RIGHT) {
+    --r.right;
+  }
 }
 
 // Glyphs of the caption buttons, 9x9, drawn centred in the box.
@@ -124,7 +150,9 @@ HFONT CaptionFont() {
 
 // Colour at column i of n, from `from` at the first column to `to` at the last.
 COLORREF Blend(COLORREF from, COLORREF to, int i, int n) {
-  if (n <= 1) return from;
+  if (n <= 1) {
+    return from;
+  }
   auto mix = [&](int a, int b) { return static_cast<BYTE>(a + (b - a) * i / (n - 1)); };
   return RGB(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)),
              mix(GetBValue(from), GetBValue(to)));
@@ -133,13 +161,18 @@ COLORREF Blend(COLORREF from, COLORREF to, int i, int n) {
 void PaintGradient(Dc& dc, const RECT& bar, COLORREF from, COLORREF to) {
   int width = bar.right - bar.left;
   int height = bar.bottom - bar.top;
-  if (width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0) {
+    return;
+  }
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
-  for (int i = 0; i < width; ++i)
+  for (int i = 0; i < width; ++i) {
     row[static_cast<std::size_t>(i)] = raster::PixelOf(Blend(from, to, i, width));
+  }
   pixman_image_t* source =
       pixman_image_create_bits(PIXMAN_x8r8g8b8, width, 1, row.data(), width * 4);
-  if (source == nullptr) return;
+  if (source == nullptr) {
+    return;
+  }
   pixman_image_set_repeat(source, PIXMAN_REPEAT_NORMAL);
   {
     raster::ClippedTarget target(dc);
@@ -158,23 +191,35 @@ void PaintGradient(Dc& dc, const RECT& bar, COLORREF from, COLORREF to) {
 
 BOOL PaintEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
   Dc* d = FindDc(dc);
-  if (d == nullptr || rect == nullptr) return FALSE;
+  if (d == nullptr || rect == nullptr) {
+    return FALSE;
+  }
   RECT r = *rect;
   UINT sides = flags & BF_RECT;
-  if (auto outer = OuterColors(edge, flags)) DrawBorder(*d, r, *outer, sides);
-  if (auto inner = InnerColors(edge, flags)) DrawBorder(*d, r, *inner, sides);
+  if (auto outer = OuterColors(edge, flags)) {
+    DrawBorder(*d, r, *outer, sides);
+  }
+  if (auto inner = InnerColors(edge, flags)) {
+    DrawBorder(*d, r, *inner, sides);
+  }
   if ((flags & BF_MIDDLE) && r.right > r.left && r.bottom > r.top) {
     FillLogical(*d, r.left, r.top, r.right, r.bottom,
                 Sys((flags & BF_MONO) && !(flags & BF_FLAT) ? COLOR_WINDOW : COLOR_BTNFACE));
   }
-  if (flags & BF_ADJUST) *rect = r;
+  if (flags & BF_ADJUST) {
+    *rect = r;
+  }
   return TRUE;
 }
 
 BOOL PaintFocusRect(HDC dc, const RECT& rect) {
   Dc* d = FindDc(dc);
-  if (d == nullptr) return FALSE;
-  if (rect.right <= rect.left || rect.bottom <= rect.top) return TRUE;
+  if (d == nullptr) {
+    return FALSE;
+  }
+  if (rect.right <= rect.left || rect.bottom <= rect.top) {
+    return TRUE;
+  }
   Region32 frame = raster::SurfaceRect(*d, rect.left, rect.top, rect.right, rect.bottom);
   frame.Subtract(
       raster::SurfaceRect(*d, rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1));
@@ -199,7 +244,9 @@ BOOL PaintFocusRect(HDC dc, const RECT& rect) {
 
 void PaintCaptionButton(HDC dc, const RECT& box, CaptionButton button, bool pushed, bool enabled) {
   Dc* d = FindDc(dc);
-  if (d == nullptr) return;
+  if (d == nullptr) {
+    return;
+  }
   RECT r = box;
   PaintEdge(dc, &r, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_SOFT | BF_MIDDLE);
   int left = box.left + (box.right - box.left - 9) / 2 + (pushed ? 1 : 0);
@@ -216,11 +263,15 @@ void PaintCaptionButton(HDC dc, const RECT& box, CaptionButton button, bool push
 void PaintCaptionBar(HDC dc, const RECT& bar, CaptionState state, LPCSTR title, int text_left,
                      int text_right) {
   Dc* d = FindDc(dc);
-  if (d == nullptr) return;
+  if (d == nullptr) {
+    return;
+  }
   bool active = state == CaptionState::kActive;
   PaintGradient(*d, bar, Sys(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION),
                 Sys(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION));
-  if (title == nullptr || *title == '\0' || text_right <= text_left) return;
+  if (title == nullptr || *title == '\0' || text_right <= text_left) {
+    return;
+  }
   int saved = SaveDC(dc);
   SelectObject(dc, CaptionFont());
   SetBkMode(dc, TRANSPARENT);
@@ -234,7 +285,9 @@ void PaintCaptionBar(HDC dc, const RECT& bar, CaptionState state, LPCSTR title, 
 RECT PaintPushButtonFace(HDC dc, const RECT& rect, ButtonLook look) {
   Dc* d = FindDc(dc);
   RECT r = rect;
-  if (d == nullptr) return r;
+  if (d == nullptr) {
+    return r;
+  }
   switch (look) {
     case ButtonLook::kNormal:
     case ButtonLook::kDisabled:
@@ -275,16 +328,22 @@ void DrawTextWithLook(HDC dc, LPCSTR text, int count, RECT* rect, UINT format, T
   SetTextColor(dc, Sys(COLOR_BTNSHADOW));
   DrawTextA(dc, text, count, rect, format);
   SetTextColor(dc, color);
-  if (mode) SetBkMode(dc, mode);
+  if (mode) {
+    SetBkMode(dc, mode);
+  }
 }
 
 void PaintWindowFrame(HDC dc, const RECT& window_rect, int frame_width) {
   Dc* d = FindDc(dc);
-  if (d == nullptr) return;
+  if (d == nullptr) {
+    return;
+  }
   RECT r = window_rect;
   PaintEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
   int band = frame_width - 2;
-  if (band <= 0) return;
+  if (band <= 0) {
+    return;
+  }
   Region32 frame = raster::SurfaceRect(*d, r.left, r.top, r.right, r.bottom);
   frame.Subtract(
       raster::SurfaceRect(*d, r.left + band, r.top + band, r.right - band, r.bottom - band));
@@ -293,7 +352,9 @@ void PaintWindowFrame(HDC dc, const RECT& window_rect, int frame_width) {
 
 BOOL PaintFrameControl(HDC dc, const RECT& rect, UINT type, UINT state) {
   Dc* d = FindDc(dc);
-  if (d == nullptr) return FALSE;
+  if (d == nullptr) {
+    return FALSE;
+  }
   bool pushed = (state & (DFCS_PUSHED | DFCS_CHECKED)) != 0;
   switch (type) {
     case DFC_CAPTION: {
@@ -321,10 +382,16 @@ BOOL PaintFrameControl(HDC dc, const RECT& rect, UINT type, UINT state) {
       return TRUE;
     }
     case DFC_BUTTON: {
-      if ((state & 0xFF) != DFCS_BUTTONPUSH) return FALSE;
+      if ((state & 0xFF) != DFCS_BUTTONPUSH) {
+        return FALSE;
+      }
       UINT flags = BF_RECT | BF_SOFT | BF_MIDDLE;
-      if (state & DFCS_FLAT) flags |= BF_FLAT;
-      if (state & DFCS_MONO) flags |= BF_MONO;
+      if (state & DFCS_FLAT) {
+        flags |= BF_FLAT;
+      }
+      if (state & DFCS_MONO) {
+        flags |= BF_MONO;
+      }
       RECT r = rect;
       return PaintEdge(dc, &r, pushed ? EDGE_SUNKEN : EDGE_RAISED, flags);
     }
@@ -340,11 +407,15 @@ BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) {
 }
 
 BOOL DrawFocusRect(HDC dc, LPCRECT rect) {
-  if (rect == nullptr) return FALSE;
+  if (rect == nullptr) {
+    return FALSE;
+  }
   return gdi::classic::PaintFocusRect(dc, *rect);
 }
 
 BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state) {
-  if (rect == nullptr) return FALSE;
+  if (rect == nullptr) {
+    return FALSE;
+  }
   return gdi::classic::PaintFrameControl(dc, *rect, type, state);
 }

@@ -28,7 +28,9 @@ int Combine(gdi::Dc& dc, const gdi::Region32* region, int mode) {
     dc.SetProgramClip(region ? std::make_shared<gdi::Region32>(*region) : nullptr);
     return dc.Clip().Complexity();
   }
-  if (region == nullptr) return ERROR;
+  if (region == nullptr) {
+    return ERROR;
+  }
   gdi::Region32 result = CurrentProgramClip(dc);
   switch (mode) {
     case RGN_AND:
@@ -60,29 +62,39 @@ int SelectClipRgn(HDC dc, HRGN region) { return ExtSelectClipRgn(dc, region, RGN
 
 int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr) return ERROR;
+  if (d == nullptr) {
+    return ERROR;
+  }
   const gdi::Region* r = gdi::Find<gdi::Region>(region);
-  if (region != nullptr && r == nullptr) return ERROR;
+  if (region != nullptr && r == nullptr) {
+    return ERROR;
+  }
   return Combine(*d, r ? &r->region : nullptr, mode);
 }
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr) return ERROR;
+  if (d == nullptr) {
+    return ERROR;
+  }
   gdi::Region32 rect = LogicalRectToDevice(*d, left, top, right, bottom);
   return Combine(*d, &rect, RGN_AND);
 }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr) return ERROR;
+  if (d == nullptr) {
+    return ERROR;
+  }
   gdi::Region32 rect = LogicalRectToDevice(*d, left, top, right, bottom);
   return Combine(*d, &rect, RGN_DIFF);
 }
 
 int GetClipBox(HDC dc, LPRECT rect) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr || rect == nullptr) return ERROR;
+  if (d == nullptr || rect == nullptr) {
+    return ERROR;
+  }
   const gdi::Region32& clip = d->Clip();
   if (clip.empty()) {
     *rect = RECT{0, 0, 0, 0};
@@ -97,21 +109,29 @@ int GetClipBox(HDC dc, LPRECT rect) {
 int GetClipRgn(HDC dc, HRGN region) {
   gdi::Dc* d = gdi::FindDc(dc);
   gdi::Region* r = gdi::Find<gdi::Region>(region);
-  if (d == nullptr || r == nullptr) return -1;
-  if (!d->state.clip) return 0;
+  if (d == nullptr || r == nullptr) {
+    return -1;
+  }
+  if (!d->state.clip) {
+    return 0;
+  }
   r->region = *d->state.clip;
   return 1;
 }
 
 BOOL PtVisible(HDC dc, int x, int y) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr) return -1;
+  if (d == nullptr) {
+    return -1;
+  }
   return d->Clip().Contains(x + d->OffsetX(), y + d->OffsetY()) ? TRUE : FALSE;
 }
 
 BOOL RectVisible(HDC dc, LPCRECT rect) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr || rect == nullptr) return FALSE;
+  if (d == nullptr || rect == nullptr) {
+    return FALSE;
+  }
   gdi::Region32 area(std::min(rect->left, rect->right) + d->OffsetX(),
                      std::min(rect->top, rect->bottom) + d->OffsetY(),
                      std::max(rect->left, rect->right) + d->OffsetX(),

@@ -10,14 +10,20 @@ Dc::Dc(DcKind kind) : Object(kKind), kind(kind) {
   state.brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   state.pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
   state.font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-  if (kind == DcKind::kMemory) state.bitmap = DefaultBitmap();
+  if (kind == DcKind::kMemory) {
+    state.bitmap = DefaultBitmap();
+  }
   HoldState(state);
-  if (kind == DcKind::kMemory) RetargetToBitmap();
+  if (kind == DcKind::kMemory) {
+    RetargetToBitmap();
+  }
 }
 
 Dc::~Dc() {
   ReleaseState(state);
-  for (const DcState& s : saved) ReleaseState(s);
+  for (const DcState& s : saved) {
+    ReleaseState(s);
+  }
 }
 
 void Dc::HoldState(const DcState& s) {
@@ -26,7 +32,9 @@ void Dc::HoldState(const DcState& s) {
   Select(s.font);
   if (s.bitmap) {
     Select(s.bitmap);
-    if (Bitmap* b = Find<Bitmap>(s.bitmap)) b->selected_into = hdc();
+    if (Bitmap* b = Find<Bitmap>(s.bitmap)) {
+      b->selected_into = hdc();
+    }
   }
 }
 
@@ -36,7 +44,9 @@ void Dc::ReleaseState(const DcState& s) {
   Deselect(s.font);
   if (s.bitmap) {
     Deselect(s.bitmap);
-    if (Bitmap* b = Find<Bitmap>(s.bitmap); b && b->selections() == 0) b->selected_into = nullptr;
+    if (Bitmap* b = Find<Bitmap>(s.bitmap); b && b->selections() == 0) {
+      b->selected_into = nullptr;
+    }
   }
 }
 
@@ -57,7 +67,9 @@ void Dc::SetTarget(pixman_image_t* surface, POINT origin, const pixman_region32_
 
 HGDIOBJ Dc::SelectInto(HGDIOBJ object) {
   Object* o = FindObject(object);
-  if (o == nullptr) return nullptr;
+  if (o == nullptr) {
+    return nullptr;
+  }
   HGDIOBJ previous = nullptr;
   switch (o->kind()) {
     case Kind::kBrush:
@@ -79,7 +91,9 @@ HGDIOBJ Dc::SelectInto(HGDIOBJ object) {
       state.font = static_cast<HFONT>(object);
       return previous;
     case Kind::kBitmap: {
-      if (kind != DcKind::kMemory) return nullptr;
+      if (kind != DcKind::kMemory) {
+        return nullptr;
+      }
       auto* bitmap = static_cast<Bitmap*>(o);
       // A bitmap is selected into one memory DC at a time; the stock 1x1 bitmap every new
       // memory DC starts with is shared by all of them.
@@ -117,7 +131,9 @@ int Dc::Save() {
 bool Dc::Restore(int level) {
   int depth = static_cast<int>(saved.size());
   int target = level < 0 ? depth + 1 + level : level;
-  if (level == 0 || target < 1 || target > depth) return false;
+  if (level == 0 || target < 1 || target > depth) {
+    return false;
+  }
   while (static_cast<int>(saved.size()) > target) {
     ReleaseState(saved.back());
     saved.pop_back();
@@ -125,13 +141,17 @@ bool Dc::Restore(int level) {
   ReleaseState(state);
   state = std::move(saved.back());
   saved.pop_back();
-  if (kind == DcKind::kMemory) RetargetToBitmap();
+  if (kind == DcKind::kMemory) {
+    RetargetToBitmap();
+  }
   clip_valid_ = false;
   return true;
 }
 
 const Region32& Dc::Clip() {
-  if (clip_valid_) return clip_;
+  if (clip_valid_) {
+    return clip_;
+  }
   clip_ = system_clip_;
   if (surface_ == nullptr) {
     clip_.Clear();
@@ -143,13 +163,17 @@ const Region32& Dc::Clip() {
     program.Translate(origin_.x, origin_.y);
     clip_.Intersect(program);
   }
-  if (temporary_clip_) clip_.Intersect(*temporary_clip_);
+  if (temporary_clip_) {
+    clip_.Intersect(*temporary_clip_);
+  }
   clip_valid_ = true;
   return clip_;
 }
 
 Region32 Dc::DeviceBounds() const {
-  if (surface_ == nullptr) return Region32();
+  if (surface_ == nullptr) {
+    return Region32();
+  }
   return Region32(-origin_.x, -origin_.y, pixman_image_get_width(surface_) - origin_.x,
                   pixman_image_get_height(surface_) - origin_.y);
 }
@@ -160,7 +184,9 @@ void Dc::SetProgramClip(std::shared_ptr<const Region32> clip) {
 }
 
 void Dc::AddDamageBox(const pixman_box32_t& box) {
-  if (box.x2 <= box.x1 || box.y2 <= box.y1) return;
+  if (box.x2 <= box.x1 || box.y2 <= box.y1) {
+    return;
+  }
   Region32 area(box.x1, box.y1, box.x2, box.y2);
   area.Intersect(Clip());
   damage.Union(area);
@@ -169,7 +195,9 @@ void Dc::AddDamageBox(const pixman_box32_t& box) {
 Dc::TemporaryClip::TemporaryClip(Dc& dc, const Region32& surface_area) : dc_(dc) {
   previous_ = dc.temporary_clip_;
   Region32 area = surface_area;
-  if (previous_) area.Intersect(*previous_);
+  if (previous_) {
+    area.Intersect(*previous_);
+  }
   dc.temporary_clip_ = area;
   dc.clip_valid_ = false;
 }
@@ -215,7 +243,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 
 HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
   gdi::Dc* d = FindDc(dc);
-  if (d == nullptr) return nullptr;
+  if (d == nullptr) {
+    return nullptr;
+  }
   switch (type) {
     case OBJ_BRUSH:
       return d->state.brush;
@@ -244,15 +274,21 @@ namespace {
 
 BOOL SetOrigin(HDC dc, POINT gdi::DcState::*field, int x, int y, LPPOINT old) {
   gdi::Dc* d = FindDc(dc);
-  if (d == nullptr) return FALSE;
-  if (old) *old = d->state.*field;
+  if (d == nullptr) {
+    return FALSE;
+  }
+  if (old) {
+    *old = d->state.*field;
+  }
   d->state.*field = POINT{x, y};
   return TRUE;
 }
 
 BOOL GetOrigin(HDC dc, POINT gdi::DcState::*field, LPPOINT origin) {
   gdi::Dc* d = FindDc(dc);
-  if (d == nullptr || origin == nullptr) return FALSE;
+  if (d == nullptr || origin == nullptr) {
+    return FALSE;
+  }
   *origin = d->state.*field;
   return TRUE;
 }
@@ -292,8 +328,12 @@ BOOL GetWindowOrgEx(HDC dc, LPPOINT origin) {
 }
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT old) {
   gdi::Dc* d = FindDc(dc);
-  if (d == nullptr) return FALSE;
-  if (old) *old = d->state.viewport_org;
+  if (d == nullptr) {
+    return FALSE;
+  }
+  if (old) {
+    *old = d->state.viewport_org;
+  }
   d->state.viewport_org.x += dx;
   d->state.viewport_org.y += dy;
   return TRUE;

@@ -22,7 +22,9 @@ constexpr long long kMaxPixels = 1LL << 26;
 constexpr int kMaxSide = 1 << 15;
 
 bool ValidMask(std::uint32_t mask) {
-  if (mask == 0) return false;
+  if (mask == 0) {
+    return false;
+  }
   // One unbroken run of bits.
   std::uint32_t shifted = mask >> std::countr_zero(mask);
   return (shifted & (shifted + 1)) == 0;
@@ -32,7 +34,9 @@ std::uint32_t Channel(std::uint32_t value, std::uint32_t mask) {
   int shift = std::countr_zero(mask);
   int bits = std::popcount(mask);
   std::uint32_t v = (value & mask) >> shift;
-  if (bits >= 8) return v >> (bits - 8);
+  if (bits >= 8) {
+    return v >> (bits - 8);
+  }
   std::uint32_t full = (1u << bits) - 1;
   return (v * 255 + full / 2) / full;
 }
@@ -40,7 +44,9 @@ std::uint32_t Channel(std::uint32_t value, std::uint32_t mask) {
 }  // namespace
 
 std::optional<Format> Parse(const BITMAPINFO* info, UINT usage) {
-  if (info == nullptr || usage != DIB_RGB_COLORS) return std::nullopt;
+  if (info == nullptr || usage != DIB_RGB_COLORS) {
+    return std::nullopt;
+  }
   const BITMAPINFOHEADER& h = info->bmiHeader;
   // The info header and its later versions (V2 52, V3 56, V4 108, V5 124 bytes).
   if (h.biSize != 40 && h.biSize != 52 && h.biSize != 56 && h.biSize != 108 && h.biSize != 124) {
@@ -63,26 +69,36 @@ std::optional<Format> Parse(const BITMAPINFO* info, UINT usage) {
     case 4:
     case 8:
     case 24:
-      if (h.biCompression != BI_RGB) return std::nullopt;
+      if (h.biCompression != BI_RGB) {
+        return std::nullopt;
+      }
       break;
     case 16:
     case 32:
-      if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) return std::nullopt;
+      if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) {
+        return std::nullopt;
+      }
       break;
     default:
       return std::nullopt;
   }
   f.stride = ((static_cast<std::size_t>(f.width) * h.biBitCount + 31) / 32) * 4;
-  if (h.biSizeImage != 0 && h.biSizeImage < f.image_bytes()) return std::nullopt;
+  if (h.biSizeImage != 0 && h.biSizeImage < f.image_bytes()) {
+    return std::nullopt;
+  }
 
   const auto* after_header = reinterpret_cast<const std::uint8_t*>(info) + h.biSize;
   if (h.biCompression == BI_BITFIELDS) {
     // The masks follow a 40-byte header; later headers carry them at the same offset.
     const auto* masks = reinterpret_cast<const std::uint8_t*>(info) + 40;
-    for (int i = 0; i < 3; ++i)
-      std::memcpy(&f.masks[static_cast<std::size_t>(i)], masks + 4 * i, 4);
+    for (int i = 0; i < 3; ++i) {
+      std::memcpy(&f.masks[static_cast<std::size_t>(i)], masks + 4 * static_cast<std::size_t>(i),
+                  4);
+    }
     for (std::uint32_t m : f.masks) {
-      if (!ValidMask(m)) return std::nullopt;
+      if (!ValidMask(m)) {
+        return std::nullopt;
+      }
     }
     if ((f.masks[0] & f.masks[1]) || (f.masks[0] & f.masks[2]) || (f.masks[1] & f.masks[2])) {
       return std::nullopt;
@@ -95,11 +111,13 @@ std::optional<Format> Parse(const BITMAPINFO* info, UINT usage) {
   if (h.biBitCount <= 8) {
     std::uint32_t most = 1u << h.biBitCount;
     std::uint32_t used = h.biClrUsed == 0 ? most : h.biClrUsed;
-    if (used > most) return std::nullopt;
+    if (used > most) {
+      return std::nullopt;
+    }
     f.palette.resize(most, 0xFF000000u);  // entries beyond the table draw black
     for (std::uint32_t i = 0; i < used; ++i) {
       RGBQUAD q;
-      std::memcpy(&q, after_header + 4 * i, sizeof q);
+      std::memcpy(&q, after_header + 4 * static_cast<std::size_t>(i), sizeof q);
       f.palette[i] = 0xFF000000u | (static_cast<std::uint32_t>(q.rgbRed) << 16) |
                      (static_cast<std::uint32_t>(q.rgbGreen) << 8) | q.rgbBlue;
     }
@@ -109,7 +127,7 @@ std::optional<Format> Parse(const BITMAPINFO* info, UINT usage) {
 
 void DecodeRow(const Format& f, const std::uint8_t* row, int x0, int count, std::uint32_t* out) {
   for (int i = 0; i < count; ++i) {
-    int x = x0 + i;
+    std::size_t x = static_cast<std::size_t>(x0) + static_cast<std::size_t>(i);
     std::uint32_t p = 0;
     switch (f.bits_per_pixel) {
       case 1:
@@ -172,10 +190,16 @@ int SetDIBitsToDevice(HDC dc, int x_dest, int y_dest, DWORD width, DWORD height,
                       int y_src, UINT start_scan, UINT scan_lines, const void* bits,
                       const BITMAPINFO* info, UINT color_use) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr || bits == nullptr) return 0;
+  if (d == nullptr || bits == nullptr) {
+    return 0;
+  }
   std::optional<gdi::dib::Format> f = gdi::dib::Parse(info, color_use);
-  if (!f || width > INT_MAX || height > INT_MAX || scan_lines == 0) return 0;
-  if (start_scan >= static_cast<UINT>(f->height)) return 0;
+  if (!f || width > INT_MAX || height > INT_MAX || scan_lines == 0) {
+    return 0;
+  }
+  if (start_scan >= static_cast<UINT>(f->height)) {
+    return 0;
+  }
   int lines =
       static_cast<int>(std::min<UINT>(scan_lines, static_cast<UINT>(f->height) - start_scan));
   int first_available = static_cast<int>(start_scan);
@@ -185,13 +209,17 @@ int SetDIBitsToDevice(HDC dc, int x_dest, int y_dest, DWORD width, DWORD height,
       std::min<long long>(static_cast<long long>(y_src) + height, first_available + lines);
   long long col0 = std::max<long long>(x_src, 0);
   long long col1 = std::min<long long>(static_cast<long long>(x_src) + width, f->width);
-  if (row1 <= row0 || col1 <= col0) return lines;
+  if (row1 <= row0 || col1 <= col0) {
+    return lines;
+  }
   int rows = static_cast<int>(row1 - row0);
   int cols = static_cast<int>(col1 - col0);
   std::vector<std::uint32_t> storage;
   pixman_image_t* block = DecodeBlock(*f, bits, first_available, static_cast<int>(col0), cols,
                                       static_cast<int>(row0), rows, &storage);
-  if (block == nullptr) return 0;
+  if (block == nullptr) {
+    return 0;
+  }
   // The destination's top row shows the source's top row: for a bottom-up DIB that is the
   // highest row number of the rectangle.
   int top = f->top_down ? y_dest + static_cast<int>(row0 - y_src)
@@ -208,9 +236,13 @@ int StretchDIBits(HDC dc, int x_dest, int y_dest, int dest_width, int dest_heigh
                   int y_src, int src_width, int src_height, const void* bits,
                   const BITMAPINFO* info, UINT usage, DWORD rop) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr || bits == nullptr) return 0;
+  if (d == nullptr || bits == nullptr) {
+    return 0;
+  }
   std::optional<gdi::dib::Format> f = gdi::dib::Parse(info, usage);
-  if (!f || src_width == 0 || src_height == 0 || dest_width == 0 || dest_height == 0) return 0;
+  if (!f || src_width == 0 || src_height == 0 || dest_width == 0 || dest_height == 0) {
+    return 0;
+  }
   // The source rectangle in top-down rows of the whole picture.
   long long sx0 = std::min<long long>(x_src, static_cast<long long>(x_src) + src_width);
   long long sx1 = std::max<long long>(x_src, static_cast<long long>(x_src) + src_width);
@@ -225,7 +257,9 @@ int StretchDIBits(HDC dc, int x_dest, int y_dest, int dest_width, int dest_heigh
   long long cx1 = std::min<long long>(sx1, f->width);
   long long cy0 = std::max<long long>(sy0, 0);
   long long cy1 = std::min<long long>(sy1, f->height);
-  if (cx1 <= cx0 || cy1 <= cy0) return 0;
+  if (cx1 <= cx0 || cy1 <= cy0) {
+    return 0;
+  }
   // Decode the part of the picture the rectangle covers; its origin-numbered rows are
   // [height - cy1, height - cy0) bottom-up, [cy0, cy1) top-down.
   int rows = static_cast<int>(cy1 - cy0);
@@ -234,7 +268,9 @@ int StretchDIBits(HDC dc, int x_dest, int y_dest, int dest_width, int dest_heigh
   std::vector<std::uint32_t> storage;
   pixman_image_t* block =
       DecodeBlock(*f, bits, 0, static_cast<int>(cx0), cols, first, rows, &storage);
-  if (block == nullptr) return 0;
+  if (block == nullptr) {
+    return 0;
+  }
   // The source rectangle relative to the decoded block, keeping its direction: a negative
   // source extent mirrors, and a bottom-up source counts y upwards.
   gdi::blit::Rect from{static_cast<int>(sx0 - cx0), static_cast<int>(sy0 - cy0),

@@ -46,16 +46,24 @@ class Layout {
     for (std::size_t i = 0; i <= items.size(); ++i) {
       bool end = i == items.size();
       char16_t u = end ? 0 : items[i].unit;
-      if (!end && (single || (u != u'\r' && u != u'\n'))) continue;
+      if (!end && (single || (u != u'\r' && u != u'\n'))) {
+        continue;
+      }
       std::vector<Item> paragraph(items.begin() + static_cast<std::ptrdiff_t>(start),
                                   items.begin() + static_cast<std::ptrdiff_t>(i));
       Wrap(std::move(paragraph), &lines);
-      if (end) break;
-      if (u == u'\r' && i + 1 < items.size() && items[i + 1].unit == u'\n') ++i;
+      if (end) {
+        break;
+      }
+      if (u == u'\r' && i + 1 < items.size() && items[i + 1].unit == u'\n') {
+        ++i;
+      }
       start = i + 1;
     }
     if (format_ & DT_END_ELLIPSIS) {
-      for (Line& line : lines) Ellipsise(&line);
+      for (Line& line : lines) {
+        Ellipsise(&line);
+      }
     }
     return lines;
   }
@@ -70,28 +78,41 @@ class Layout {
     for (std::size_t i = 0; i < units.size(); ++i) {
       const gdi::text::Unit& u = units[i];
       if (prefixes && u.unit == u'&') {
-        if (i + 1 == units.size()) break;  // a trailing ampersand is dropped
+        if (i + 1 == units.size()) {
+          break;  // a trailing ampersand is dropped
+        }
         ++i;
-        if (units[i].unit != u'&') marked = static_cast<int>(items.size());
+        if (units[i].unit != u'&') {
+          marked = static_cast<int>(items.size());
+        }
         items.push_back(Item{units[i].unit, units[i].length == 2, 0, false});
         continue;
       }
       items.push_back(Item{u.unit, u.length == 2, 0, false});
     }
-    if (marked >= 0) items[static_cast<std::size_t>(marked)].underlined = true;
-    for (Item& item : items) item.advance = font_.Char(item.unit).advance;
+    if (marked >= 0) {
+      items[static_cast<std::size_t>(marked)].underlined = true;
+    }
+    for (Item& item : items) {
+      item.advance = font_.Char(item.unit).advance;
+    }
     return items;
   }
 
   int AdvanceAt(const Item& item, int x) const {
-    if (item.unit == u'\t' && (format_ & DT_EXPANDTABS))
+    if (item.unit == u'\t' && (format_ & DT_EXPANDTABS)) {
       return (x / tab_width_ + 1) * tab_width_ - x;
+    }
     return item.advance;
   }
 
   bool BreakBetween(const Item& before, const Item& after) const {
-    if (IsSpace(before.unit) || IsSpace(after.unit)) return true;
-    if (format_ & DT_NOFULLWIDTHCHARBREAK) return false;
+    if (IsSpace(before.unit) || IsSpace(after.unit)) {
+      return true;
+    }
+    if (format_ & DT_NOFULLWIDTHCHARBREAK) {
+      return false;
+    }
     return before.wide || after.wide;
   }
 
@@ -116,11 +137,15 @@ class Layout {
     std::size_t n = p.size();
     std::size_t i = 0;
     auto skip_spaces = [&](std::size_t k) {
-      while (k < n && IsSpace(p[k].unit)) ++k;
+      while (k < n && IsSpace(p[k].unit)) {
+        ++k;
+      }
       return k;
     };
     auto slice = [&](std::size_t from, std::size_t to) {
-      while (to > from && IsSpace(p[to - 1].unit)) --to;  // trailing spaces take no room
+      while (to > from && IsSpace(p[to - 1].unit)) {
+        --to;  // trailing spaces take no room
+      }
       return std::vector<Item>(p.begin() + static_cast<std::ptrdiff_t>(from),
                                p.begin() + static_cast<std::ptrdiff_t>(to));
     };
@@ -129,7 +154,9 @@ class Layout {
       std::size_t j = i;
       while (j < n) {
         int a = AdvanceAt(p[j], x);
-        if (x + a > width_ && j > i && !IsSpace(p[j].unit)) break;
+        if (x + a > width_ && j > i && !IsSpace(p[j].unit)) {
+          break;
+        }
         x += a;
         ++j;
       }
@@ -139,7 +166,9 @@ class Layout {
       }
       // p[j] does not fit: break at the last opportunity at or before it.
       std::size_t k = j;
-      while (k > i && !BreakBetween(p[k - 1], p[k])) --k;
+      while (k > i && !BreakBetween(p[k - 1], p[k])) {
+        --k;
+      }
       if (k > i) {
         Emit(slice(i, k), lines);
         i = skip_spaces(k);
@@ -149,7 +178,9 @@ class Layout {
       } else {
         // A word longer than the line stays whole, running past the edge.
         k = j;
-        while (k < n && !BreakBetween(p[k - 1], p[k])) ++k;
+        while (k < n && !BreakBetween(p[k - 1], p[k])) {
+          ++k;
+        }
         Emit(slice(i, k), lines);
         i = skip_spaces(k);
       }
@@ -157,7 +188,9 @@ class Layout {
   }
 
   void Ellipsise(Line* line) const {
-    if (line->width <= width_) return;
+    if (line->width <= width_) {
+      return;
+    }
     int dot = font_.Char(u'.').advance;
     int room = width_ - 3 * dot;
     int x = 0;
@@ -167,7 +200,9 @@ class Layout {
       ++keep;
     }
     line->items.resize(keep);
-    for (int k = 0; k < 3; ++k) line->items.push_back(Item{u'.', false, dot, false});
+    for (int k = 0; k < 3; ++k) {
+      line->items.push_back(Item{u'.', false, dot, false});
+    }
     line->width = x + 3 * dot;
   }
 
@@ -181,10 +216,16 @@ class Layout {
 
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr || rect == nullptr || text == nullptr || count < -1) return 0;
+  if (d == nullptr || rect == nullptr || text == nullptr || count < -1) {
+    return 0;
+  }
   gdi::fonts::FontInstance* font = gdi::FontOf(*d);
-  if (font == nullptr) return 0;
-  if (count == -1) count = lstrlenA(text);
+  if (font == nullptr) {
+    return 0;
+  }
+  if (count == -1) {
+    count = lstrlenA(text);
+  }
   // With DT_TABSTOP the second byte of the format is the tab size, not flags.
   int tab_chars = 8;
   if (format & DT_TABSTOP) {
@@ -200,7 +241,9 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   int line_height = font->height() + ((format & DT_EXTERNALLEADING) ? font->external_leading() : 0);
   int total = static_cast<int>(lines.size()) * line_height;
   int widest = 0;
-  for (const Line& line : lines) widest = std::max(widest, line.width);
+  for (const Line& line : lines) {
+    widest = std::max(widest, line.width);
+  }
 
   if (format & DT_CALCRECT) {
     rect->right = rect->left + widest;
@@ -229,7 +272,9 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   for (std::size_t i = 0; i < lines.size(); ++i, y += line_height) {
     const Line& line = lines[i];
     // An edit control shows no partly visible last line.
-    if ((format & DT_EDITCONTROL) && i > 0 && y + line_height > rect->bottom) break;
+    if ((format & DT_EDITCONTROL) && i > 0 && y + line_height > rect->bottom) {
+      break;
+    }
     int x = rect->left;
     if (format & DT_CENTER) {
       x = rect->left + (rect->right - rect->left - line.width) / 2;
@@ -249,10 +294,14 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
         int underline_y = sy + std::min(font->ascent() + 1, font->height() - 1);
         gdi::text::DrawBar(*d, pen, pen + item.advance, underline_y, 1, s.text_color);
       }
-      if (item.unit != u'\t') placed.push_back(gdi::text::Placed{font->Char(item.unit), pen});
+      if (item.unit != u'\t') {
+        placed.push_back(gdi::text::Placed{font->Char(item.unit), pen});
+      }
       pen += item.advance;
     }
-    if (draw_text) gdi::text::DrawGlyphs(*d, placed, sy + font->ascent(), s.text_color);
+    if (draw_text) {
+      gdi::text::DrawGlyphs(*d, placed, sy + font->ascent(), s.text_color);
+    }
   }
   return result;
 }

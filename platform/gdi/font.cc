@@ -23,14 +23,18 @@ constexpr const char* kFixedFace = "WenQuanYi Zen Hei Mono";
 constexpr int kDefaultEm = 12;
 
 std::optional<fonts::FaceSource> DefaultFace(int weight, bool italic) {
-  if (auto face = fonts::FindFace(kDefaultGuiFace, weight, italic)) return face;
+  if (auto face = fonts::FindFace(kDefaultGuiFace, weight, italic)) {
+    return face;
+  }
   return fonts::BestFace("sans-serif", weight, italic);
 }
 
 // The em size that gives a cell height of `cell` pixels in this face.
 int EmForCell(const fonts::FaceSource& source, long long cell) {
   FT_Face face = fonts::OpenFace(source);
-  if (face == nullptr) return static_cast<int>(cell);
+  if (face == nullptr) {
+    return static_cast<int>(cell);
+  }
   long units = face->ascender - face->descender;
   auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
@@ -38,7 +42,9 @@ int EmForCell(const fonts::FaceSource& source, long long cell) {
   }
   int upem = face->units_per_EM;
   FT_Done_Face(face);
-  if (units <= 0 || upem <= 0) return static_cast<int>(cell);
+  if (units <= 0 || upem <= 0) {
+    return static_cast<int>(cell);
+  }
   return static_cast<int>(std::max(1LL, (cell * upem + units / 2) / units));
 }
 
@@ -48,9 +54,15 @@ fonts::FontInstance* RealiseLogFont(const LOGFONTA& lf) {
   int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<LONG>(lf.lfWeight, 1, 1000);
   bool italic = lf.lfItalic != 0;
   std::optional<fonts::FaceSource> face;
-  if (!name.empty()) face = fonts::FindFace(name, weight, italic);
-  if (!face) face = DefaultFace(weight, italic);
-  if (!face) return nullptr;
+  if (!name.empty()) {
+    face = fonts::FindFace(name, weight, italic);
+  }
+  if (!face) {
+    face = DefaultFace(weight, italic);
+  }
+  if (!face) {
+    return nullptr;
+  }
   // Heights far beyond any screen are limited rather than overflowing.
   constexpr long long kLargest = 2048;
   long long height = std::clamp<long long>(lf.lfHeight, -kLargest, kLargest);
@@ -83,33 +95,49 @@ HFONT AddStockFont(const LOGFONTA& lf) {
 }  // namespace
 
 std::string GbkToUtf8(const char* text, int length) {
-  if (text == nullptr || length <= 0) return {};
+  if (text == nullptr || length <= 0) {
+    return {};
+  }
   std::vector<char16_t> wide(static_cast<std::size_t>(length));
   int n = MultiByteToWideChar(CP_ACP, 0, text, length, wide.data(), length);
-  if (n <= 0) return {};
+  if (n <= 0) {
+    return {};
+  }
   int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return {};
+  if (bytes <= 0) {
+    return {};
+  }
   std::string out(static_cast<std::size_t>(bytes), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, out.data(), bytes, nullptr, nullptr);
   return out;
 }
 
 std::string Utf8ToGbk(const std::string& text) {
-  if (text.empty()) return {};
+  if (text.empty()) {
+    return {};
+  }
   int length = static_cast<int>(text.size());
   std::vector<char16_t> wide(text.size());
   int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), length);
-  if (n <= 0) return {};
+  if (n <= 0) {
+    return {};
+  }
   int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return {};
+  if (bytes <= 0) {
+    return {};
+  }
   std::string out(static_cast<std::size_t>(bytes), '\0');
   WideCharToMultiByte(CP_ACP, 0, wide.data(), n, out.data(), bytes, nullptr, nullptr);
   return out;
 }
 
 int Font::Describe(int size, void* out) const {
-  if (out == nullptr) return sizeof(LOGFONTA);
-  if (size < static_cast<int>(sizeof(LOGFONTA))) return 0;
+  if (out == nullptr) {
+    return sizeof(LOGFONTA);
+  }
+  if (size < static_cast<int>(sizeof(LOGFONTA))) {
+    return 0;
+  }
   std::memcpy(out, &log_font, sizeof(LOGFONTA));
   return sizeof(LOGFONTA);
 }
@@ -147,7 +175,9 @@ HGDIOBJ StockFont(int index) {
 
 fonts::FontInstance* FontOf(Dc& dc) {
   if (Font* font = Find<Font>(dc.state.font)) {
-    if (fonts::FontInstance* instance = font->Realise()) return instance;
+    if (fonts::FontInstance* instance = font->Realise()) {
+      return instance;
+    }
   }
   Font* fallback = Find<Font>(StockFont(DEFAULT_GUI_FONT));
   return fallback ? fallback->Realise() : nullptr;
@@ -203,7 +233,9 @@ HANDLE AddFontMemResourceEx(PVOID font_data, DWORD size, PVOID reserved, DWORD* 
     return nullptr;
   }
   HANDLE handle = gdi::fonts::AddPrivateFaces(font_data, size, fonts_added);
-  if (handle == nullptr) SetLastError(ERROR_INVALID_DATA);
+  if (handle == nullptr) {
+    SetLastError(ERROR_INVALID_DATA);
+  }
   return handle;
 }
 
@@ -213,12 +245,20 @@ BOOL RemoveFontMemResourceEx(HANDLE font) {
 
 int GetTextFaceA(HDC dc, int count, LPSTR face_name) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr || count < 0) return 0;
+  if (d == nullptr || count < 0) {
+    return 0;
+  }
   gdi::fonts::FontInstance* font = gdi::FontOf(*d);
-  if (font == nullptr) return 0;
+  if (font == nullptr) {
+    return 0;
+  }
   std::string name = gdi::Utf8ToGbk(font->family());
-  if (face_name == nullptr) return static_cast<int>(name.size()) + 1;
-  if (count == 0) return 0;
+  if (face_name == nullptr) {
+    return static_cast<int>(name.size()) + 1;
+  }
+  if (count == 0) {
+    return 0;
+  }
   std::size_t fit =
       gbk::FloorBoundary(name.data(), name.size(),
                          std::min<std::size_t>(name.size(), static_cast<std::size_t>(count - 1)));
@@ -229,9 +269,13 @@ int GetTextFaceA(HDC dc, int count, LPSTR face_name) {
 
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr || metrics == nullptr) return FALSE;
+  if (d == nullptr || metrics == nullptr) {
+    return FALSE;
+  }
   gdi::fonts::FontInstance* font = gdi::FontOf(*d);
-  if (font == nullptr) return FALSE;
+  if (font == nullptr) {
+    return FALSE;
+  }
   const LOGFONTA* lf = gdi::LogFontOf(*d);
   TEXTMETRICA tm{};
   tm.tmHeight = font->height();
@@ -262,15 +306,21 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {
 
 BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, INT* widths) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr || widths == nullptr || last < first || last > 0xFFFF) return FALSE;
+  if (d == nullptr || widths == nullptr || last < first || last > 0xFFFF) {
+    return FALSE;
+  }
   gdi::fonts::FontInstance* font = gdi::FontOf(*d);
-  if (font == nullptr) return FALSE;
+  if (font == nullptr) {
+    return FALSE;
+  }
   for (UINT code = first; code <= last; ++code) {
     // Codes above 0xFF are double-byte characters, lead byte high.
     char bytes[2] = {static_cast<char>(code > 0xFF ? code >> 8 : code), static_cast<char>(code)};
     int length = code > 0xFF ? 2 : 1;
     char16_t unit = 0;
-    if (MultiByteToWideChar(CP_ACP, 0, bytes, length, &unit, 1) != 1) unit = 0xFFFD;
+    if (MultiByteToWideChar(CP_ACP, 0, bytes, length, &unit, 1) != 1) {
+      unit = 0xFFFD;
+    }
     widths[code - first] = font->Char(unit).advance;
   }
   return TRUE;

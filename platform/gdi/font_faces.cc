@@ -69,11 +69,15 @@ std::string Utf16BeToUtf8(const FT_Byte* s, FT_UInt len) {
 
 std::vector<std::string> FamilyNames(FT_Face face) {
   std::vector<std::string> names;
-  if (face->family_name) names.emplace_back(face->family_name);
+  if (face->family_name) {
+    names.emplace_back(face->family_name);
+  }
   FT_UInt count = FT_Get_Sfnt_Name_Count(face);
   for (FT_UInt i = 0; i < count; ++i) {
     FT_SfntName name;
-    if (FT_Get_Sfnt_Name(face, i, &name) != 0) continue;
+    if (FT_Get_Sfnt_Name(face, i, &name) != 0) {
+      continue;
+    }
     if (name.name_id != TT_NAME_ID_FONT_FAMILY && name.name_id != TT_NAME_ID_TYPOGRAPHIC_FAMILY) {
       continue;
     }
@@ -83,7 +87,9 @@ std::vector<std::string> FamilyNames(FT_Face face) {
     } else if (name.platform_id == TT_PLATFORM_MACINTOSH && name.encoding_id == TT_MAC_ID_ROMAN) {
       utf8.assign(reinterpret_cast<const char*>(name.string), name.string_len);
     }
-    if (!utf8.empty()) names.push_back(std::move(utf8));
+    if (!utf8.empty()) {
+      names.push_back(std::move(utf8));
+    }
   }
   return names;
 }
@@ -115,18 +121,24 @@ void ReadStyle(FT_Face face, FaceSource* source) {
 
 std::optional<FaceSource> FromPattern(FcPattern* match) {
   FcChar8* file = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) {
+    return std::nullopt;
+  }
   FaceSource source;
   source.file = reinterpret_cast<const char*>(file);
   int index = 0;
-  if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) source.index = index;
+  if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) {
+    source.index = index;
+  }
   FcChar8* family = nullptr;
   if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
     source.family = reinterpret_cast<const char*>(family);
   }
   // The matched pattern echoes the weight asked for; the face itself knows its own.
   FT_Face face = OpenFace(source);
-  if (face == nullptr) return std::nullopt;
+  if (face == nullptr) {
+    return std::nullopt;
+  }
   ReadStyle(face, &source);
   FT_Done_Face(face);
   return source;
@@ -137,7 +149,9 @@ enum class FamilyRule { kExact, kBest };
 std::optional<FaceSource> Match(std::string_view family, int weight, bool italic,
                                 const FcCharSet* charset, FamilyRule rule) {
   FcConfig* config = Config();
-  if (config == nullptr) return std::nullopt;
+  if (config == nullptr) {
+    return std::nullopt;
+  }
   FcPattern* pattern = FcPatternCreate();
   std::string name(family);
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -145,13 +159,17 @@ std::optional<FaceSource> Match(std::string_view family, int weight, bool italic
                       FcWeightFromOpenType(weight == FW_DONTCARE ? FW_NORMAL : weight));
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-  if (charset) FcPatternAddCharSet(pattern, FC_CHARSET, const_cast<FcCharSet*>(charset));
+  if (charset) {
+    FcPatternAddCharSet(pattern, FC_CHARSET, const_cast<FcCharSet*>(charset));
+  }
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
-  if (match == nullptr) return std::nullopt;
+  if (match == nullptr) {
+    return std::nullopt;
+  }
   std::optional<FaceSource> source = FromPattern(match);
   if (source && rule == FamilyRule::kExact) {
     // fontconfig always answers with something; only a face that carries the name counts.
@@ -164,7 +182,9 @@ std::optional<FaceSource> Match(std::string_view family, int weight, bool italic
         break;
       }
     }
-    if (!named) source.reset();
+    if (!named) {
+      source.reset();
+    }
   }
   if (source && charset) {
     FcCharSet* has = nullptr;
@@ -187,7 +207,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 FT_Library Library() {
   static FT_Library library = [] {
     FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) return static_cast<FT_Library>(nullptr);
+    if (FT_Init_FreeType(&lib) != 0) {
+      return static_cast<FT_Library>(nullptr);
+    }
     return lib;
   }();
   return library;
@@ -195,7 +217,9 @@ FT_Library Library() {
 
 FT_Face OpenFace(const FaceSource& source) {
   FT_Library lib = Library();
-  if (lib == nullptr) return nullptr;
+  if (lib == nullptr) {
+    return nullptr;
+  }
   FT_Face face = nullptr;
   FT_Error error = source.data ? FT_New_Memory_Face(lib, source.data->data(),
                                                     static_cast<FT_Long>(source.data->size()),
@@ -205,18 +229,26 @@ FT_Face OpenFace(const FaceSource& source) {
 }
 
 std::optional<FaceSource> FindFace(std::string_view family, int weight, bool italic) {
-  if (family.empty()) return std::nullopt;
+  if (family.empty()) {
+    return std::nullopt;
+  }
   const PrivateFace* best = nullptr;
   for (const PrivateFace& face : Private().faces) {
     bool named = false;
-    for (const std::string& name : face.families) named = named || SameName(name, family);
-    if (!named) continue;
+    for (const std::string& name : face.families) {
+      named = named || SameName(name, family);
+    }
+    if (!named) {
+      continue;
+    }
     if (best == nullptr ||
         StyleDistance(face.source, weight, italic) < StyleDistance(best->source, weight, italic)) {
       best = &face;
     }
   }
-  if (best) return best->source;
+  if (best) {
+    return best->source;
+  }
   return Match(family, weight, italic, nullptr, FamilyRule::kExact);
 }
 
@@ -229,7 +261,9 @@ std::optional<FaceSource> FallbackFace(char32_t code_point, int weight, bool ita
   static std::map<std::tuple<char32_t, int, bool>, std::optional<FaceSource>> cache;
   auto key = std::make_tuple(code_point, weight, italic);
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end()) {
+    return it->second;
+  }
   FcCharSet* charset = FcCharSetCreate();
   FcCharSetAddChar(charset, code_point);
   std::optional<FaceSource> face = Match("sans-serif", weight, italic, charset, FamilyRule::kBest);
@@ -239,7 +273,9 @@ std::optional<FaceSource> FallbackFace(char32_t code_point, int weight, bool ita
 }
 
 HANDLE AddPrivateFaces(const void* data, DWORD size, DWORD* faces_added) {
-  if (faces_added) *faces_added = 0;
+  if (faces_added) {
+    *faces_added = 0;
+  }
   if (data == nullptr || size == 0 || faces_added == nullptr || Library() == nullptr) {
     return nullptr;
   }
@@ -265,9 +301,13 @@ HANDLE AddPrivateFaces(const void* data, DWORD size, DWORD* faces_added) {
     FT_Done_Face(face);
     registry.faces.push_back(std::move(entry));
     ++added;
-    if (index + 1 >= total) break;
+    if (index + 1 >= total) {
+      break;
+    }
   }
-  if (added == 0) return nullptr;
+  if (added == 0) {
+    return nullptr;
+  }
   ++registry.generation;
   *faces_added = added;
   return reinterpret_cast<HANDLE>(owner);
@@ -278,14 +318,18 @@ bool RemovePrivateFaces(HANDLE handle) {
   auto owner = reinterpret_cast<std::uintptr_t>(handle);
   std::size_t before = registry.faces.size();
   std::erase_if(registry.faces, [&](const PrivateFace& f) { return f.owner == owner; });
-  if (registry.faces.size() == before) return false;
+  if (registry.faces.size() == before) {
+    return false;
+  }
   ++registry.generation;
   return true;
 }
 
 void RemoveAllPrivateFaces() {
   PrivateFaces& registry = Private();
-  if (registry.faces.empty()) return;
+  if (registry.faces.empty()) {
+    return;
+  }
   registry.faces.clear();
   ++registry.generation;
 }

@@ -15,7 +15,9 @@ namespace gdi::fonts {
 namespace {
 
 int Scale(long value, int em, int units_per_em) {
-  if (units_per_em <= 0) return 0;
+  if (units_per_em <= 0) {
+    return 0;
+  }
   long long v = static_cast<long long>(value) * em;
   // Round half away from zero, as the metrics of a realised font are rounded.
   return static_cast<int>(v >= 0 ? (v + units_per_em / 2) / units_per_em
@@ -26,7 +28,9 @@ void FreeMask(pixman_image_t*, void* data) { std::free(data); }
 
 pixman_image_t* MakeMask(int width, int height, std::vector<std::uint8_t>&& pixels, int stride) {
   auto* memory = static_cast<std::uint8_t*>(std::malloc(pixels.size()));
-  if (memory == nullptr) return nullptr;
+  if (memory == nullptr) {
+    return nullptr;
+  }
   std::memcpy(memory, pixels.data(), pixels.size());
   pixman_image_t* image = pixman_image_create_bits(
       PIXMAN_a8, width, height, reinterpret_cast<std::uint32_t*>(memory), stride);
@@ -47,10 +51,14 @@ std::vector<std::unique_ptr<FontInstance>>& Instances() {
 
 FontInstance* FontInstance::Get(const FontSpec& spec) {
   for (auto& instance : Instances()) {
-    if (instance->spec_ == spec) return instance.get();
+    if (instance->spec_ == spec) {
+      return instance.get();
+    }
   }
   FT_Face face = OpenFace(spec.face);
-  if (face == nullptr) return nullptr;
+  if (face == nullptr) {
+    return nullptr;
+  }
   Instances().push_back(std::unique_ptr<FontInstance>(new FontInstance(spec, face)));
   return Instances().back().get();
 }
@@ -61,7 +69,9 @@ FontInstance::FontInstance(const FontSpec& spec, FT_Face face) : spec_(spec), fa
   if (FT_IS_SCALABLE(face_)) {
     FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(em));
     for (int i = 0; i < face_->num_fixed_sizes; ++i) {
-      if (face_->available_sizes[i].y_ppem == em * 64) bitmap_strike_ = true;
+      if (face_->available_sizes[i].y_ppem == em * 64L) {
+        bitmap_strike_ = true;
+      }
     }
   } else if (face_->num_fixed_sizes > 0) {
     // A bitmap-only face: the strike nearest the size asked for.
@@ -82,7 +92,9 @@ FontInstance::FontInstance(const FontSpec& spec, FT_Face face) : spec_(spec), fa
     FT_Set_Transform(face_, &shear, nullptr);
   }
   load_flags_ = FT_LOAD_DEFAULT;
-  if (!bitmap_strike_ && FT_IS_SCALABLE(face_)) load_flags_ |= FT_LOAD_NO_BITMAP;
+  if (!bitmap_strike_ && FT_IS_SCALABLE(face_)) {
+    load_flags_ |= FT_LOAD_NO_BITMAP;
+  }
   load_flags_ |= spec_.mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
 
   int upem = face_->units_per_EM;
@@ -120,14 +132,22 @@ FontInstance::FontInstance(const FontSpec& spec, FT_Face face) : spec_(spec), fa
     max_width_ = static_cast<int>((face_->size->metrics.max_advance + 32) >> 6);
     strikeout_position_ = ascent_ / 3;
   }
-  if (average_width_ == 0) average_width_ = std::max(1, Char(u'x').advance);
-  if (max_width_ == 0) max_width_ = em;
-  if (spec_.synthetic_bold) max_width_ += 1;
+  if (average_width_ == 0) {
+    average_width_ = std::max(1, Char(u'x').advance);
+  }
+  if (max_width_ == 0) {
+    max_width_ = em;
+  }
+  if (spec_.synthetic_bold) {
+    max_width_ += 1;
+  }
 }
 
 FontInstance::~FontInstance() {
   for (auto& [index, glyph] : glyphs_) {
-    if (glyph.mask) pixman_image_unref(glyph.mask);
+    if (glyph.mask) {
+      pixman_image_unref(glyph.mask);
+    }
   }
   FT_Done_Face(face_);
 }
@@ -139,12 +159,16 @@ const CharGlyph& FontInstance::LookUp(char16_t unit) {
     return ascii_[unit];
   }
   auto it = chars_.find(unit);
-  if (it != chars_.end()) return it->second;
+  if (it != chars_.end()) {
+    return it->second;
+  }
   return chars_.emplace(unit, Resolve(unit)).first->second;
 }
 
 CharGlyph FontInstance::Resolve(char16_t unit) {
-  if (unit < 0x20 || unit == 0x7F) return CharGlyph{this, 0, 0, false};
+  if (unit < 0x20 || unit == 0x7F) {
+    return CharGlyph{this, 0, 0, false};
+  }
   bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
   if (!surrogate) {
     if (FT_UInt index = FT_Get_Char_Index(face_, unit); index != 0) {
@@ -171,28 +195,38 @@ CharGlyph FontInstance::Resolve(char16_t unit) {
 }
 
 int FontInstance::Advance(std::uint32_t glyph) {
-  if (FT_Load_Glyph(face_, glyph, load_flags_) != 0) return 0;
+  if (FT_Load_Glyph(face_, glyph, load_flags_) != 0) {
+    return 0;
+  }
   int advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
   return advance + (spec_.synthetic_bold ? 1 : 0);
 }
 
 const GlyphImage& FontInstance::Glyph(std::uint32_t glyph) {
   auto it = glyphs_.find(glyph);
-  if (it != glyphs_.end()) return it->second;
+  if (it != glyphs_.end()) {
+    return it->second;
+  }
   return glyphs_.emplace(glyph, glyph == kBoxGlyph ? RenderBox() : Render(glyph)).first->second;
 }
 
 GlyphImage FontInstance::Render(std::uint32_t glyph) {
-  if (FT_Load_Glyph(face_, glyph, load_flags_) != 0) return {};
+  if (FT_Load_Glyph(face_, glyph, load_flags_) != 0) {
+    return {};
+  }
   FT_GlyphSlot slot = face_->glyph;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     // Windows' synthetic bold widens each stem by one pixel.
-    if (spec_.synthetic_bold) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+    if (spec_.synthetic_bold) {
+      FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+    }
     if (FT_Render_Glyph(slot, spec_.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
       return {};
     }
   } else if (slot->format == FT_GLYPH_FORMAT_BITMAP && spec_.synthetic_bold) {
-    if (FT_GlyphSlot_Own_Bitmap(slot) == 0) FT_Bitmap_Embolden(Library(), &slot->bitmap, 64, 0);
+    if (FT_GlyphSlot_Own_Bitmap(slot) == 0) {
+      FT_Bitmap_Embolden(Library(), &slot->bitmap, 64, 0);
+    }
   }
   const FT_Bitmap& bitmap = slot->bitmap;
   int width = static_cast<int>(bitmap.width);
@@ -200,7 +234,9 @@ GlyphImage FontInstance::Render(std::uint32_t glyph) {
   GlyphImage image;
   image.left = slot->bitmap_left;
   image.top = slot->bitmap_top;
-  if (width <= 0 || height <= 0 || bitmap.buffer == nullptr) return image;
+  if (width <= 0 || height <= 0 || bitmap.buffer == nullptr) {
+    return image;
+  }
   int stride = (width + 3) & ~3;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * height, 0);
   int pitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
@@ -238,7 +274,9 @@ GlyphImage FontInstance::RenderBox() {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * height, 0);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      if (y == 0 || y == height - 1 || x == 0 || x == width - 1) pixels[y * stride + x] = 255;
+      if (y == 0 || y == height - 1 || x == 0 || x == width - 1) {
+        pixels[y * stride + x] = 255;
+      }
     }
   }
   GlyphImage image;

@@ -64,7 +64,9 @@ class FontInstance {
   FontInstance& operator=(const FontInstance&) = delete;
 
   const CharGlyph& Char(char16_t unit) {
-    if (unit < ascii_.size() && ascii_ready_[unit]) return ascii_[unit];
+    if (unit < ascii_.size() && ascii_ready_[unit]) {
+      return ascii_[unit];
+    }
     return LookUp(unit);
   }
   const GlyphImage& Glyph(std::uint32_t glyph);

@@ -27,7 +27,9 @@ class ObjectTable {
     object->handle_ = handle;
     object->stock_ = lifetime == Lifetime::kStock;
     object->counted_ = lifetime == Lifetime::kCreated;
-    if (object->counted_) ++live_;
+    if (object->counted_) {
+      ++live_;
+    }
     objects_.emplace(next_, std::move(object));
     return handle;
   }
@@ -39,22 +41,32 @@ class ObjectTable {
 
   void Remove(HGDIOBJ handle) {
     auto it = objects_.find(reinterpret_cast<std::uintptr_t>(handle));
-    if (it == objects_.end() || it->second->stock_) return;
+    if (it == objects_.end() || it->second->stock_) {
+      return;
+    }
     // Take it out of the table before its destructor runs: a DC's destructor deselects.
     std::unique_ptr<Object> doomed = std::move(it->second);
     objects_.erase(it);
-    if (doomed->counted_) --live_;
+    if (doomed->counted_) {
+      --live_;
+    }
   }
 
   void RemoveAll() {
     std::vector<std::uintptr_t> dcs;
     std::vector<std::uintptr_t> others;
     for (auto& [value, object] : objects_) {
-      if (object->stock_) continue;
+      if (object->stock_) {
+        continue;
+      }
       (object->kind() == Kind::kDC ? dcs : others).push_back(value);
     }
-    for (auto v : dcs) Remove(reinterpret_cast<HGDIOBJ>(v));
-    for (auto v : others) Remove(reinterpret_cast<HGDIOBJ>(v));
+    for (auto v : dcs) {
+      Remove(reinterpret_cast<HGDIOBJ>(v));
+    }
+    for (auto v : others) {
+      Remove(reinterpret_cast<HGDIOBJ>(v));
+    }
   }
 
   std::size_t live() const { return live_; }
@@ -70,18 +82,24 @@ HGDIOBJ AddObject(std::unique_ptr<Object> object, Lifetime lifetime) {
 }
 
 Object* FindObject(const void* handle) {
-  if (handle == nullptr) return nullptr;
+  if (handle == nullptr) {
+    return nullptr;
+  }
   return ObjectTable::Get().Find(handle);
 }
 
 void RemoveObject(HGDIOBJ handle) { ObjectTable::Get().Remove(handle); }
 
 void Select(HGDIOBJ handle) {
-  if (Object* o = FindObject(handle)) ++o->selections_;
+  if (Object* o = FindObject(handle)) {
+    ++o->selections_;
+  }
 }
 
 void Deselect(HGDIOBJ handle) {
-  if (Object* o = FindObject(handle); o != nullptr && o->selections_ > 0) --o->selections_;
+  if (Object* o = FindObject(handle); o != nullptr && o->selections_ > 0) {
+    --o->selections_;
+  }
 }
 
 void RemoveAllObjects() { ObjectTable::Get().RemoveAll(); }
@@ -105,8 +123,12 @@ BOOL DeleteObject(HGDIOBJ object) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (o->is_stock()) return TRUE;
-  if (o->selections() > 0) return FALSE;
+  if (o->is_stock()) {
+    return TRUE;
+  }
+  if (o->selections() > 0) {
+    return FALSE;
+  }
   gdi::RemoveObject(object);
   return TRUE;
 }

@@ -11,8 +11,12 @@
 namespace gdi {
 
 int Brush::Describe(int size, void* out) const {
-  if (out == nullptr) return sizeof(LOGBRUSH);
-  if (size < static_cast<int>(sizeof(LOGBRUSH))) return 0;
+  if (out == nullptr) {
+    return sizeof(LOGBRUSH);
+  }
+  if (size < static_cast<int>(sizeof(LOGBRUSH))) {
+    return 0;
+  }
   LOGBRUSH lb{paint == Paint::kNull ? BS_NULL : BS_SOLID, paint == Paint::kNull ? 0 : color, 0};
   std::memcpy(out, &lb, sizeof lb);
   return sizeof(LOGBRUSH);
@@ -40,13 +44,19 @@ Bitmap::Bitmap(int width, int height, int bits_per_pixel, void* memory, int stri
 }
 
 Bitmap::~Bitmap() {
-  if (image) pixman_image_unref(image);
+  if (image) {
+    pixman_image_unref(image);
+  }
   std::free(memory);
 }
 
 int Bitmap::Describe(int size, void* out) const {
-  if (out == nullptr) return sizeof(BITMAP);
-  if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+  if (out == nullptr) {
+    return sizeof(BITMAP);
+  }
+  if (size < static_cast<int>(sizeof(BITMAP))) {
+    return 0;
+  }
   BITMAP bm{};
   bm.bmType = 0;
   bm.bmWidth = width;
@@ -67,10 +77,14 @@ std::unique_ptr<Bitmap> MakeDeviceBitmap(int width, int height) {
   }
   int stride = width * 4;
   void* memory = std::calloc(static_cast<std::size_t>(stride), static_cast<std::size_t>(height));
-  if (memory == nullptr) return nullptr;
+  if (memory == nullptr) {
+    return nullptr;
+  }
   auto bitmap =
       std::make_unique<Bitmap>(width, height, 32, memory, stride, Bitmap::Storage::kDevice, true);
-  if (!bitmap->ok()) return nullptr;
+  if (!bitmap->ok()) {
+    return nullptr;
+  }
   return bitmap;
 }
 

@@ -17,7 +17,9 @@ std::uint32_t Rop3(std::uint8_t code, std::uint32_t pattern, std::uint32_t sourc
   // the same rule holds for every bit of the pixel at once.
   std::uint32_t result = 0;
   for (int i = 0; i < 8; ++i) {
-    if (!(code & (1u << i))) continue;
+    if (!(code & (1u << i))) {
+      continue;
+    }
     result |=
         ((i & 4) ? pattern : ~pattern) & ((i & 2) ? source : ~source) & ((i & 1) ? dest : ~dest);
   }
@@ -29,7 +31,9 @@ std::uint32_t Rop2(int mode, std::uint32_t pen, std::uint32_t dest) {
   unsigned table = static_cast<unsigned>(mode - 1) & 0xF;
   std::uint32_t result = 0;
   for (int i = 0; i < 4; ++i) {
-    if (!(table & (1u << i))) continue;
+    if (!(table & (1u << i))) {
+      continue;
+    }
     result |= ((i & 2) ? pen : ~pen) & ((i & 1) ? dest : ~dest);
   }
   return 0xFF000000u | (result & 0x00FFFFFFu);
@@ -39,12 +43,12 @@ std::uint32_t ReadPixel(pixman_image_t* image, int x, int y) {
   auto* row = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(image)) +
               static_cast<std::ptrdiff_t>(y) * pixman_image_get_stride(image);
   if (PIXMAN_FORMAT_BPP(pixman_image_get_format(image)) == 24) {
-    const std::uint8_t* p = row + x * 3;
+    const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * 3;
     return 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) |
            (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
   }
   std::uint32_t v;
-  std::memcpy(&v, row + x * 4, 4);
+  std::memcpy(&v, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
   return 0xFF000000u | v;
 }
 
@@ -52,14 +56,14 @@ void WritePixel(pixman_image_t* image, int x, int y, std::uint32_t pixel) {
   auto* row = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(image)) +
               static_cast<std::ptrdiff_t>(y) * pixman_image_get_stride(image);
   if (PIXMAN_FORMAT_BPP(pixman_image_get_format(image)) == 24) {
-    std::uint8_t* p = row + x * 3;
+    std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * 3;
     p[0] = static_cast<std::uint8_t>(pixel);
     p[1] = static_cast<std::uint8_t>(pixel >> 8);
     p[2] = static_cast<std::uint8_t>(pixel >> 16);
     return;
   }
   std::uint32_t v = 0xFF000000u | pixel;
-  std::memcpy(row + x * 4, &v, 4);
+  std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &v, 4);
 }
 
 Region32 Clipped(Dc& dc, Region32 area) {
@@ -76,7 +80,9 @@ void Fill(Dc& dc, const Region32& area, COLORREF color) {
   Region32 clipped = Clipped(dc, area);
   int n = 0;
   const pixman_box32_t* boxes = clipped.boxes(&n);
-  if (n == 0) return;
+  if (n == 0) {
+    return;
+  }
   pixman_color_t c = PixmanColor(color);
   pixman_image_fill_boxes(PIXMAN_OP_SRC, dc.surface(), &c, n, boxes);
   dc.AddDamage(clipped);
@@ -105,11 +111,15 @@ void PatternRop(Dc& dc, const Region32& area, std::uint8_t code, COLORREF patter
 ClippedTarget::ClippedTarget(Dc& dc) : dc_(dc) {
   const Region32& clip = dc.Clip();
   visible_ = dc.surface() != nullptr && !clip.empty();
-  if (visible_) pixman_image_set_clip_region32(dc.surface(), clip.mut());
+  if (visible_) {
+    pixman_image_set_clip_region32(dc.surface(), clip.mut());
+  }
 }
 
 ClippedTarget::~ClippedTarget() {
-  if (visible_) pixman_image_set_clip_region32(dc_.surface(), nullptr);
+  if (visible_) {
+    pixman_image_set_clip_region32(dc_.surface(), nullptr);
+  }
 }
 
 }  // namespace gdi::raster

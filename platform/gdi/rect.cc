@@ -9,7 +9,9 @@ bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 }  // namespace
 
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
-  if (rect == nullptr) return FALSE;
+  if (rect == nullptr) {
+    return FALSE;
+  }
   *rect = RECT{left, top, right, bottom};
   return TRUE;
 }
@@ -17,13 +19,17 @@ BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
 BOOL SetRectEmpty(LPRECT rect) { return SetRect(rect, 0, 0, 0, 0); }
 
 BOOL CopyRect(LPRECT dst, LPCRECT src) {
-  if (dst == nullptr || src == nullptr) return FALSE;
+  if (dst == nullptr || src == nullptr) {
+    return FALSE;
+  }
   *dst = *src;
   return TRUE;
 }
 
 BOOL InflateRect(LPRECT rect, int dx, int dy) {
-  if (rect == nullptr) return FALSE;
+  if (rect == nullptr) {
+    return FALSE;
+  }
   rect->left -= dx;
   rect->right += dx;
   rect->top -= dy;
@@ -32,7 +38,9 @@ BOOL InflateRect(LPRECT rect, int dx, int dy) {
 }
 
 BOOL OffsetRect(LPRECT rect, int dx, int dy) {
-  if (rect == nullptr) return FALSE;
+  if (rect == nullptr) {
+    return FALSE;
+  }
   rect->left += dx;
   rect->right += dx;
   rect->top += dy;
@@ -41,7 +49,9 @@ BOOL OffsetRect(LPRECT rect, int dx, int dy) {
 }
 
 BOOL IntersectRect(LPRECT dst, LPCRECT a, LPCRECT b) {
-  if (dst == nullptr || a == nullptr || b == nullptr) return FALSE;
+  if (dst == nullptr || a == nullptr || b == nullptr) {
+    return FALSE;
+  }
   RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
          std::min(a->bottom, b->bottom)};
   if (Empty(*a) || Empty(*b) || Empty(r)) {
@@ -53,7 +63,9 @@ BOOL IntersectRect(LPRECT dst, LPCRECT a, LPCRECT b) {
 }
 
 BOOL UnionRect(LPRECT dst, LPCRECT a, LPCRECT b) {
-  if (dst == nullptr || a == nullptr || b == nullptr) return FALSE;
+  if (dst == nullptr || a == nullptr || b == nullptr) {
+    return FALSE;
+  }
   RECT ra = *a;
   RECT rb = *b;
   if (Empty(ra) && Empty(rb)) {
@@ -72,7 +84,9 @@ BOOL UnionRect(LPRECT dst, LPCRECT a, LPCRECT b) {
 }
 
 BOOL SubtractRect(LPRECT dst, LPCRECT a, LPCRECT b) {
-  if (dst == nullptr || a == nullptr || b == nullptr) return FALSE;
+  if (dst == nullptr || a == nullptr || b == nullptr) {
+    return FALSE;
+  }
   RECT r = *a;
   RECT cut;
   // Only a cut that spans the whole width or height of a leaves a rectangle; otherwise a
@@ -103,7 +117,9 @@ BOOL SubtractRect(LPRECT dst, LPCRECT a, LPCRECT b) {
 BOOL IsRectEmpty(LPCRECT rect) { return rect == nullptr || Empty(*rect) ? TRUE : FALSE; }
 
 BOOL PtInRect(LPCRECT rect, POINT point) {
-  if (rect == nullptr) return FALSE;
+  if (rect == nullptr) {
+    return FALSE;
+  }
   return point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
                  point.y < rect->bottom
              ? TRUE
@@ -111,7 +127,9 @@ BOOL PtInRect(LPCRECT rect, POINT point) {
 }
 
 BOOL EqualRect(LPCRECT a, LPCRECT b) {
-  if (a == nullptr || b == nullptr) return FALSE;
+  if (a == nullptr || b == nullptr) {
+    return FALSE;
+  }
   return a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom
              ? TRUE
              : FALSE;

@@ -32,7 +32,9 @@ HRGN CreateRectRgnIndirect(LPCRECT rect) {
 
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
   gdi::Region* r = FindRegion(region);
-  if (r == nullptr) return FALSE;
+  if (r == nullptr) {
+    return FALSE;
+  }
   r->region = NormalisedRect(left, top, right, bottom);
   return TRUE;
 }
@@ -41,7 +43,9 @@ int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
   gdi::Region* d = FindRegion(dst);
   gdi::Region* a = FindRegion(src1);
   gdi::Region* b = mode == RGN_COPY ? nullptr : FindRegion(src2);
-  if (d == nullptr || a == nullptr || (mode != RGN_COPY && b == nullptr)) return ERROR;
+  if (d == nullptr || a == nullptr || (mode != RGN_COPY && b == nullptr)) {
+    return ERROR;
+  }
   gdi::Region32 result;
   switch (mode) {
     case RGN_AND:
@@ -72,14 +76,18 @@ int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
 
 int OffsetRgn(HRGN region, int dx, int dy) {
   gdi::Region* r = FindRegion(region);
-  if (r == nullptr) return ERROR;
+  if (r == nullptr) {
+    return ERROR;
+  }
   r->region.Translate(dx, dy);
   return r->region.Complexity();
 }
 
 int GetRgnBox(HRGN region, LPRECT rect) {
   gdi::Region* r = FindRegion(region);
-  if (r == nullptr || rect == nullptr) return ERROR;
+  if (r == nullptr || rect == nullptr) {
+    return ERROR;
+  }
   if (r->region.empty()) {
     *rect = RECT{0, 0, 0, 0};
   } else {
@@ -96,7 +104,9 @@ BOOL PtInRegion(HRGN region, int x, int y) {
 
 BOOL RectInRegion(HRGN region, LPCRECT rect) {
   gdi::Region* r = FindRegion(region);
-  if (r == nullptr || rect == nullptr) return FALSE;
+  if (r == nullptr || rect == nullptr) {
+    return FALSE;
+  }
   gdi::Region32 area = NormalisedRect(rect->left, rect->top, rect->right, rect->bottom);
   area.Intersect(r->region);
   return area.empty() ? FALSE : TRUE;
@@ -105,6 +115,8 @@ BOOL RectInRegion(HRGN region, LPCRECT rect) {
 BOOL EqualRgn(HRGN a, HRGN b) {
   gdi::Region* ra = FindRegion(a);
   gdi::Region* rb = FindRegion(b);
-  if (ra == nullptr || rb == nullptr) return ERROR;
+  if (ra == nullptr || rb == nullptr) {
+    return ERROR;
+  }
   return ra->region.Equals(rb->region) ? TRUE : FALSE;
 }

@@ -23,12 +23,15 @@ class Region32 {
   explicit Region32(const RECT& r) : Region32(r.left, r.top, r.right, r.bottom) {}
   explicit Region32(const pixman_region32_t* source) {
     pixman_region32_init(&region_);
-    if (source) pixman_region32_copy(&region_, const_cast<pixman_region32_t*>(source));
+    if (source) {
+      pixman_region32_copy(&region_, const_cast<pixman_region32_t*>(source));
+    }
   }
   Region32(const Region32& other) : Region32(&other.region_) {}
   Region32& operator=(const Region32& other) {
-    if (this != &other)
+    if (this != &other) {
       pixman_region32_copy(&region_, const_cast<pixman_region32_t*>(&other.region_));
+    }
     return *this;
   }
   ~Region32() { pixman_region32_fini(&region_); }
@@ -60,7 +63,9 @@ class Region32 {
   }
   void Union(const Region32& other) { pixman_region32_union(&region_, &region_, other.mut()); }
   void UnionRect(int left, int top, int right, int bottom) {
-    if (right <= left || bottom <= top) return;
+    if (right <= left || bottom <= top) {
+      return;
+    }
     pixman_region32_union_rect(&region_, &region_, left, top, static_cast<unsigned>(right - left),
                                static_cast<unsigned>(bottom - top));
   }
@@ -68,7 +73,9 @@ class Region32 {
     pixman_region32_subtract(&region_, &region_, other.mut());
   }
   void Translate(int dx, int dy) {
-    if (dx != 0 || dy != 0) pixman_region32_translate(&region_, dx, dy);
+    if (dx != 0 || dy != 0) {
+      pixman_region32_translate(&region_, dx, dy);
+    }
   }
   bool Contains(int x, int y) const { return pixman_region32_contains_point(mut(), x, y, nullptr); }
   bool Equals(const Region32& other) const { return pixman_region32_equal(mut(), other.mut()); }

@@ -17,20 +17,26 @@ HDC CreateSurfaceDC(pixman_image_t* surface, POINT origin, const pixman_region32
 void SetSurfaceDCTarget(HDC dc, pixman_image_t* surface, POINT origin,
                         const pixman_region32_t* system_clip) {
   Dc* d = FindDc(dc);
-  if (d == nullptr || d->kind != DcKind::kSurface) return;
+  if (d == nullptr || d->kind != DcKind::kSurface) {
+    return;
+  }
   d->SetTarget(surface, origin, system_clip);
 }
 
 void TakeSurfaceDCDamage(HDC dc, pixman_region32_t* damage) {
   Dc* d = FindDc(dc);
-  if (d == nullptr || damage == nullptr) return;
+  if (d == nullptr || damage == nullptr) {
+    return;
+  }
   pixman_region32_union(damage, damage, d->damage.get());
   d->damage.Clear();
 }
 
 void DeleteSurfaceDC(HDC dc) {
   Dc* d = FindDc(dc);
-  if (d == nullptr || d->kind != DcKind::kSurface) return;
+  if (d == nullptr || d->kind != DcKind::kSurface) {
+    return;
+  }
   RemoveObject(AsObject(dc));
 }
 

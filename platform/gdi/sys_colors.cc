@@ -48,24 +48,34 @@ constexpr std::array<COLORREF, 31> kScheme = {
 }  // namespace
 
 std::optional<COLORREF> SchemeColor(int index) {
-  if (index < 0 || index >= static_cast<int>(kScheme.size())) return std::nullopt;
+  if (index < 0 || index >= static_cast<int>(kScheme.size())) {
+    return std::nullopt;
+  }
   COLORREF c = kScheme[static_cast<std::size_t>(index)];
-  if (c == kUndefined) return std::nullopt;
+  if (c == kUndefined) {
+    return std::nullopt;
+  }
   return c;
 }
 
 std::optional<COLORREF> BrushColor(HDC dc, HBRUSH brush, SysColorBrushes system_colors,
                                    bool* valid) {
-  if (valid) *valid = true;
+  if (valid) {
+    *valid = true;
+  }
   auto value = reinterpret_cast<std::uintptr_t>(brush);
   if (system_colors == SysColorBrushes::kAccepted && value >= 1 && value <= kScheme.size()) {
     std::optional<COLORREF> c = SchemeColor(static_cast<int>(value) - 1);
-    if (!c && valid) *valid = false;
+    if (!c && valid) {
+      *valid = false;
+    }
     return c;
   }
   Brush* b = Find<Brush>(brush);
   if (b == nullptr) {
-    if (valid) *valid = false;
+    if (valid) {
+      *valid = false;
+    }
     return std::nullopt;
   }
   switch (b->paint) {
@@ -88,7 +98,9 @@ DWORD GetSysColor(int index) { return gdi::SchemeColor(index).value_or(0); }
 HBRUSH GetSysColorBrush(int index) {
   static std::array<HBRUSH, gdi::kScheme.size()> brushes{};
   std::optional<COLORREF> c = gdi::SchemeColor(index);
-  if (!c) return nullptr;
+  if (!c) {
+    return nullptr;
+  }
   HBRUSH& brush = brushes[static_cast<std::size_t>(index)];
   if (brush == nullptr) {
     brush = static_cast<HBRUSH>(gdi::AddObject(std::make_unique<gdi::Brush>(gdi::Paint::kSolid, *c),

@@ -16,7 +16,9 @@ namespace gdi::text {
 
 void Decode(const char* text, int count, std::vector<Unit>* out) {
   out->clear();
-  if (text == nullptr || count <= 0) return;
+  if (text == nullptr || count <= 0) {
+    return;
+  }
   static thread_local std::vector<char16_t> wide;
   wide.resize(static_cast<std::size_t>(count));
   int n = MultiByteToWideChar(CP_ACP, 0, text, count, wide.data(), count);
@@ -45,23 +47,34 @@ pixman_glyph_cache_t* GlyphCache() {
 }  // namespace
 
 void DrawGlyphs(Dc& dc, const std::vector<Placed>& glyphs, int baseline, COLORREF color) {
-  if (glyphs.empty()) return;
+  if (glyphs.empty()) {
+    return;
+  }
   raster::ClippedTarget target(dc);
   pixman_glyph_cache_t* cache = GlyphCache();
-  if (!target.visible() || cache == nullptr) return;
+  if (!target.visible() || cache == nullptr) {
+    return;
+  }
   static thread_local std::vector<pixman_glyph_t> run;
   run.clear();
   pixman_glyph_cache_freeze(cache);
   for (const Placed& p : glyphs) {
-    if (!p.glyph.drawn) continue;
+    if (!p.glyph.drawn) {
+      continue;
+    }
     const fonts::GlyphImage& g = p.glyph.font->Glyph(p.glyph.glyph);
-    if (g.mask == nullptr) continue;
+    if (g.mask == nullptr) {
+      continue;
+    }
     // Key 2 is offset by one: pixman takes a null key pair for "no glyph".
     void* key = reinterpret_cast<void*>(static_cast<std::uintptr_t>(p.glyph.glyph) + 1);
     const void* cached = pixman_glyph_cache_lookup(cache, p.glyph.font, key);
-    if (cached == nullptr)
+    if (cached == nullptr) {
       cached = pixman_glyph_cache_insert(cache, p.glyph.font, key, -g.left, g.top, g.mask);
-    if (cached == nullptr) continue;
+    }
+    if (cached == nullptr) {
+      continue;
+    }
     run.push_back(pixman_glyph_t{p.x, baseline, cached});
   }
   if (!run.empty()) {
@@ -96,7 +109,9 @@ int Advances(gdi::fonts::FontInstance& font, const std::vector<Unit>& units, con
   for (const Unit& u : units) {
     int a = 0;
     if (dx) {
-      for (int k = 0; k < u.length; ++k) a += dx[u.byte + k];
+      for (int k = 0; k < u.length; ++k) {
+        a += dx[u.byte + k];
+      }
     } else {
       a = font.Char(u.unit).advance;
     }
@@ -111,9 +126,13 @@ int Advances(gdi::fonts::FontInstance& font, const std::vector<Unit>& units, con
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count,
                  const INT* dx) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr || (count > 0 && text == nullptr) || count > INT_MAX) return FALSE;
+  if (d == nullptr || (count > 0 && text == nullptr) || count > INT_MAX) {
+    return FALSE;
+  }
   gdi::fonts::FontInstance* font = gdi::FontOf(*d);
-  if (font == nullptr) return FALSE;
+  if (font == nullptr) {
+    return FALSE;
+  }
   const gdi::DcState& s = d->state;
 
   if ((options & ETO_OPAQUE) && rect) {
@@ -187,16 +206,22 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, 
 }
 
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
-  if (count < 0) return FALSE;
+  if (count < 0) {
+    return FALSE;
+  }
   return ExtTextOutA(dc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
 }
 
 BOOL GetTextExtentExPointA(HDC dc, LPCSTR text, int count, int max_extent, INT* fit,
                            INT* partial_extents, LPSIZE size) {
   gdi::Dc* d = gdi::FindDc(dc);
-  if (d == nullptr || count < 0 || (count > 0 && text == nullptr)) return FALSE;
+  if (d == nullptr || count < 0 || (count > 0 && text == nullptr)) {
+    return FALSE;
+  }
   gdi::fonts::FontInstance* font = gdi::FontOf(*d);
-  if (font == nullptr) return FALSE;
+  if (font == nullptr) {
+    return FALSE;
+  }
   static thread_local std::vector<Unit> units;
   gdi::text::Decode(text, count, &units);
   int extent = 0;
@@ -205,7 +230,9 @@ BOOL GetTextExtentExPointA(HDC dc, LPCSTR text, int count, int max_extent, INT* 
   for (const Unit& u : units) {
     extent += font->Char(u.unit).advance;
     if (partial_extents) {
-      for (int k = 0; k < u.length; ++k) partial_extents[u.byte + k] = extent;
+      for (int k = 0; k < u.length; ++k) {
+        partial_extents[u.byte + k] = extent;
+      }
     }
     // fit counts bytes of whole characters: a GBK character fits entirely or not at all.
     if (fitting && extent <= max_extent) {
@@ -214,12 +241,18 @@ BOOL GetTextExtentExPointA(HDC dc, LPCSTR text, int count, int max_extent, INT* 
       fitting = false;
     }
   }
-  if (fit) *fit = fitted;
-  if (size) *size = SIZE{extent, font->height()};
+  if (fit) {
+    *fit = fitted;
+  }
+  if (size) {
+    *size = SIZE{extent, font->height()};
+  }
   return TRUE;
 }
 
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
-  if (size == nullptr) return FALSE;
+  if (size == nullptr) {
+    return FALSE;
+  }
   return GetTextExtentExPointA(dc, text, count, 0, nullptr, nullptr, size);
 }

@@ -16,7 +16,9 @@ constexpr bool IsTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFE && b
 
 // Length in bytes of the character starting at text[pos] (1 or 2; 0 at the end).
 inline std::size_t CharLength(const char* text, std::size_t size, std::size_t pos) {
-  if (pos >= size) return 0;
+  if (pos >= size) {
+    return 0;
+  }
   return IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < size &&
                  IsTrailByte(static_cast<unsigned char>(text[pos + 1]))
              ? 2
@@ -43,11 +45,15 @@ inline std::size_t PreviousBoundary(const char* text, std::size_t pos) {
 // The boundary at or before pos (a pos that falls between a lead and its trail byte moves
 // back to the lead byte).
 inline std::size_t FloorBoundary(const char* text, std::size_t size, std::size_t pos) {
-  if (pos >= size) return size;
+  if (pos >= size) {
+    return size;
+  }
   std::size_t i = 0;
   while (i < pos) {
     std::size_t next = i + CharLength(text, size, i);
-    if (next > pos) return i;
+    if (next > pos) {
+      return i;
+    }
     i = next;
   }
   return i;
