@@ -199,8 +199,16 @@ std::optional<FaceSource> Match(std::string_view family, int weight, bool italic
 
 }  // namespace
 
+// fontconfig loses a few bytes while it parses its configuration; that is its leak, not ours,
+// and LeakSanitizer is told so in sanitizer builds (GCC and clang announce them differently).
 #if defined(__SANITIZE_ADDRESS__)
-// fontconfig loses a few bytes while it parses its configuration; that is its leak, not ours.
+#define VARNELO_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VARNELO_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VARNELO_LEAK_CHECKED
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 

@@ -188,6 +188,37 @@ TEST_F(TextTest, InvalidGbkDrawsAReplacementMark) {
   EXPECT_EQ(Extent(s.dc(), "\x81 A"), mark + Extent(s.dc(), " A"));
 }
 
+TEST_F(TextTest, TextFollowsTheDcOriginAndClip) {
+  // A child's DC: its (0, 0) at surface (30, 10), visible only up to surface x 50.
+  pixman_image_t* image = pixman_image_create_bits(PIXMAN_x8r8g8b8, 100, 40, nullptr, 0);
+  pixman_region32_t visible;
+  pixman_region32_init_rect(&visible, 30, 10, 20, 30);
+  HDC dc = gdi::CreateSurfaceDC(image, POINT{30, 10}, &visible);
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkColor(dc, kRed);
+  SetViewportOrgEx(dc, 2, 1, nullptr);
+  RECT r{0, 0, 200, 40};
+  DrawTextA(dc, "WWWWWW", -1, &r, DT_SINGLELINE | DT_NOCLIP);
+  int left = 100;
+  int right = 0;
+  int top = 40;
+  auto* pixels = pixman_image_get_data(image);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      if ((pixels[y * 100 + x] & 0xFFFFFF) != 0xFF0000) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+    }
+  }
+  EXPECT_EQ(left, 32);
+  EXPECT_EQ(top, 11);
+  EXPECT_EQ(right, 50) << "cut off where the child stops being visible";
+  gdi::DeleteSurfaceDC(dc);
+  pixman_region32_fini(&visible);
+  pixman_image_unref(image);
+}
+
 TEST_F(TextTest, UnderlinedFontDrawsALine) {
   LOGFONTA lf{};
   GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
