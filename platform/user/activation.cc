@@ -16,7 +16,9 @@ namespace {
 
 bool OwnedBy(const Window* w, const Window* owner) {
   for (const Window* o = w->owner; o != nullptr; o = o->owner) {
-    if (o == owner) return true;
+    if (o == owner) {
+      return true;
+    }
   }
   return false;
 }
@@ -25,8 +27,12 @@ HWND HandleOf(const Window* w) { return w ? w->handle : nullptr; }
 
 void BroadcastActivateApp(BOOL active) {
   std::vector<HWND> tops;
-  for (Window* t : State().top_levels) tops.push_back(t->handle);
-  for (HWND t : tops) Send(t, WM_ACTIVATEAPP, static_cast<WPARAM>(active), 0);
+  for (Window* t : State().top_levels) {
+    tops.push_back(t->handle);
+  }
+  for (HWND t : tops) {
+    Send(t, WM_ACTIVATEAPP, static_cast<WPARAM>(active), 0);
+  }
 }
 
 }  // namespace
@@ -41,17 +47,25 @@ Window* NextWindowToActivate(const Window* leaving) {
     return leaving->owner;
   }
   for (Window* t : State().top_levels) {
-    if (eligible(t)) return t;
+    if (eligible(t)) {
+      return t;
+    }
   }
   return nullptr;
 }
 
 void ActivateWindow(Window* top, WORD how, ActivationSource source) {
   UserState& s = State();
-  if (top != nullptr) top = Root(top);
-  if (top != nullptr && (top->desktop || (top->style & WS_DISABLED))) return;
+  if (top != nullptr) {
+    top = Root(top);
+  }
+  if (top != nullptr && (top->desktop || (top->style & WS_DISABLED))) {
+    return;
+  }
   if (s.active == top) {
-    if (top != nullptr && source == ActivationSource::kProgram) BringToTopQuietly(top);
+    if (top != nullptr && source == ActivationSource::kProgram) {
+      BringToTopQuietly(top);
+    }
     return;
   }
   const HWND new_h = HandleOf(top);
@@ -62,21 +76,27 @@ void ActivateWindow(Window* top, WORD how, ActivationSource source) {
          reinterpret_cast<LPARAM>(new_h));
   }
   Window* now = Peek(new_h);
-  if (now != nullptr && now->stage == Stage::kDestroying) now = nullptr;
+  if (now != nullptr && now->stage == Stage::kDestroying) {
+    now = nullptr;
+  }
   s.active = now;
   if (now == nullptr) {
     if (s.app_active) {
       s.app_active = false;
       BroadcastActivateApp(FALSE);
     }
-    if (s.focus != nullptr) SetFocusInternal(nullptr);
+    if (s.focus != nullptr) {
+      SetFocusInternal(nullptr);
+    }
     return;
   }
   if (!s.app_active) {
     s.app_active = true;
     BroadcastActivateApp(TRUE);
     now = Peek(new_h);
-    if (now == nullptr || s.active != now) return;
+    if (now == nullptr || s.active != now) {
+      return;
+    }
   }
   // The host raised the window it activated itself; the platform's order follows it.
   BringToTopQuietly(now);
@@ -100,7 +120,9 @@ void ActivateWindow(Window* top, WORD how, ActivationSource source) {
 
 void SetFocusInternal(Window* w) {
   UserState& s = State();
-  if (s.focus == w) return;
+  if (s.focus == w) {
+    return;
+  }
   const HWND old_h = HandleOf(s.focus);
   const HWND new_h = HandleOf(w);
   s.focus = w;
@@ -114,10 +136,14 @@ void SetFocusInternal(Window* w) {
 
 void ReleaseCaptureInternal() {
   UserState& s = State();
-  if (s.capture == nullptr) return;
+  if (s.capture == nullptr) {
+    return;
+  }
   HWND old = s.capture->handle;
   s.capture = nullptr;
-  if (s.host) s.host->SetMouseCapture(false);
+  if (s.host) {
+    s.host->SetMouseCapture(false);
+  }
   Send(old, WM_CAPTURECHANGED, 0, 0);
 }
 
@@ -127,12 +153,16 @@ void OnWindowHiddenOrDestroyed(Window* w, bool destroying) {
   if (destroying && s.capture != nullptr && IsDescendantOrSelf(w, s.capture)) {
     ReleaseCaptureInternal();
     w = Peek(hwnd);
-    if (w == nullptr) return;
+    if (w == nullptr) {
+      return;
+    }
   }
   if (w->parent == nullptr && s.active == w) {
     ActivateWindow(NextWindowToActivate(w), WA_ACTIVE, ActivationSource::kProgram);
     w = Peek(hwnd);
-    if (w == nullptr) return;
+    if (w == nullptr) {
+      return;
+    }
   }
   if (destroying && s.focus != nullptr && IsDescendantOrSelf(w, s.focus)) {
     Window* parent = w->parent;
@@ -154,13 +184,19 @@ HWND SetFocus(HWND hwnd) {
     return previous;
   }
   Window* w = user::FromHandleNotDesktop(hwnd);
-  if (w == nullptr) return nullptr;
-  if (s.focus == w) return previous;
+  if (w == nullptr) {
+    return nullptr;
+  }
+  if (s.focus == w) {
+    return previous;
+  }
   Window* top = user::Root(w);
   if (s.active != top) {
     user::ActivateWindow(top, WA_ACTIVE, user::ActivationSource::kProgram);
     w = Peek(hwnd);
-    if (w == nullptr || s.active != user::Root(w)) return nullptr;
+    if (w == nullptr || s.active != user::Root(w)) {
+      return nullptr;
+    }
   }
   user::SetFocusInternal(w);
   return previous;
@@ -179,7 +215,9 @@ HWND SetActiveWindow(HWND hwnd) {
     return previous;
   }
   Window* w = user::FromHandleNotDesktop(hwnd);
-  if (w == nullptr) return nullptr;
+  if (w == nullptr) {
+    return nullptr;
+  }
   user::ActivateWindow(user::Root(w), WA_ACTIVE, user::ActivationSource::kProgram);
   return previous;
 }
@@ -191,7 +229,9 @@ HWND GetActiveWindow() {
 
 BOOL SetForegroundWindow(HWND hwnd) {
   Window* w = user::FromHandleNotDesktop(hwnd);
-  if (w == nullptr) return FALSE;
+  if (w == nullptr) {
+    return FALSE;
+  }
   user::ActivateWindow(user::Root(w), WA_ACTIVE, user::ActivationSource::kProgram);
   return State().active == user::Root(w) ? TRUE : FALSE;
 }
@@ -200,7 +240,9 @@ HWND GetForegroundWindow() { return GetActiveWindow(); }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
   Window* w = user::FromHandleNotDesktop(hwnd);
-  if (w == nullptr) return FALSE;
+  if (w == nullptr) {
+    return FALSE;
+  }
   const bool was_disabled = (w->style & WS_DISABLED) != 0;
   if (enable && was_disabled) {
     w->style &= ~WS_DISABLED;
@@ -208,7 +250,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   } else if (!enable && !was_disabled) {
     user::Send(hwnd, WM_CANCELMODE, 0, 0);
     w = Peek(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr) {
+      return FALSE;
+    }
     w->style |= WS_DISABLED;
     auto& s = State();
     if (s.capture != nullptr && user::IsDescendantOrSelf(w, s.capture)) {
@@ -227,10 +271,16 @@ HWND SetCapture(HWND hwnd) {
     return previous;
   }
   Window* w = user::FromHandleNotDesktop(hwnd);
-  if (w == nullptr) return nullptr;
-  if (s.capture == w) return previous;
+  if (w == nullptr) {
+    return nullptr;
+  }
+  if (s.capture == w) {
+    return previous;
+  }
   s.capture = w;
-  if (s.host) s.host->SetMouseCapture(true);
+  if (s.host) {
+    s.host->SetMouseCapture(true);
+  }
   if (previous != nullptr) {
     user::Send(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   }

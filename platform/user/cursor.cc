@@ -40,7 +40,9 @@ CursorObject cursor_objects[kCursorCount] = {{0}, {1}, {2}, {3}, {4}, {5},
 const CursorObject* Lookup(HCURSOR cursor) {
   auto* p = reinterpret_cast<const CursorObject*>(cursor);
   for (const CursorObject& c : cursor_objects) {
-    if (&c == p) return p;
+    if (&c == p) {
+      return p;
+    }
   }
   return nullptr;
 }
@@ -48,10 +50,14 @@ const CursorObject* Lookup(HCURSOR cursor) {
 }  // namespace
 
 HCURSOR SystemCursor(LPCSTR id) {
-  if (!IS_INTRESOURCE(id)) return nullptr;
+  if (!IS_INTRESOURCE(id)) {
+    return nullptr;
+  }
   WORD value = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(id));
   for (std::size_t i = 0; i < kCursorCount; ++i) {
-    if (kCursors[i].id == value) return reinterpret_cast<HCURSOR>(&cursor_objects[i]);
+    if (kCursors[i].id == value) {
+      return reinterpret_cast<HCURSOR>(&cursor_objects[i]);
+    }
   }
   return nullptr;
 }
@@ -60,14 +66,18 @@ void ApplyCursor(HCURSOR cursor) {
   UserState& s = State();
   s.cursor = cursor;
   const CursorObject* c = Lookup(cursor);
-  if (c != nullptr && s.host != nullptr) s.host->SetCursor(kCursors[c->index].shape);
+  if (c != nullptr && s.host != nullptr) {
+    s.host->SetCursor(kCursors[c->index].shape);
+  }
 }
 
 }  // namespace user
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   if (instance == nullptr) {
-    if (HCURSOR c = user::SystemCursor(name)) return c;
+    if (HCURSOR c = user::SystemCursor(name)) {
+      return c;
+    }
   }
   SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
   return nullptr;

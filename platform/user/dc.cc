@@ -32,9 +32,13 @@ Target ComputeTarget(const DcRecord& rec) {
   Target t;
   t.image = ScratchImage();
   Window* w = Peek(rec.hwnd);
-  if (w == nullptr || w->desktop) return t;
+  if (w == nullptr || w->desktop) {
+    return t;
+  }
   Window* top = Root(w);
-  if (!top->surface) return t;
+  if (!top->surface) {
+    return t;
+  }
   t.image = top->surface->image;
   const Area area = (rec.flags & DCX_WINDOW) ? Area::kWindow : Area::kClient;
   RECT r = area == Area::kWindow ? WindowRectInSurface(w) : ClientRectInSurface(w);
@@ -58,24 +62,34 @@ Target ComputeTarget(const DcRecord& rec) {
     Region e(rec.extra);
     POINT so = ScreenOrigin(top);
     e.Translate(-so.x, -so.y);
-    if (rec.has_intersect) t.clip.Intersect(e);
-    if (rec.has_exclude) t.clip.Subtract(e);
+    if (rec.has_intersect) {
+      t.clip.Intersect(e);
+    }
+    if (rec.has_exclude) {
+      t.clip.Subtract(e);
+    }
   }
   return t;
 }
 
 DcRecord* FindRecord(HDC dc) {
   for (DcRecord& r : State().dcs) {
-    if (r.dc == dc) return &r;
+    if (r.dc == dc) {
+      return &r;
+    }
   }
   return nullptr;
 }
 
 void TakeDamage(const DcRecord& rec) {
   Window* w = Peek(rec.hwnd);
-  if (w == nullptr || w->desktop) return;
+  if (w == nullptr || w->desktop) {
+    return;
+  }
   Window* top = Root(w);
-  if (!top->surface) return;
+  if (!top->surface) {
+    return;
+  }
   gdi::TakeSurfaceDCDamage(rec.dc, top->surface->damage.get());
 }
 
@@ -83,8 +97,12 @@ void TakeDamage(const DcRecord& rec) {
 
 DWORD StyleDcFlags(const Window* w) {
   DWORD flags = 0;
-  if (w->style & WS_CLIPCHILDREN) flags |= DCX_CLIPCHILDREN;
-  if (w->style & WS_CLIPSIBLINGS) flags |= DCX_CLIPSIBLINGS;
+  if (w->style & WS_CLIPCHILDREN) {
+    flags |= DCX_CLIPCHILDREN;
+  }
+  if (w->style & WS_CLIPSIBLINGS) {
+    flags |= DCX_CLIPSIBLINGS;
+  }
   if (w->parent != nullptr && w->cls != nullptr && (w->cls->style & CS_PARENTDC)) {
     flags |= DCX_PARENTCLIP;
   }
@@ -96,16 +114,22 @@ HDC MakeDc(Window* w, DWORD flags, const Region* extra, bool paint, const Region
   rec.hwnd = w->handle;
   rec.flags = flags;
   rec.paint = paint;
-  if (paint && paint_region != nullptr) rec.paint_region = *paint_region;
+  if (paint && paint_region != nullptr) {
+    rec.paint_region = *paint_region;
+  }
   if (extra != nullptr) {
     rec.extra = *extra;
     rec.has_intersect = (flags & DCX_INTERSECTRGN) != 0;
     rec.has_exclude = (flags & DCX_EXCLUDERGN) != 0;
   }
   Target t = ComputeTarget(rec);
-  if (t.image == nullptr) return nullptr;
+  if (t.image == nullptr) {
+    return nullptr;
+  }
   rec.dc = gdi::CreateSurfaceDC(t.image, t.origin, t.clip.get());
-  if (rec.dc == nullptr) return nullptr;
+  if (rec.dc == nullptr) {
+    return nullptr;
+  }
   HDC dc = rec.dc;
   State().dcs.push_back(std::move(rec));
   return dc;
@@ -114,7 +138,9 @@ HDC MakeDc(Window* w, DWORD flags, const Region* extra, bool paint, const Region
 void FreeDc(HDC dc) {
   auto& dcs = State().dcs;
   auto it = std::find_if(dcs.begin(), dcs.end(), [dc](const DcRecord& r) { return r.dc == dc; });
-  if (it == dcs.end()) return;
+  if (it == dcs.end()) {
+    return;
+  }
   TakeDamage(*it);
   gdi::DeleteSurfaceDC(dc);
   dcs.erase(it);
@@ -132,7 +158,9 @@ void ReleaseDcsOf(Window* w) {
   auto& dcs = State().dcs;
   for (auto it = dcs.begin(); it != dcs.end();) {
     if (it->hwnd == w->handle) {
-      if (w->parent != nullptr) TakeDamage(*it);
+      if (w->parent != nullptr) {
+        TakeDamage(*it);
+      }
       gdi::DeleteSurfaceDC(it->dc);
       it = dcs.erase(it);
     } else {
@@ -142,7 +170,9 @@ void ReleaseDcsOf(Window* w) {
 }
 
 void CollectAllDamage() {
-  for (const DcRecord& rec : State().dcs) TakeDamage(rec);
+  for (const DcRecord& rec : State().dcs) {
+    TakeDamage(rec);
+  }
 }
 
 }  // namespace user
@@ -152,7 +182,9 @@ using user::Window;
 
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   Window* w = hwnd ? user::FromHandle(hwnd) : State().desktop;
-  if (w == nullptr) return nullptr;
+  if (w == nullptr) {
+    return nullptr;
+  }
   user::Region extra;
   const user::Region* extra_ptr = nullptr;
   if (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN)) {
@@ -175,18 +207,24 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
 
 HDC GetDC(HWND hwnd) {
   Window* w = hwnd ? user::FromHandle(hwnd) : State().desktop;
-  if (w == nullptr) return nullptr;
+  if (w == nullptr) {
+    return nullptr;
+  }
   return user::MakeDc(w, user::StyleDcFlags(w), nullptr, false, nullptr);
 }
 
 HDC GetWindowDC(HWND hwnd) {
   Window* w = hwnd ? user::FromHandle(hwnd) : State().desktop;
-  if (w == nullptr) return nullptr;
+  if (w == nullptr) {
+    return nullptr;
+  }
   return user::MakeDc(w, DCX_WINDOW | user::StyleDcFlags(w), nullptr, false, nullptr);
 }
 
 int ReleaseDC(HWND, HDC dc) {
-  if (dc == nullptr || user::FindRecord(dc) == nullptr) return 0;
+  if (dc == nullptr || user::FindRecord(dc) == nullptr) {
+    return 0;
+  }
   user::FreeDc(dc);
   return 1;
 }

@@ -18,10 +18,14 @@ POINT PointOf(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
 
 // The non-client area in surface coordinates: what a caption or icon change repaints.
 void RedrawFrame(Window* w) {
-  if (!IsVisibleChain(w)) return;
+  if (!IsVisibleChain(w)) {
+    return;
+  }
   Region frame(WindowRectInSurface(w));
   frame.Subtract(ClientRectInSurface(w));
-  if (!frame.Empty()) RedrawInternal(w, &frame, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+  if (!frame.Empty()) {
+    RedrawInternal(w, &frame, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+  }
 }
 
 void SetText(Window* w, LPCSTR text) {
@@ -42,7 +46,9 @@ host::PixelsView ViewOf(HICON icon) {
 }
 
 void UpdateHostIcons(Window* w) {
-  if (w->parent != nullptr || !w->surface || Host() == nullptr) return;
+  if (w->parent != nullptr || !w->surface || Host() == nullptr) {
+    return;
+  }
   HICON big = w->icon_big ? w->icon_big : w->icon_small;
   HICON small = w->icon_small ? w->icon_small : w->icon_big;
   Host()->SetWindowIcons(w->surface->host_id, ViewOf(big), ViewOf(small));
@@ -50,9 +56,11 @@ void UpdateHostIcons(Window* w) {
 
 LRESULT EraseBackground(Window* w, HDC dc) {
   HBRUSH brush = w->cls ? w->cls->background : nullptr;
-  if (brush == nullptr || dc == nullptr) return 0;
+  if (brush == nullptr || dc == nullptr) {
+    return 0;
+  }
   ULONG_PTR value = reinterpret_cast<ULONG_PTR>(brush);
-  if (value >= 1 && value <= static_cast<ULONG_PTR>(COLOR_MENUBAR + 1)) {
+  if (value >= 1 && value <= static_cast<ULONG_PTR>(COLOR_MENUBAR) + 1) {
     brush = GetSysColorBrush(static_cast<int>(value - 1));
   }
   RECT rc;
@@ -82,24 +90,34 @@ LPCSTR CursorForHit(LRESULT hit) {
 
 LRESULT OnSetCursor(Window* w, WPARAM wparam, LPARAM lparam) {
   const HWND hwnd = w->handle;
-  if (w->parent != nullptr && Send(w->parent->handle, WM_SETCURSOR, wparam, lparam)) return TRUE;
+  if (w->parent != nullptr && Send(w->parent->handle, WM_SETCURSOR, wparam, lparam)) {
+    return TRUE;
+  }
   w = Peek(hwnd);
-  if (w == nullptr) return FALSE;
+  if (w == nullptr) {
+    return FALSE;
+  }
   // Over a child, the child chooses.
-  if (reinterpret_cast<HWND>(wparam) != hwnd) return FALSE;
+  if (reinterpret_cast<HWND>(wparam) != hwnd) {
+    return FALSE;
+  }
   const LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lparam)));
   const UINT mouse = HIWORD(static_cast<DWORD_PTR>(lparam));
   if (hit == HTERROR) {
     if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) {
       // A press on a window a modal box disabled brings the box forward.
       HWND popup = GetWindow(hwnd, GW_ENABLEDPOPUP);
-      if (popup != nullptr && popup != hwnd) SetActiveWindow(popup);
+      if (popup != nullptr && popup != hwnd) {
+        SetActiveWindow(popup);
+      }
     }
     return FALSE;
   }
   if (hit == HTCLIENT) {
     HCURSOR c = w->cls ? w->cls->cursor : nullptr;
-    if (c == nullptr) return FALSE;
+    if (c == nullptr) {
+      return FALSE;
+    }
     SetCursor(c);
     return TRUE;
   }
@@ -109,8 +127,12 @@ LRESULT OnSetCursor(Window* w, WPARAM wparam, LPARAM lparam) {
 
 LRESULT OnCtlColor(UINT msg, HDC dc) {
   int brush = COLOR_3DFACE;
-  if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) brush = COLOR_WINDOW;
-  if (msg == WM_CTLCOLORSCROLLBAR) brush = COLOR_SCROLLBAR;
+  if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
+    brush = COLOR_WINDOW;
+  }
+  if (msg == WM_CTLCOLORSCROLLBAR) {
+    brush = COLOR_SCROLLBAR;
+  }
   if (dc != nullptr) {
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(brush));
@@ -120,9 +142,13 @@ LRESULT OnCtlColor(UINT msg, HDC dc) {
 
 LRESULT OnGetText(const Window* w, WPARAM max, LPARAM buffer) {
   auto* out = reinterpret_cast<char*>(buffer);
-  if (out == nullptr || max == 0) return 0;
+  if (out == nullptr || max == 0) {
+    return 0;
+  }
   std::size_t n = std::min(w->text.size(), static_cast<std::size_t>(max - 1));
-  if (n < w->text.size()) n = gbk::FloorBoundary(w->text.data(), w->text.size(), n);
+  if (n < w->text.size()) {
+    n = gbk::FloorBoundary(w->text.data(), w->text.size(), n);
+  }
   std::memcpy(out, w->text.data(), n);
   out[n] = '\0';
   return static_cast<LRESULT>(n);
@@ -130,12 +156,16 @@ LRESULT OnGetText(const Window* w, WPARAM max, LPARAM buffer) {
 
 LRESULT OnWindowPosChanged(HWND hwnd, const WINDOWPOS* wp) {
   Window* w = Peek(hwnd);
-  if (w == nullptr || wp == nullptr) return 0;
+  if (w == nullptr || wp == nullptr) {
+    return 0;
+  }
   RECT c = ClientRectInParent(w);
   if ((wp->flags & kSwpNoClientMove) == 0) {
     Send(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(c.left), static_cast<WORD>(c.top)));
     w = Peek(hwnd);
-    if (w == nullptr) return 0;
+    if (w == nullptr) {
+      return 0;
+    }
     c = ClientRectInParent(w);
   }
   if ((wp->flags & kSwpNoClientSize) == 0) {
@@ -151,7 +181,9 @@ LRESULT OnContextMenu(Window* w, WPARAM wparam, LPARAM lparam) {
     return 0;
   }
   POINT pt = PointOf(lparam);
-  if (pt.x == -1 && pt.y == -1) return 0;
+  if (pt.x == -1 && pt.y == -1) {
+    return 0;
+  }
   LRESULT hit = Send(w->handle, WM_NCHITTEST, 0, lparam);
   if (hit == HTCAPTION || hit == HTSYSMENU) {
     nonclient::SysCommand(w->handle, SC_MOUSEMENU, lparam);
@@ -168,7 +200,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   using user::Send;
   namespace nonclient = user::nonclient;
   user::Window* w = Peek(hwnd);
-  if (w == nullptr || w->desktop) return 0;
+  if (w == nullptr || w->desktop) {
+    return 0;
+  }
   switch (msg) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lparam);
@@ -201,14 +235,18 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_SYSCHAR:
       return nonclient::SysKey(hwnd, msg, wparam, lparam);
     case WM_KEYUP:
-      if (wparam == VK_APPS) Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+      if (wparam == VK_APPS) {
+        Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+      }
       return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
     case WM_SETTEXT:
       user::SetText(w, reinterpret_cast<LPCSTR>(lparam));
-      if (user::HasCaption(w->style)) user::RedrawFrame(w);
+      if (user::HasCaption(w->style)) {
+        user::RedrawFrame(w);
+      }
       return TRUE;
     case WM_GETTEXT:
       return user::OnGetText(w, wparam, lparam);
@@ -225,12 +263,18 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         w->icon_small = icon;
       }
       user::UpdateHostIcons(w);
-      if (user::HasCaption(w->style)) user::RedrawFrame(w);
+      if (user::HasCaption(w->style)) {
+        user::RedrawFrame(w);
+      }
       return reinterpret_cast<LRESULT>(old);
     }
     case WM_GETICON:
-      if (wparam == ICON_BIG) return reinterpret_cast<LRESULT>(w->icon_big);
-      if (wparam == ICON_SMALL) return reinterpret_cast<LRESULT>(w->icon_small);
+      if (wparam == ICON_BIG) {
+        return reinterpret_cast<LRESULT>(w->icon_big);
+      }
+      if (wparam == ICON_SMALL) {
+        return reinterpret_cast<LRESULT>(w->icon_small);
+      }
       return reinterpret_cast<LRESULT>(w->icon_small ? w->icon_small : w->icon_big);
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -245,11 +289,15 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_MOUSEACTIVATE:
       if (w->parent != nullptr) {
         LRESULT r = Send(w->parent->handle, WM_MOUSEACTIVATE, wparam, lparam);
-        if (r != 0) return r;
+        if (r != 0) {
+          return r;
+        }
       }
       return MA_ACTIVATE;
     case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0) SetFocus(hwnd);
+      if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0) {
+        SetFocus(hwnd);
+      }
       return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
@@ -273,10 +321,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_CONTEXTMENU:
       return user::OnContextMenu(w, wparam, lparam);
     case WM_MOUSEWHEEL:
-      if (w->parent != nullptr) return Send(w->parent->handle, WM_MOUSEWHEEL, wparam, lparam);
+      if (w->parent != nullptr) {
+        return Send(w->parent->handle, WM_MOUSEWHEEL, wparam, lparam);
+      }
       return 0;
     case WM_CANCELMODE:
-      if (GetCapture() == hwnd) ReleaseCapture();
+      if (GetCapture() == hwnd) {
+        ReleaseCapture();
+      }
       return 0;
     case WM_SETREDRAW:
       if (wparam) {
@@ -287,8 +339,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_IME_CHAR: {
       BYTE lead = HIBYTE(wparam);
-      if (lead != 0) Send(hwnd, WM_CHAR, lead, lparam);
-      if (Peek(hwnd) != nullptr) Send(hwnd, WM_CHAR, LOBYTE(wparam), lparam);
+      if (lead != 0) {
+        Send(hwnd, WM_CHAR, lead, lparam);
+      }
+      if (Peek(hwnd) != nullptr) {
+        Send(hwnd, WM_CHAR, LOBYTE(wparam), lparam);
+      }
       return 0;
     }
     case WM_GETDLGCODE:

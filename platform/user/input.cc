@@ -147,7 +147,9 @@ constexpr ScanEntry kScanCodes[] = {
 
 BYTE ScanCodeOf(int vk) {
   for (const ScanEntry& e : kScanCodes) {
-    if (e.vk == vk) return e.scan;
+    if (e.vk == vk) {
+      return e.scan;
+    }
   }
   return 0;
 }
@@ -181,12 +183,16 @@ bool IsExtendedKey(int vk) {
 
 // The character a key types on the US layout, or 0.
 char CharOfKey(int vk, bool shift) {
-  if (vk >= 'A' && vk <= 'Z') return static_cast<char>(shift ? vk : vk - 'A' + 'a');
+  if (vk >= 'A' && vk <= 'Z') {
+    return static_cast<char>(shift ? vk : vk - 'A' + 'a');
+  }
   if (vk >= '0' && vk <= '9') {
     constexpr char kShifted[] = ")!@#$%^&*(";
     return shift ? kShifted[vk - '0'] : static_cast<char>(vk);
   }
-  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<char>('0' + vk - VK_NUMPAD0);
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
+    return static_cast<char>('0' + vk - VK_NUMPAD0);
+  }
   struct Oem {
     int vk;
     char plain;
@@ -201,7 +207,9 @@ char CharOfKey(int vk, bool shift) {
       {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'},
   };
   for (const Oem& o : kOem) {
-    if (o.vk == vk) return shift ? o.shifted : o.plain;
+    if (o.vk == vk) {
+      return shift ? o.shifted : o.plain;
+    }
   }
   return 0;
 }
@@ -212,7 +220,9 @@ bool IsDown(int vk) { return (Key(vk) & 0x80) != 0; }
 void SetKey(int vk, bool down) {
   BYTE& k = Key(vk);
   if (down) {
-    if ((k & 0x80) == 0) k ^= 0x01;  // each press toggles, as Caps Lock shows
+    if ((k & 0x80) == 0) {
+      k ^= 0x01;  // each press toggles, as Caps Lock shows
+    }
     k |= 0x80;
   } else {
     k &= static_cast<BYTE>(~0x80);
@@ -220,10 +230,14 @@ void SetKey(int vk, bool down) {
 }
 
 void SyncModifier(int generic, int left, int right, bool down) {
-  if (IsDown(generic) == down) return;
+  if (IsDown(generic) == down) {
+    return;
+  }
   SetKey(generic, down);
   if (down) {
-    if (!IsDown(right)) SetKey(left, true);
+    if (!IsDown(right)) {
+      SetKey(left, true);
+    }
   } else {
     SetKey(left, false);
     SetKey(right, false);
@@ -256,11 +270,21 @@ int GenericKey(int vk) {
 
 WPARAM MouseKeyFlags() {
   WPARAM f = 0;
-  if (IsDown(VK_LBUTTON)) f |= MK_LBUTTON;
-  if (IsDown(VK_RBUTTON)) f |= MK_RBUTTON;
-  if (IsDown(VK_MBUTTON)) f |= MK_MBUTTON;
-  if (IsDown(VK_SHIFT)) f |= MK_SHIFT;
-  if (IsDown(VK_CONTROL)) f |= MK_CONTROL;
+  if (IsDown(VK_LBUTTON)) {
+    f |= MK_LBUTTON;
+  }
+  if (IsDown(VK_RBUTTON)) {
+    f |= MK_RBUTTON;
+  }
+  if (IsDown(VK_MBUTTON)) {
+    f |= MK_MBUTTON;
+  }
+  if (IsDown(VK_SHIFT)) {
+    f |= MK_SHIFT;
+  }
+  if (IsDown(VK_CONTROL)) {
+    f |= MK_CONTROL;
+  }
   return f;
 }
 
@@ -277,7 +301,9 @@ void CookKey(const RawInput& raw) {
   const int generic = GenericKey(vk);
   if (generic == VK_SHIFT || generic == VK_CONTROL || generic == VK_MENU) {
     SetKey(generic, down);
-    if (vk != generic) SetKey(vk, down);
+    if (vk != generic) {
+      SetKey(vk, down);
+    }
   } else {
     SyncModifiers(e.modifiers);
     SetKey(vk, down);
@@ -287,8 +313,12 @@ void CookKey(const RawInput& raw) {
   const int scan = e.scan_code != 0 ? e.scan_code : ScanCodeOf(vk);
   LPARAM lp = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
   // The host may say so itself, as set 1's E0 prefix.
-  if (IsExtendedKey(vk) || (scan & 0xFF00) == 0xE000) lp |= KF_EXTENDED_BIT;
-  if (alt) lp |= KF_ALTDOWN_BIT;
+  if (IsExtendedKey(vk) || (scan & 0xFF00) == 0xE000) {
+    lp |= KF_EXTENDED_BIT;
+  }
+  if (alt) {
+    lp |= KF_ALTDOWN_BIT;
+  }
   if (!down) {
     lp |= KF_REPEAT_BIT | KF_UP_BIT;
   } else if (e.repeat) {
@@ -302,14 +332,18 @@ void CookKey(const RawInput& raw) {
     target = s.active;
     sys = true;
   }
-  if (target == nullptr || !IsEnabledChain(target)) return;
+  if (target == nullptr || !IsEnabledChain(target)) {
+    return;
+  }
   const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   Emit(target->handle, message, static_cast<WPARAM>(generic), lp, raw);
   if (down && !s.raw_input.empty() &&
       s.raw_input.front().event.type == host::Event::Type::kTextInput) {
     constexpr std::size_t kRemembered = 16;
     s.host_typed_keys.push_back(s.cooked_input.back());
-    if (s.host_typed_keys.size() > kRemembered) s.host_typed_keys.pop_front();
+    if (s.host_typed_keys.size() > kRemembered) {
+      s.host_typed_keys.pop_front();
+    }
   }
 }
 
@@ -329,18 +363,26 @@ bool TakeHostTyped(const MSG& m) {
 void CookText(const RawInput& raw) {
   UserState& s = State();
   Window* target = s.focus;
-  if (target == nullptr || !IsEnabledChain(target) || raw.event.text.empty()) return;
+  if (target == nullptr || !IsEnabledChain(target) || raw.event.text.empty()) {
+    return;
+  }
   // With Ctrl or Alt alone held the keys are a shortcut, not text (Ctrl+Alt types, as AltGr).
-  if (IsDown(VK_CONTROL) != IsDown(VK_MENU)) return;
+  if (IsDown(VK_CONTROL) != IsDown(VK_MENU)) {
+    return;
+  }
   const std::string& utf8 = raw.event.text;
   int wide_len =
       MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (wide_len <= 0) return;
+  if (wide_len <= 0) {
+    return;
+  }
   std::u16string wide(static_cast<std::size_t>(wide_len), u'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
                       wide_len);
   int gbk_len = WideCharToMultiByte(CP_GBK, 0, wide.data(), wide_len, nullptr, 0, "?", nullptr);
-  if (gbk_len <= 0) return;
+  if (gbk_len <= 0) {
+    return;
+  }
   std::string gbk(static_cast<std::size_t>(gbk_len), '\0');
   WideCharToMultiByte(CP_GBK, 0, wide.data(), wide_len, gbk.data(), gbk_len, "?", nullptr);
   for (char c : gbk) {
@@ -368,22 +410,34 @@ bool ClientContainsScreen(const Window* w, POINT p) {
 // w is shown, enabled and contains p.
 Hit Descend(HWND hwnd, POINT p) {
   Window* w = Peek(hwnd);
-  if (w == nullptr) return {};
+  if (w == nullptr) {
+    return {};
+  }
   if (ClientContainsScreen(w, p)) {
     std::vector<HWND> kids;
     for (Window* c : w->children) {
-      if ((c->style & WS_VISIBLE) && ContainsScreen(c, p)) kids.push_back(c->handle);
+      if ((c->style & WS_VISIBLE) && ContainsScreen(c, p)) {
+        kids.push_back(c->handle);
+      }
     }
     for (HWND k : kids) {
       Window* c = Peek(k);
-      if (c == nullptr) continue;
-      if (c->style & WS_DISABLED) return Hit{k, HTERROR, true};
+      if (c == nullptr) {
+        continue;
+      }
+      if (c->style & WS_DISABLED) {
+        return Hit{k, HTERROR, true};
+      }
       Hit h = Descend(k, p);
-      if (h.window != nullptr) return h;
+      if (h.window != nullptr) {
+        return h;
+      }
     }
   }
   LRESULT code = Send(hwnd, WM_NCHITTEST, 0, PointParam(p));
-  if (Peek(hwnd) == nullptr || code == HTTRANSPARENT) return {};
+  if (Peek(hwnd) == nullptr || code == HTTRANSPARENT) {
+    return {};
+  }
   return Hit{hwnd, code, false};
 }
 
@@ -394,14 +448,22 @@ Hit HitTestScreen(POINT p, host::WindowId preferred) {
     tops.push_back(first->handle);
   }
   for (Window* t : State().top_levels) {
-    if (t != first && (t->style & WS_VISIBLE) && ContainsScreen(t, p)) tops.push_back(t->handle);
+    if (t != first && (t->style & WS_VISIBLE) && ContainsScreen(t, p)) {
+      tops.push_back(t->handle);
+    }
   }
   for (HWND t : tops) {
     Window* w = Peek(t);
-    if (w == nullptr) continue;
-    if (w->style & WS_DISABLED) return Hit{t, HTERROR, true};
+    if (w == nullptr) {
+      continue;
+    }
+    if (w->style & WS_DISABLED) {
+      return Hit{t, HTERROR, true};
+    }
     Hit h = Descend(t, p);
-    if (h.window != nullptr) return h;
+    if (h.window != nullptr) {
+      return h;
+    }
   }
   return {};
 }
@@ -468,7 +530,9 @@ void CookMouse(const RawInput& raw) {
 
   if (e.type == Type::kMouseWheel) {
     Window* target = s.focus ? s.focus : s.active;
-    if (target == nullptr || !IsEnabledChain(target)) return;
+    if (target == nullptr || !IsEnabledChain(target)) {
+      return;
+    }
     Emit(target->handle, WM_MOUSEWHEEL,
          MAKEWPARAM(static_cast<WORD>(MouseKeyFlags()), static_cast<WORD>(e.wheel_delta)),
          PointParam(pt), raw);
@@ -482,7 +546,9 @@ void CookMouse(const RawInput& raw) {
     target = s.capture->handle;
   } else {
     Hit h = HitTestScreen(pt, e.window);
-    if (h.window == nullptr) return;
+    if (h.window == nullptr) {
+      return;
+    }
     if (h.disabled || h.code == HTERROR) {
       Window* w = Peek(h.window);
       if (w != nullptr && w->parent == nullptr && e.type != Type::kMouseUp) {
@@ -500,12 +566,16 @@ void CookMouse(const RawInput& raw) {
 
   const bool client = hit == HTCLIENT;
   UINT message = client ? client_message : NonClientMessage(client_message);
-  if (message == 0) return;
+  if (message == 0) {
+    return;
+  }
 
   bool eat = false;
   if (e.type == Type::kMouseDown) {
     Window* w = Peek(target);
-    if (w == nullptr) return;
+    if (w == nullptr) {
+      return;
+    }
     const bool dbl_allowed = !client || (w->cls && (w->cls->style & CS_DBLCLKS));
     LastClick& last = s.last_click;
     const int half_x = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
@@ -528,7 +598,9 @@ void CookMouse(const RawInput& raw) {
         ActivateWindow(top, WA_CLICKACTIVE, ActivationSource::kProgram);
       }
       eat = ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT;
-      if (Peek(target) == nullptr) return;
+      if (Peek(target) == nullptr) {
+        return;
+      }
     }
   }
   if (!captured) {
@@ -536,7 +608,9 @@ void CookMouse(const RawInput& raw) {
          MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(client_message)));
   }
   Window* w = Peek(target);
-  if (eat || w == nullptr) return;
+  if (eat || w == nullptr) {
+    return;
+  }
   if (client) {
     POINT o = ScreenOrigin(w);
     POINT c{pt.x - o.x - w->client.left, pt.y - o.y - w->client.top};
@@ -574,9 +648,13 @@ void QueueInput(const host::Event& event) {
   UserState& s = State();
   const bool mouse = event.type == Type::kMouseMove || event.type == Type::kMouseDown ||
                      event.type == Type::kMouseUp || event.type == Type::kMouseWheel;
-  if (mouse && event.type != Type::kMouseWheel) s.cursor_pos = POINT{event.x, event.y};
+  if (mouse && event.type != Type::kMouseWheel) {
+    s.cursor_pos = POINT{event.x, event.y};
+  }
   RawInput raw{event, static_cast<DWORD>(NowMs()), s.cursor_pos};
-  if (event.type == Type::kMouseWheel) raw.pt = POINT{event.x, event.y};
+  if (event.type == Type::kMouseWheel) {
+    raw.pt = POINT{event.x, event.y};
+  }
   // Moves not yet taken are merged: only where the mouse is now matters.
   if (event.type == Type::kMouseMove && !s.raw_input.empty() &&
       s.raw_input.back().event.type == Type::kMouseMove) {
@@ -590,12 +668,18 @@ bool TakeInput(const MessageFilter& filter, bool remove, MSG* msg) {
   UserState& s = State();
   for (;;) {
     for (auto it = s.cooked_input.begin(); it != s.cooked_input.end(); ++it) {
-      if (!filter.AcceptsWindow(it->hwnd) || !filter.Accepts(it->message)) continue;
+      if (!filter.AcceptsWindow(it->hwnd) || !filter.Accepts(it->message)) {
+        continue;
+      }
       *msg = *it;
-      if (remove) s.cooked_input.erase(it);
+      if (remove) {
+        s.cooked_input.erase(it);
+      }
       return true;
     }
-    if (s.raw_input.empty()) return false;
+    if (s.raw_input.empty()) {
+      return false;
+    }
     RawInput raw = std::move(s.raw_input.front());
     s.raw_input.pop_front();
     Cook(raw);
@@ -607,7 +691,9 @@ bool TakeInput(const MessageFilter& filter, bool remove, MSG* msg) {
 using user::State;
 
 BOOL TranslateMessage(const MSG* msg) {
-  if (msg == nullptr) return FALSE;
+  if (msg == nullptr) {
+    return FALSE;
+  }
   switch (msg->message) {
     case WM_KEYUP:
     case WM_SYSKEYUP:
@@ -625,7 +711,9 @@ BOOL TranslateMessage(const MSG* msg) {
   char ch = 0;
   UINT out = WM_CHAR;
   if (msg->message == WM_SYSKEYDOWN) {
-    if (!alt) return TRUE;
+    if (!alt) {
+      return TRUE;
+    }
     out = WM_SYSCHAR;
     switch (vk) {
       case VK_RETURN:
@@ -713,12 +801,16 @@ UINT MapVirtualKeyA(UINT code, UINT map_type) {
       return user::ScanCodeOf(static_cast<int>(code));
     case MAPVK_VSC_TO_VK:
       for (const user::ScanEntry& e : user::kScanCodes) {
-        if (e.scan == code) return static_cast<UINT>(e.vk);
+        if (e.scan == code) {
+          return static_cast<UINT>(e.vk);
+        }
       }
       return 0;
     case MAPVK_VK_TO_CHAR: {
       int vk = static_cast<int>(code);
-      if (vk >= 'A' && vk <= 'Z') return static_cast<UINT>(vk);
+      if (vk >= 'A' && vk <= 'Z') {
+        return static_cast<UINT>(vk);
+      }
       return static_cast<unsigned char>(user::CharOfKey(vk, false));
     }
     default:
@@ -737,11 +829,15 @@ BOOL GetCursorPos(LPPOINT point) {
 
 HWND WindowFromPoint(POINT point) {
   user::Hit h = user::HitTestScreen(point, 0);
-  if (h.window == nullptr) return nullptr;
+  if (h.window == nullptr) {
+    return nullptr;
+  }
   if (h.disabled) {
     // A disabled child is passed over for its parent; a disabled top-level window is found.
     user::Window* w = user::Peek(h.window);
-    if (w != nullptr && w->parent != nullptr) return w->parent->handle;
+    if (w != nullptr && w->parent != nullptr) {
+      return w->parent->handle;
+    }
   }
   return h.window;
 }

@@ -20,16 +20,24 @@ void ApplyHostFocus() {
   const UserState::HostFocus what = s.host_focus;
   s.host_focus = UserState::HostFocus::kNone;
   Window* w = FromHostId(s.host_focus_window);
-  if (w == nullptr) return;
-  if (what == UserState::HostFocus::kLost) {
-    if (s.active == w) ActivateWindow(nullptr, WA_INACTIVE, ActivationSource::kHost);
+  if (w == nullptr) {
     return;
   }
-  if (what != UserState::HostFocus::kGained || IsPopupRole(w) || s.active == w) return;
+  if (what == UserState::HostFocus::kLost) {
+    if (s.active == w) {
+      ActivateWindow(nullptr, WA_INACTIVE, ActivationSource::kHost);
+    }
+    return;
+  }
+  if (what != UserState::HostFocus::kGained || IsPopupRole(w) || s.active == w) {
+    return;
+  }
   if (w->style & WS_DISABLED) {
     // The program is inside a modal loop: its box takes the activation instead.
     Window* popup = Peek(GetWindow(w->handle, GW_ENABLEDPOPUP));
-    if (popup == nullptr || popup == w) return;
+    if (popup == nullptr || popup == w) {
+      return;
+    }
     w = popup;
   }
   ActivateWindow(w, WA_ACTIVE, ActivationSource::kHost);
@@ -37,10 +45,16 @@ void ApplyHostFocus() {
 
 void PollHost() {
   host::Host* h = Host();
-  if (h == nullptr) return;
+  if (h == nullptr) {
+    return;
+  }
   host::Event event;
-  while (h->PollEvent(&event)) HandleHostEvent(event);
-  if (State().host_focus != UserState::HostFocus::kNone) ApplyHostFocus();
+  while (h->PollEvent(&event)) {
+    HandleHostEvent(event);
+  }
+  if (State().host_focus != UserState::HostFocus::kNone) {
+    ApplyHostFocus();
+  }
 }
 
 bool TakePosted(const MessageFilter& filter, bool remove, MSG* msg) {
@@ -51,38 +65,58 @@ bool TakePosted(const MessageFilter& filter, bool remove, MSG* msg) {
       continue;
     }
     *msg = *it;
-    if (remove) posted.erase(it);
+    if (remove) {
+      posted.erase(it);
+    }
     return true;
   }
   return false;
 }
 
 bool TakePaint(const MessageFilter& filter, bool remove, MSG* msg) {
-  if (!filter.Accepts(WM_PAINT) || filter.hwnd == reinterpret_cast<HWND>(-1)) return false;
+  if (!filter.Accepts(WM_PAINT) || filter.hwnd == reinterpret_cast<HWND>(-1)) {
+    return false;
+  }
   Window* w = FindPaintWindow(filter.hwnd);
-  if (w == nullptr) return false;
+  if (w == nullptr) {
+    return false;
+  }
   UserState& s = State();
   *msg = MSG{w->handle, WM_PAINT, 0, 0, static_cast<DWORD>(NowMs()), s.cursor_pos};
   // A paint asked for by RDW_INTERNALPAINT alone is delivered once.
-  if (remove && w->update.Empty()) w->internal_paint = false;
+  if (remove && w->update.Empty()) {
+    w->internal_paint = false;
+  }
   return true;
 }
 
 bool TakeQuit(bool remove, MSG* msg) {
   UserState& s = State();
-  if (!s.quit_pending && !s.host_gone) return false;
+  if (!s.quit_pending && !s.host_gone) {
+    return false;
+  }
   *msg = MSG{nullptr,     WM_QUIT, static_cast<WPARAM>(s.quit_code), 0, static_cast<DWORD>(NowMs()),
              s.cursor_pos};
-  if (remove) s.quit_pending = false;
+  if (remove) {
+    s.quit_pending = false;
+  }
   return true;
 }
 
 bool FindMessage(const MessageFilter& filter, bool remove, MSG* msg) {
   PollHost();
-  if (TakePosted(filter, remove, msg)) return true;
-  if (TakeInput(filter, remove, msg)) return true;
-  if (TakePaint(filter, remove, msg)) return true;
-  if (TakeDueTimer(filter, remove, msg)) return true;
+  if (TakePosted(filter, remove, msg)) {
+    return true;
+  }
+  if (TakeInput(filter, remove, msg)) {
+    return true;
+  }
+  if (TakePaint(filter, remove, msg)) {
+    return true;
+  }
+  if (TakeDueTimer(filter, remove, msg)) {
+    return true;
+  }
   return TakeQuit(remove, msg);
 }
 
@@ -93,7 +127,9 @@ void NoteRetrieved(const MSG& msg) {
 }
 
 bool ValidFilterWindow(HWND hwnd) {
-  if (hwnd == nullptr || hwnd == reinterpret_cast<HWND>(-1)) return true;
+  if (hwnd == nullptr || hwnd == reinterpret_cast<HWND>(-1)) {
+    return true;
+  }
   return FromHandle(hwnd) != nullptr;
 }
 
@@ -112,7 +148,9 @@ void WaitForHost(const MessageFilter& filter) {
     return;
   }
   host::Event event;
-  if (h->WaitEvent(&event, MsUntilNextTimer(filter))) HandleHostEvent(event);
+  if (h->WaitEvent(&event, MsUntilNextTimer(filter))) {
+    HandleHostEvent(event);
+  }
 }
 
 }  // namespace
@@ -155,7 +193,9 @@ void HandleHostEvent(const host::Event& event) {
     }
     case Type::kExposed: {
       Window* w = FromHostId(event.window);
-      if (w != nullptr) AddDamageAll(w);
+      if (w != nullptr) {
+        AddDamageAll(w);
+      }
       break;
     }
     case Type::kHostGone:
@@ -181,18 +221,24 @@ using user::State;
 using user::Window;
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (proc == nullptr) return 0;
+  if (proc == nullptr) {
+    return 0;
+  }
   return proc(hwnd, msg, wparam, lparam);
 }
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr) return 0;
+  if (w == nullptr) {
+    return 0;
+  }
   return CallWindowProcA(w->proc, hwnd, msg, wparam, lparam);
 }
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (hwnd != nullptr && user::FromHandleNotDesktop(hwnd) == nullptr) return FALSE;
+  if (hwnd != nullptr && user::FromHandleNotDesktop(hwnd) == nullptr) {
+    return FALSE;
+  }
   return user::Post(hwnd, msg, wparam, lparam) ? TRUE : FALSE;
 }
 
@@ -215,7 +261,9 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
-  if (!user::ValidFilterWindow(hwnd)) return -1;
+  if (!user::ValidFilterWindow(hwnd)) {
+    return -1;
+  }
   const MessageFilter filter{hwnd, filter_min, filter_max};
   for (;;) {
     if (user::FindMessage(filter, true, msg)) {
@@ -231,7 +279,9 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT r
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (!user::ValidFilterWindow(hwnd)) return FALSE;
+  if (!user::ValidFilterWindow(hwnd)) {
+    return FALSE;
+  }
   const MessageFilter filter{hwnd, filter_min, filter_max};
   if (user::FindMessage(filter, (remove & PM_REMOVE) != 0, msg)) {
     user::NoteRetrieved(*msg);
@@ -245,7 +295,9 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT r
 BOOL WaitMessage() {
   const MessageFilter filter{};
   MSG msg;
-  if (user::FindMessage(filter, false, &msg)) return TRUE;
+  if (user::FindMessage(filter, false, &msg)) {
+    return TRUE;
+  }
   user::WaitForHost(filter);
   return TRUE;
 }
@@ -258,13 +310,19 @@ LRESULT DispatchMessageA(const MSG* msg) {
   if (msg->message == WM_TIMER && msg->lParam != 0) {
     auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
     // Only a procedure the program gave SetTimer is called: the lParam may be anything.
-    if (!user::IsTimerProc(msg->hwnd, msg->wParam, proc)) return 0;
+    if (!user::IsTimerProc(msg->hwnd, msg->wParam, proc)) {
+      return 0;
+    }
     proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
     return 0;
   }
-  if (msg->hwnd == nullptr) return 0;
+  if (msg->hwnd == nullptr) {
+    return 0;
+  }
   Window* w = user::FromHandle(msg->hwnd);
-  if (w == nullptr) return 0;
+  if (w == nullptr) {
+    return 0;
+  }
   return CallWindowProcA(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

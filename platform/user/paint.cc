@@ -28,47 +28,75 @@ Region NonClientRegion(const Window* w) {
 }
 
 void SubtractSiblingsAbove(const Window* w, Region* r) {
-  if (w->parent == nullptr) return;
+  if (w->parent == nullptr) {
+    return;
+  }
   for (const Window* s : w->parent->children) {
-    if (s == w) break;
-    if (IsShown(s) && !IsTransparent(s)) r->Subtract(WindowRectInSurface(s));
+    if (s == w) {
+      break;
+    }
+    if (IsShown(s) && !IsTransparent(s)) {
+      r->Subtract(WindowRectInSurface(s));
+    }
   }
 }
 
 bool SubtreeNeedsPaint(const Window* w) {
-  if (!IsShown(w)) return false;
-  if (NeedsPaint(w)) return true;
+  if (!IsShown(w)) {
+    return false;
+  }
+  if (NeedsPaint(w)) {
+    return true;
+  }
   for (const Window* c : w->children) {
-    if (SubtreeNeedsPaint(c)) return true;
+    if (SubtreeNeedsPaint(c)) {
+      return true;
+    }
   }
   return false;
 }
 
 bool LowerSiblingNeedsPaint(const std::vector<Window*>& kids, std::size_t index) {
   for (std::size_t j = index + 1; j < kids.size(); ++j) {
-    if (SubtreeNeedsPaint(kids[j])) return true;
+    if (SubtreeNeedsPaint(kids[j])) {
+      return true;
+    }
   }
   return false;
 }
 
 Window* FindIn(Window* w) {
-  if (!IsShown(w)) return nullptr;
-  if (NeedsPaint(w)) return w;
+  if (!IsShown(w)) {
+    return nullptr;
+  }
+  if (NeedsPaint(w)) {
+    return w;
+  }
   const std::vector<Window*>& kids = w->children;
   for (std::size_t i = 0; i < kids.size(); ++i) {
     Window* c = kids[i];
-    if (!IsShown(c)) continue;
-    if (IsTransparent(c) && LowerSiblingNeedsPaint(kids, i)) continue;
-    if (Window* r = FindIn(c)) return r;
+    if (!IsShown(c)) {
+      continue;
+    }
+    if (IsTransparent(c) && LowerSiblingNeedsPaint(kids, i)) {
+      continue;
+    }
+    if (Window* r = FindIn(c)) {
+      return r;
+    }
   }
   return nullptr;
 }
 
 // The windows of a subtree in the order WM_PAINT reaches them.
 void PaintOrder(Window* w, bool children, std::vector<HWND>* out) {
-  if (!IsShown(w)) return;
+  if (!IsShown(w)) {
+    return;
+  }
   out->push_back(w->handle);
-  if (!children) return;
+  if (!children) {
+    return;
+  }
   std::vector<Window*> deferred;
   for (Window* c : w->children) {
     if (IsTransparent(c)) {
@@ -77,11 +105,15 @@ void PaintOrder(Window* w, bool children, std::vector<HWND>* out) {
       PaintOrder(c, true, out);
     }
   }
-  for (auto it = deferred.rbegin(); it != deferred.rend(); ++it) PaintOrder(*it, true, out);
+  for (auto it = deferred.rbegin(); it != deferred.rend(); ++it) {
+    PaintOrder(*it, true, out);
+  }
 }
 
 void RedrawOne(Window* w, const Region& area, UINT flags) {
-  if (!IsShown(w)) return;
+  if (!IsShown(w)) {
+    return;
+  }
   const POINT o = SurfaceOrigin(w);
   if (flags & RDW_INVALIDATE) {
     Region add(area);
@@ -90,24 +122,38 @@ void RedrawOne(Window* w, const Region& area, UINT flags) {
     if (!add.Empty()) {
       add.Translate(-o.x, -o.y);
       w->update.Union(add);
-      if (flags & RDW_ERASE) w->erase_pending = true;
-      if ((flags & RDW_FRAME) && add.Intersects(NonClientRegion(w))) w->frame_pending = true;
+      if (flags & RDW_ERASE) {
+        w->erase_pending = true;
+      }
+      if ((flags & RDW_FRAME) && add.Intersects(NonClientRegion(w))) {
+        w->frame_pending = true;
+      }
       State().paint_maybe_pending = true;
     }
   }
   if (flags & RDW_VALIDATE) {
     Region cut(area);
     cut.Translate(-o.x, -o.y);
-    if ((flags & RDW_FRAME) == 0) cut.Intersect(w->client);
+    if ((flags & RDW_FRAME) == 0) {
+      cut.Intersect(w->client);
+    }
     w->update.Subtract(cut);
     if (flags & RDW_NOFRAME) {
       w->update.Subtract(NonClientRegion(w));
       w->frame_pending = false;
     }
-    if (!w->update.Intersects(NonClientRegion(w))) w->frame_pending = false;
-    if (w->update.Empty()) w->erase_pending = false;
-    if (flags & RDW_NOERASE) w->erase_pending = false;
-    if (flags & RDW_NOINTERNALPAINT) w->internal_paint = false;
+    if (!w->update.Intersects(NonClientRegion(w))) {
+      w->frame_pending = false;
+    }
+    if (w->update.Empty()) {
+      w->erase_pending = false;
+    }
+    if (flags & RDW_NOERASE) {
+      w->erase_pending = false;
+    }
+    if (flags & RDW_NOINTERNALPAINT) {
+      w->internal_paint = false;
+    }
   }
   if (flags & RDW_INTERNALPAINT) {
     w->internal_paint = true;
@@ -116,19 +162,29 @@ void RedrawOne(Window* w, const Region& area, UINT flags) {
 
   const bool all = (flags & RDW_ALLCHILDREN) != 0 ||
                    ((flags & RDW_NOCHILDREN) == 0 && (w->style & WS_CLIPCHILDREN) == 0);
-  if ((flags & RDW_NOCHILDREN) != 0) return;
+  if ((flags & RDW_NOCHILDREN) != 0) {
+    return;
+  }
   // A child's frame lies over its parent's client area: it goes with the parent's pixels.
   // An internal paint is the window's own; its children get one only when asked by name.
   UINT child_flags = (flags & ~(RDW_NOFRAME)) | ((flags & RDW_INVALIDATE) ? RDW_FRAME : 0);
-  if ((flags & RDW_ALLCHILDREN) == 0) child_flags &= ~(RDW_INTERNALPAINT | RDW_NOINTERNALPAINT);
+  if ((flags & RDW_ALLCHILDREN) == 0) {
+    child_flags &= ~(RDW_INTERNALPAINT | RDW_NOINTERNALPAINT);
+  }
   if ((child_flags & (RDW_INVALIDATE | RDW_VALIDATE | RDW_INTERNALPAINT | RDW_NOINTERNALPAINT |
                       RDW_NOERASE)) == 0) {
     return;
   }
   for (Window* c : w->children) {
-    if (!IsShown(c)) continue;
-    if (!all && !(IsTransparent(c) && (flags & RDW_INVALIDATE))) continue;
-    if (!area.Intersects(WindowRectInSurface(c))) continue;
+    if (!IsShown(c)) {
+      continue;
+    }
+    if (!all && !(IsTransparent(c) && (flags & RDW_INVALIDATE))) {
+      continue;
+    }
+    if (!area.Intersects(WindowRectInSurface(c))) {
+      continue;
+    }
     RedrawOne(c, area, child_flags);
   }
 }
@@ -138,9 +194,15 @@ void RedrawOne(Window* w, const Region& area, UINT flags) {
 void InvalidateTransparentAbove(Window* w, const Region& area, UINT flags) {
   for (Window* x = w; x->parent != nullptr; x = x->parent) {
     for (Window* s : x->parent->children) {
-      if (s == x) break;
-      if (!IsShown(s) || !IsTransparent(s)) continue;
-      if (!area.Intersects(WindowRectInSurface(s))) continue;
+      if (s == x) {
+        break;
+      }
+      if (!IsShown(s) || !IsTransparent(s)) {
+        continue;
+      }
+      if (!area.Intersects(WindowRectInSurface(s))) {
+        continue;
+      }
       RedrawOne(s, area, (flags & (RDW_INVALIDATE | RDW_ERASE)) | RDW_FRAME | RDW_ALLCHILDREN);
     }
   }
@@ -153,13 +215,19 @@ ClipStyle StyleClip(const Window* w) {
 }
 
 Region VisibleRegion(const Window* w, Area area, ClipStyle clip) {
-  if (w == nullptr || w->desktop || !IsVisibleChain(w)) return Region();
+  if (w == nullptr || w->desktop || !IsVisibleChain(w)) {
+    return Region();
+  }
   Region r(area == Area::kClient ? ClientRectInSurface(w) : WindowRectInSurface(w));
   const Window* c = w;
   bool clip_siblings = clip.clip_siblings;
   for (;;) {
-    if (clip_siblings) SubtractSiblingsAbove(c, &r);
-    if (c->parent == nullptr) break;
+    if (clip_siblings) {
+      SubtractSiblingsAbove(c, &r);
+    }
+    if (c->parent == nullptr) {
+      break;
+    }
     r.Intersect(ClientRectInSurface(c->parent));
     c = c->parent;
     clip_siblings = (c->style & WS_CLIPSIBLINGS) != 0;
@@ -167,20 +235,28 @@ Region VisibleRegion(const Window* w, Area area, ClipStyle clip) {
   r.Intersect(RECT{0, 0, c->Width(), c->Height()});
   if (clip.clip_children) {
     for (const Window* ch : w->children) {
-      if (IsShown(ch) && !IsTransparent(ch)) r.Subtract(WindowRectInSurface(ch));
+      if (IsShown(ch) && !IsTransparent(ch)) {
+        r.Subtract(WindowRectInSurface(ch));
+      }
     }
   }
   return r;
 }
 
 void RedrawInternal(Window* w, const Region* region, UINT flags) {
-  if (w == nullptr) return;
-  if (w->desktop) {
-    std::vector<Window*> tops = State().top_levels;
-    for (Window* t : tops) RedrawInternal(t, nullptr, flags | RDW_FRAME | RDW_ALLCHILDREN);
+  if (w == nullptr) {
     return;
   }
-  if (!IsVisibleChain(w)) return;
+  if (w->desktop) {
+    std::vector<Window*> tops = State().top_levels;
+    for (Window* t : tops) {
+      RedrawInternal(t, nullptr, flags | RDW_FRAME | RDW_ALLCHILDREN);
+    }
+    return;
+  }
+  if (!IsVisibleChain(w)) {
+    return;
+  }
   Region area;
   if (region != nullptr) {
     area = *region;
@@ -188,7 +264,9 @@ void RedrawInternal(Window* w, const Region* region, UINT flags) {
     area = Region((flags & RDW_FRAME) ? WindowRectInSurface(w) : ClientRectInSurface(w));
   }
   RedrawOne(w, area, flags);
-  if (flags & RDW_INVALIDATE) InvalidateTransparentAbove(w, area, flags);
+  if (flags & RDW_INVALIDATE) {
+    InvalidateTransparentAbove(w, area, flags);
+  }
 }
 
 void ClearUpdateTree(Window* w) {
@@ -196,7 +274,9 @@ void ClearUpdateTree(Window* w) {
   w->erase_pending = false;
   w->frame_pending = false;
   w->internal_paint = false;
-  for (Window* c : w->children) ClearUpdateTree(c);
+  for (Window* c : w->children) {
+    ClearUpdateTree(c);
+  }
 }
 
 bool NeedsPaint(const Window* w) { return w->internal_paint || !w->update.Empty(); }
@@ -207,9 +287,13 @@ Window* FindPaintWindow(HWND filter) {
     Window* w = Peek(filter);
     return w != nullptr && !w->desktop && IsVisibleChain(w) && NeedsPaint(w) ? w : nullptr;
   }
-  if (!s.paint_maybe_pending) return nullptr;
+  if (!s.paint_maybe_pending) {
+    return nullptr;
+  }
   for (Window* t : s.top_levels) {
-    if (Window* r = FindIn(t)) return r;
+    if (Window* r = FindIn(t)) {
+      return r;
+    }
   }
   s.paint_maybe_pending = false;
   return nullptr;
@@ -220,7 +304,9 @@ namespace {
 // WM_NCPAINT for a pending frame, then the frame part of the update region is done.
 void SendNcPaint(HWND hwnd) {
   Window* w = Peek(hwnd);
-  if (w == nullptr || !w->frame_pending) return;
+  if (w == nullptr || !w->frame_pending) {
+    return;
+  }
   w->frame_pending = false;
   Region rgn(w->update);
   POINT so = ScreenOrigin(w);
@@ -229,12 +315,16 @@ void SendNcPaint(HWND hwnd) {
   Send(hwnd, WM_NCPAINT, reinterpret_cast<WPARAM>(h), 0);
   DeleteObject(h);
   w = Peek(hwnd);
-  if (w != nullptr) w->update.Subtract(NonClientRegion(w));
+  if (w != nullptr) {
+    w->update.Subtract(NonClientRegion(w));
+  }
 }
 
 void SendEraseNow(HWND hwnd) {
   Window* w = Peek(hwnd);
-  if (w == nullptr || !w->erase_pending) return;
+  if (w == nullptr || !w->erase_pending) {
+    return;
+  }
   w->erase_pending = false;
   Region paint(w->update);
   paint.Intersect(w->client);
@@ -249,14 +339,20 @@ void SendEraseNow(HWND hwnd) {
 
 void PaintNow(HWND hwnd, UINT flags) {
   Window* w = Peek(hwnd);
-  if (w == nullptr) return;
+  if (w == nullptr) {
+    return;
+  }
   std::vector<HWND> order;
   PaintOrder(w, (flags & RDW_NOCHILDREN) == 0, &order);
   for (HWND h : order) {
     Window* x = Peek(h);
-    if (x == nullptr || !IsVisibleChain(x)) continue;
+    if (x == nullptr || !IsVisibleChain(x)) {
+      continue;
+    }
     if (flags & RDW_UPDATENOW) {
-      if (NeedsPaint(x)) Send(h, WM_PAINT, 0, 0);
+      if (NeedsPaint(x)) {
+        Send(h, WM_PAINT, 0, 0);
+      }
     } else if (flags & RDW_ERASENOW) {
       SendNcPaint(h);
       SendEraseNow(h);
@@ -273,13 +369,19 @@ using user::Window;
 
 BOOL RedrawWindow(HWND hwnd, LPCRECT update_rect, HRGN update_region, UINT flags) {
   Window* w = hwnd ? user::FromHandle(hwnd) : State().desktop;
-  if (w == nullptr) return FALSE;
+  if (w == nullptr) {
+    return FALSE;
+  }
   if (w->desktop) {
     user::RedrawInternal(w, nullptr, flags);
     if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
       std::vector<HWND> tops;
-      for (Window* t : State().top_levels) tops.push_back(t->handle);
-      for (HWND t : tops) user::PaintNow(t, flags);
+      for (Window* t : State().top_levels) {
+        tops.push_back(t->handle);
+      }
+      for (HWND t : tops) {
+        user::PaintNow(t, flags);
+      }
     }
     return TRUE;
   }
@@ -302,7 +404,9 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT update_rect, HRGN update_region, UINT flags
       user::RedrawInternal(w, nullptr, flags);
     }
   }
-  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) user::PaintNow(hwnd, flags);
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+    user::PaintNow(hwnd, flags);
+  }
   return TRUE;
 }
 
@@ -315,7 +419,9 @@ BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
 }
 
 BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
-  if (hwnd == nullptr) return InvalidateRect(nullptr, nullptr, erase);
+  if (hwnd == nullptr) {
+    return InvalidateRect(nullptr, nullptr, erase);
+  }
   return RedrawWindow(hwnd, nullptr, region, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
 }
 
@@ -327,12 +433,16 @@ BOOL ValidateRect(HWND hwnd, LPCRECT rect) {
 }
 
 BOOL ValidateRgn(HWND hwnd, HRGN region) {
-  if (hwnd == nullptr) return ValidateRect(nullptr, nullptr);
+  if (hwnd == nullptr) {
+    return ValidateRect(nullptr, nullptr);
+  }
   return RedrawWindow(hwnd, nullptr, region, RDW_VALIDATE | RDW_NOCHILDREN);
 }
 
 BOOL UpdateWindow(HWND hwnd) {
-  if (user::FromHandle(hwnd) == nullptr) return FALSE;
+  if (user::FromHandle(hwnd) == nullptr) {
+    return FALSE;
+  }
   user::PaintNow(hwnd, RDW_UPDATENOW);
   return TRUE;
 }
@@ -348,7 +458,9 @@ Region ClientUpdate(const Window* w) {
 }
 
 void EraseIfAsked(HWND hwnd, BOOL erase) {
-  if (!erase) return;
+  if (!erase) {
+    return;
+  }
   user::PaintNow(hwnd, RDW_ERASENOW | RDW_NOCHILDREN);
 }
 
@@ -356,20 +468,28 @@ void EraseIfAsked(HWND hwnd, BOOL erase) {
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr) return FALSE;
+  if (w == nullptr) {
+    return FALSE;
+  }
   Region r = ClientUpdate(w);
   if (!r.Empty()) {
     EraseIfAsked(hwnd, erase);
     w = Peek(hwnd);
-    if (w != nullptr) r = ClientUpdate(w);
+    if (w != nullptr) {
+      r = ClientUpdate(w);
+    }
   }
-  if (rect != nullptr) *rect = r.Bounds();
+  if (rect != nullptr) {
+    *rect = r.Bounds();
+  }
   return r.Empty() ? FALSE : TRUE;
 }
 
 int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr) return ERROR;
+  if (w == nullptr) {
+    return ERROR;
+  }
   pixman_region32_t* out = gdi::RegionOf(region);
   if (out == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -379,7 +499,9 @@ int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
   if (!r.Empty()) {
     EraseIfAsked(hwnd, erase);
     w = Peek(hwnd);
-    if (w != nullptr) r = ClientUpdate(w);
+    if (w != nullptr) {
+      r = ClientUpdate(w);
+    }
   }
   pixman_region32_copy(out, r.get());
   int n = pixman_region32_n_rects(r.get());
@@ -388,7 +510,9 @@ int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   Window* w = user::FromHandleNotDesktop(hwnd);
-  if (w == nullptr) return nullptr;
+  if (w == nullptr) {
+    return nullptr;
+  }
   if (paint == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;

@@ -23,7 +23,9 @@ void RegisterDesktopClass() {
 
 void PlatformShutdown() {
   auto& s = user::State();
-  if (s.host == nullptr) return;
+  if (s.host == nullptr) {
+    return;
+  }
   // Owned windows go with their owners; destroy from the top of the list until none is left.
   while (!s.top_levels.empty()) {
     HWND top = s.top_levels.front()->handle;
@@ -35,17 +37,25 @@ void PlatformShutdown() {
   }
   user::DestroyDesktop(s.desktop);
   s.desktop = nullptr;
-  for (user::DcRecord& r : s.dcs) gdi::DeleteSurfaceDC(r.dc);
-  if (s.scratch_image != nullptr) pixman_image_unref(s.scratch_image);
+  for (user::DcRecord& r : s.dcs) {
+    gdi::DeleteSurfaceDC(r.dc);
+  }
+  if (s.scratch_image != nullptr) {
+    pixman_image_unref(s.scratch_image);
+  }
   s = user::UserState{};
 }
 
 void PlatformStartup(host::Host* host) {
-  if (user::State().host != nullptr) PlatformShutdown();
+  if (user::State().host != nullptr) {
+    PlatformShutdown();
+  }
   auto& s = user::State();
   s = user::UserState{};
   s.host = host;
-  if (host == nullptr) return;
+  if (host == nullptr) {
+    return;
+  }
   RegisterDesktopClass();
   s.desktop = user::CreateDesktop(host->ScreenWidth(), host->ScreenHeight());
   s.cursor = user::SystemCursor(IDC_ARROW);
@@ -57,6 +67,8 @@ host::Host* PlatformHost() { return user::State().host; }
 
 std::uint64_t PlatformHostWindow(HWND top_level) {
   user::Window* w = user::Peek(top_level);
-  if (w == nullptr || w->parent != nullptr || !w->surface) return 0;
+  if (w == nullptr || w->parent != nullptr || !w->surface) {
+    return 0;
+  }
   return w->surface->host_id;
 }

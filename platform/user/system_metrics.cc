@@ -6,107 +6,44 @@
 namespace {
 
 constexpr int kCaption = 19;
-constexpr int kSmallCaption = 16;
 
-int ScreenWidth() {
-  host::Host* h = user::Host();
-  return h ? h->ScreenWidth() : 0;
-}
+struct Metric {
+  int index;
+  int value;
+};
 
-int ScreenHeight() {
-  host::Host* h = user::Host();
-  return h ? h->ScreenHeight() : 0;
-}
+constexpr Metric kMetrics[] = {
+    {SM_CXVSCROLL, 16},    {SM_CYHSCROLL, 16},   {SM_CYCAPTION, kCaption}, {SM_CXBORDER, 1},
+    {SM_CYBORDER, 1},      {SM_CXFIXEDFRAME, 3}, {SM_CYFIXEDFRAME, 3},     {SM_CXICON, 32},
+    {SM_CYICON, 32},       {SM_CXCURSOR, 32},    {SM_CYCURSOR, 32},        {SM_CYMENU, 19},
+    {SM_CXMIN, 112},       {SM_CYMIN, 27},       {SM_CXSIZE, 18},          {SM_CYSIZE, 18},
+    {SM_CXSIZEFRAME, 4},   {SM_CYSIZEFRAME, 4},  {SM_CXMINTRACK, 112},     {SM_CYMINTRACK, 27},
+    {SM_CXDOUBLECLK, 4},   {SM_CYDOUBLECLK, 4},  {SM_CXEDGE, 2},           {SM_CYEDGE, 2},
+    {SM_CXSMICON, 16},     {SM_CYSMICON, 16},    {SM_CYSMCAPTION, 16},     {SM_CXSMSIZE, 12},
+    {SM_CYSMSIZE, 15},     {SM_CXMENUSIZE, 18},  {SM_CYMENUSIZE, 18},      {SM_CXDRAG, 4},
+    {SM_CYDRAG, 4},        {SM_CXMENUCHECK, 13}, {SM_CYMENUCHECK, 13},     {SM_CXFOCUSBORDER, 1},
+    {SM_CYFOCUSBORDER, 1},
+};
 
 }  // namespace
 
 int GetSystemMetrics(int index) {
+  host::Host* h = user::Host();
   switch (index) {
     case SM_CXSCREEN:
-      return ScreenWidth();
-    case SM_CYSCREEN:
-      return ScreenHeight();
-    case SM_CXVSCROLL:
-      return 16;
-    case SM_CYHSCROLL:
-      return 16;
-    case SM_CYCAPTION:
-      return kCaption;
-    case SM_CXBORDER:
-      return 1;
-    case SM_CYBORDER:
-      return 1;
-    case SM_CXFIXEDFRAME:
-      return 3;
-    case SM_CYFIXEDFRAME:
-      return 3;
-    case SM_CXICON:
-      return 32;
-    case SM_CYICON:
-      return 32;
-    case SM_CXCURSOR:
-      return 32;
-    case SM_CYCURSOR:
-      return 32;
-    case SM_CYMENU:
-      return 19;
     case SM_CXFULLSCREEN:
-      return ScreenWidth();
+      return h ? h->ScreenWidth() : 0;
+    case SM_CYSCREEN:
+      return h ? h->ScreenHeight() : 0;
     case SM_CYFULLSCREEN:
-      return ScreenHeight() - kCaption;
-    case SM_CXMIN:
-      return 112;
-    case SM_CYMIN:
-      return 27;
-    case SM_CXSIZE:
-      return 18;
-    case SM_CYSIZE:
-      return 18;
-    case SM_CXSIZEFRAME:
-      return 4;
-    case SM_CYSIZEFRAME:
-      return 4;
-    case SM_CXMINTRACK:
-      return 112;
-    case SM_CYMINTRACK:
-      return 27;
-    case SM_CXDOUBLECLK:
-      return 4;
-    case SM_CYDOUBLECLK:
-      return 4;
-    case SM_CXEDGE:
-      return 2;
-    case SM_CYEDGE:
-      return 2;
-    case SM_CXSMICON:
-      return 16;
-    case SM_CYSMICON:
-      return 16;
-    case SM_CYSMCAPTION:
-      return kSmallCaption;
-    case SM_CXSMSIZE:
-      return 12;
-    case SM_CYSMSIZE:
-      return 15;
-    case SM_CXMENUSIZE:
-      return 18;
-    case SM_CYMENUSIZE:
-      return 18;
-    case SM_CXDRAG:
-      return 4;
-    case SM_CYDRAG:
-      return 4;
-    case SM_CXMENUCHECK:
-      return 13;
-    case SM_CYMENUCHECK:
-      return 13;
-    case SM_CXFOCUSBORDER:
-      return 1;
-    case SM_CYFOCUSBORDER:
-      return 1;
+      return h ? h->ScreenHeight() - kCaption : 0;
     default:
-      return 0;
+      break;
   }
+  for (const Metric& m : kMetrics) {
+    if (m.index == index) return m.value;
+  }
+  return 0;
 }
 
 UINT GetDoubleClickTime() { return 500; }

@@ -16,12 +16,16 @@ constexpr UINT kMaximumElapse = 0x7FFFFFFF;
 }  // namespace
 
 bool TakeDueTimer(const MessageFilter& filter, bool remove, MSG* msg) {
-  if (!filter.Accepts(WM_TIMER)) return false;
+  if (!filter.Accepts(WM_TIMER)) {
+    return false;
+  }
   UserState& s = State();
   const std::uint64_t now = NowMs();
   for (std::size_t i = 0; i < s.timers.size(); ++i) {
     Timer& t = s.timers[i];
-    if (t.due > now || !filter.AcceptsWindow(t.hwnd)) continue;
+    if (t.due > now || !filter.AcceptsWindow(t.hwnd)) {
+      continue;
+    }
     *msg =
         MSG{t.hwnd,      WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), static_cast<DWORD>(now),
             s.cursor_pos};
@@ -38,14 +42,20 @@ bool TakeDueTimer(const MessageFilter& filter, bool remove, MSG* msg) {
 }
 
 int MsUntilNextTimer(const MessageFilter& filter) {
-  if (!filter.Accepts(WM_TIMER)) return -1;
+  if (!filter.Accepts(WM_TIMER)) {
+    return -1;
+  }
   const std::uint64_t now = NowMs();
   std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
   for (const Timer& t : State().timers) {
-    if (!filter.AcceptsWindow(t.hwnd)) continue;
+    if (!filter.AcceptsWindow(t.hwnd)) {
+      continue;
+    }
     best = std::min(best, t.due > now ? t.due - now : 0);
   }
-  if (best == std::numeric_limits<std::uint64_t>::max()) return -1;
+  if (best == std::numeric_limits<std::uint64_t>::max()) {
+    return -1;
+  }
   return static_cast<int>(std::min<std::uint64_t>(best, kMaximumElapse));
 }
 
@@ -58,7 +68,9 @@ void KillTimersOf(HWND hwnd) {
 
 bool IsTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc) {
   for (const Timer& t : State().timers) {
-    if (t.hwnd == hwnd && t.id == id && t.proc == proc) return true;
+    if (t.hwnd == hwnd && t.id == id && t.proc == proc) {
+      return true;
+    }
   }
   return false;
 }
@@ -69,7 +81,9 @@ using user::State;
 using user::Timer;
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
-  if (hwnd != nullptr && user::FromHandleNotDesktop(hwnd) == nullptr) return 0;
+  if (hwnd != nullptr && user::FromHandleNotDesktop(hwnd) == nullptr) {
+    return 0;
+  }
   auto& s = State();
   elapse_ms = std::clamp(elapse_ms, user::kMinimumElapse, user::kMaximumElapse);
   auto find = [&](UINT_PTR wanted) {
@@ -80,7 +94,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
     // A thread timer gets an identifier of the system's choosing unless it replaces one.
     do {
       id = s.next_thread_timer_id++;
-      if (s.next_thread_timer_id == 0) s.next_thread_timer_id = 1;
+      if (s.next_thread_timer_id == 0) {
+        s.next_thread_timer_id = 1;
+      }
     } while (id == 0 || find(id) != s.timers.end());
   }
   Timer t{hwnd, id, elapse_ms, proc, user::NowMs() + elapse_ms};
@@ -90,7 +106,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
   } else {
     s.timers.push_back(t);
   }
-  if (hwnd == nullptr) return id;
+  if (hwnd == nullptr) {
+    return id;
+  }
   return id != 0 ? id : 1;
 }
 

@@ -55,29 +55,41 @@ void ReleaseHandle(HWND hwnd) {
   UserState& s = State();
   std::uintptr_t value = reinterpret_cast<std::uintptr_t>(hwnd);
   std::size_t slot = (value & kSlotMask) - kSlotBase;
-  if (slot >= s.slots.size()) return;
+  if (slot >= s.slots.size()) {
+    return;
+  }
   HandleSlot& entry = s.slots[slot];
   entry.window = nullptr;
   entry.generation = (entry.generation + 1) & kGenerationMask;
-  if (entry.generation == 0) entry.generation = 1;
+  if (entry.generation == 0) {
+    entry.generation = 1;
+  }
   s.free_slots.push_back(slot);
 }
 
 Window* Peek(HWND hwnd) {
   std::uintptr_t value = reinterpret_cast<std::uintptr_t>(hwnd);
-  if ((value & kSlotMask) < kSlotBase) return nullptr;
+  if ((value & kSlotMask) < kSlotBase) {
+    return nullptr;
+  }
   std::size_t slot = (value & kSlotMask) - kSlotBase;
   std::uintptr_t generation = value >> kGenerationShift;
   UserState& s = State();
-  if (slot >= s.slots.size()) return nullptr;
+  if (slot >= s.slots.size()) {
+    return nullptr;
+  }
   const HandleSlot& entry = s.slots[slot];
-  if (entry.window == nullptr || entry.generation != generation) return nullptr;
+  if (entry.window == nullptr || entry.generation != generation) {
+    return nullptr;
+  }
   return entry.window;
 }
 
 Window* FromHandle(HWND hwnd) {
   Window* w = Peek(hwnd);
-  if (w == nullptr) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  if (w == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  }
   return w;
 }
 
@@ -91,29 +103,41 @@ Window* FromHandleNotDesktop(HWND hwnd) {
 }
 
 Window* Root(Window* w) {
-  while (w != nullptr && w->parent != nullptr) w = w->parent;
+  while (w != nullptr && w->parent != nullptr) {
+    w = w->parent;
+  }
   return w;
 }
 
 bool IsDescendantOrSelf(const Window* ancestor, const Window* w) {
   for (; w != nullptr; w = w->parent) {
-    if (w == ancestor) return true;
+    if (w == ancestor) {
+      return true;
+    }
   }
   return false;
 }
 
 bool IsVisibleChain(const Window* w) {
-  if (w == nullptr) return false;
+  if (w == nullptr) {
+    return false;
+  }
   for (; w != nullptr; w = w->parent) {
-    if ((w->style & WS_VISIBLE) == 0) return false;
+    if ((w->style & WS_VISIBLE) == 0) {
+      return false;
+    }
   }
   return true;
 }
 
 bool IsEnabledChain(const Window* w) {
-  if (w == nullptr) return false;
+  if (w == nullptr) {
+    return false;
+  }
   for (; w != nullptr; w = w->parent) {
-    if ((w->style & WS_DISABLED) != 0) return false;
+    if ((w->style & WS_DISABLED) != 0) {
+      return false;
+    }
   }
   return true;
 }
@@ -121,13 +145,17 @@ bool IsEnabledChain(const Window* w) {
 namespace {
 void CollectSubtree(Window* w, std::vector<HWND>* out) {
   out->push_back(w->handle);
-  for (Window* c : w->children) CollectSubtree(c, out);
+  for (Window* c : w->children) {
+    CollectSubtree(c, out);
+  }
 }
 }  // namespace
 
 std::vector<HWND> SubtreeHandles(Window* w) {
   std::vector<HWND> out;
-  if (w != nullptr) CollectSubtree(w, &out);
+  if (w != nullptr) {
+    CollectSubtree(w, &out);
+  }
   return out;
 }
 
@@ -137,20 +165,28 @@ std::vector<Window*>& Siblings(Window* w) {
 
 LRESULT Send(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   Window* w = Peek(hwnd);
-  if (w == nullptr || w->proc == nullptr) return 0;
+  if (w == nullptr || w->proc == nullptr) {
+    return 0;
+  }
   return CallWindowProcA(w->proc, hwnd, msg, wparam, lparam);
 }
 
 std::string GbkToUtf8(const std::string& gbk) {
-  if (gbk.empty()) return {};
+  if (gbk.empty()) {
+    return {};
+  }
   int wide_len =
       MultiByteToWideChar(CP_GBK, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
-  if (wide_len <= 0) return {};
+  if (wide_len <= 0) {
+    return {};
+  }
   std::u16string wide(static_cast<std::size_t>(wide_len), u'\0');
   MultiByteToWideChar(CP_GBK, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), wide_len);
   int utf8_len =
       WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_len, nullptr, 0, nullptr, nullptr);
-  if (utf8_len <= 0) return {};
+  if (utf8_len <= 0) {
+    return {};
+  }
   std::string out(static_cast<std::size_t>(utf8_len), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_len, out.data(), utf8_len, nullptr, nullptr);
   return out;
@@ -167,14 +203,20 @@ BOOL IsWindow(HWND hwnd) { return Peek(hwnd) != nullptr ? TRUE : FALSE; }
 
 BOOL IsWindowVisible(HWND hwnd) {
   Window* w = Peek(hwnd);
-  if (w == nullptr) return FALSE;
-  if (w->desktop) return TRUE;
+  if (w == nullptr) {
+    return FALSE;
+  }
+  if (w->desktop) {
+    return TRUE;
+  }
   return user::IsVisibleChain(w) ? TRUE : FALSE;
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
   Window* w = Peek(hwnd);
-  if (w == nullptr) return FALSE;
+  if (w == nullptr) {
+    return FALSE;
+  }
   return (w->style & WS_DISABLED) == 0 ? TRUE : FALSE;
 }
 
@@ -191,18 +233,28 @@ BOOL IsZoomed(HWND hwnd) {
 BOOL IsChild(HWND parent, HWND hwnd) {
   Window* p = Peek(parent);
   Window* w = Peek(hwnd);
-  if (p == nullptr || w == nullptr || p == w) return FALSE;
+  if (p == nullptr || w == nullptr || p == w) {
+    return FALSE;
+  }
   for (Window* a = w->parent; a != nullptr; a = a->parent) {
-    if (a == p) return TRUE;
+    if (a == p) {
+      return TRUE;
+    }
   }
   return FALSE;
 }
 
 HWND GetParent(HWND hwnd) {
   Window* w = FromHandle(hwnd);
-  if (w == nullptr) return nullptr;
-  if (w->parent != nullptr) return w->parent->handle;
-  if ((w->style & WS_POPUP) != 0 && w->owner != nullptr) return w->owner->handle;
+  if (w == nullptr) {
+    return nullptr;
+  }
+  if (w->parent != nullptr) {
+    return w->parent->handle;
+  }
+  if ((w->style & WS_POPUP) != 0 && w->owner != nullptr) {
+    return w->owner->handle;
+  }
   return nullptr;
 }
 
@@ -213,7 +265,9 @@ HWND GetDesktopWindow() {
 
 HWND GetAncestor(HWND hwnd, UINT flags) {
   Window* w = FromHandle(hwnd);
-  if (w == nullptr || w->desktop) return nullptr;
+  if (w == nullptr || w->desktop) {
+    return nullptr;
+  }
   switch (flags) {
     case GA_PARENT:
       return w->parent != nullptr ? w->parent->handle : GetDesktopWindow();
@@ -221,7 +275,9 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
       return user::Root(w)->handle;
     case GA_ROOTOWNER: {
       Window* r = user::Root(w);
-      while (r->owner != nullptr) r = r->owner;
+      while (r->owner != nullptr) {
+        r = r->owner;
+      }
       return r->handle;
     }
     default:
@@ -232,10 +288,14 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 
 HWND GetWindow(HWND hwnd, UINT cmd) {
   Window* w = FromHandle(hwnd);
-  if (w == nullptr) return nullptr;
+  if (w == nullptr) {
+    return nullptr;
+  }
   auto& s = State();
   if (w->desktop) {
-    if (cmd == GW_CHILD) return s.top_levels.empty() ? nullptr : s.top_levels.front()->handle;
+    if (cmd == GW_CHILD) {
+      return s.top_levels.empty() ? nullptr : s.top_levels.front()->handle;
+    }
     return nullptr;
   }
   std::vector<Window*>& list = user::Siblings(w);
@@ -246,10 +306,14 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
     case GW_HWNDLAST:
       return list.empty() ? nullptr : list.back()->handle;
     case GW_HWNDNEXT:
-      if (it == list.end() || it + 1 == list.end()) return nullptr;
+      if (it == list.end() || it + 1 == list.end()) {
+        return nullptr;
+      }
       return (*(it + 1))->handle;
     case GW_HWNDPREV:
-      if (it == list.end() || it == list.begin()) return nullptr;
+      if (it == list.end() || it == list.begin()) {
+        return nullptr;
+      }
       return (*(it - 1))->handle;
     case GW_OWNER:
       return w->owner != nullptr ? w->owner->handle : nullptr;
@@ -269,7 +333,9 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
 }
 
 HWND GetTopWindow(HWND hwnd) {
-  if (hwnd == nullptr) hwnd = GetDesktopWindow();
+  if (hwnd == nullptr) {
+    hwnd = GetDesktopWindow();
+  }
   return GetWindow(hwnd, GW_CHILD);
 }
 
@@ -277,7 +343,9 @@ namespace {
 
 std::vector<HWND> TopLevelHandles() {
   std::vector<HWND> out;
-  for (Window* t : State().top_levels) out.push_back(t->handle);
+  for (Window* t : State().top_levels) {
+    out.push_back(t->handle);
+  }
   return out;
 }
 
@@ -292,8 +360,12 @@ void CollectDescendants(Window* w, std::vector<HWND>* out) {
 // destroy windows further down the list.
 BOOL EnumHandles(const std::vector<HWND>& handles, WNDENUMPROC proc, LPARAM param) {
   for (HWND h : handles) {
-    if (Peek(h) == nullptr) continue;
-    if (!proc(h, param)) return FALSE;
+    if (Peek(h) == nullptr) {
+      continue;
+    }
+    if (!proc(h, param)) {
+      return FALSE;
+    }
   }
   return TRUE;
 }
@@ -329,7 +401,9 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param) {
     }
   } else {
     Window* w = FromHandle(parent);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr) {
+      return FALSE;
+    }
     CollectDescendants(w, &handles);
   }
   EnumHandles(handles, proc, param);
@@ -337,22 +411,32 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param) {
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id) {
-  if (FromHandle(hwnd) == nullptr) return 0;
-  if (process_id != nullptr) *process_id = GetCurrentProcessId();
+  if (FromHandle(hwnd) == nullptr) {
+    return 0;
+  }
+  if (process_id != nullptr) {
+    *process_id = GetCurrentProcessId();
+  }
   return GetCurrentThreadId();
 }
 
 int GetDlgCtrlID(HWND hwnd) {
   Window* w = FromHandle(hwnd);
-  if (w == nullptr || w->parent == nullptr) return 0;
+  if (w == nullptr || w->parent == nullptr) {
+    return 0;
+  }
   return static_cast<int>(w->id);
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
   Window* d = FromHandle(dialog);
-  if (d == nullptr) return nullptr;
+  if (d == nullptr) {
+    return nullptr;
+  }
   for (Window* c : d->children) {
-    if (static_cast<int>(c->id) == id) return c->handle;
+    if (static_cast<int>(c->id) == id) {
+      return c->handle;
+    }
   }
   SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
   return nullptr;
@@ -360,9 +444,13 @@ HWND GetDlgItem(HWND dialog, int id) {
 
 HWND SetParent(HWND child, HWND new_parent) {
   Window* w = user::FromHandleNotDesktop(child);
-  if (w == nullptr) return nullptr;
+  if (w == nullptr) {
+    return nullptr;
+  }
   Window* p = new_parent ? user::FromHandle(new_parent) : State().desktop;
-  if (p == nullptr) return nullptr;
+  if (p == nullptr) {
+    return nullptr;
+  }
   if (w->parent == nullptr || p->desktop || user::IsDescendantOrSelf(w, p) ||
       user::Root(p) != user::Root(w)) {
     // Only a child moving under another window of the same top-level keeps its surface.
@@ -370,17 +458,25 @@ HWND SetParent(HWND child, HWND new_parent) {
     return nullptr;
   }
   Window* old = w->parent;
-  if (old == p) return old->handle;
+  if (old == p) {
+    return old->handle;
+  }
   bool was_visible = (w->style & WS_VISIBLE) != 0;
-  if (was_visible) ShowWindow(child, SW_HIDE);
+  if (was_visible) {
+    ShowWindow(child, SW_HIDE);
+  }
   w = Peek(child);
   p = Peek(new_parent);
-  if (w == nullptr || p == nullptr || w->parent == nullptr) return nullptr;
+  if (w == nullptr || p == nullptr || w->parent == nullptr) {
+    return nullptr;
+  }
   old = w->parent;
   auto& list = old->children;
   list.erase(std::remove(list.begin(), list.end(), w), list.end());
   w->parent = p;
   p->children.insert(p->children.begin(), w);
-  if (was_visible) ShowWindow(child, SW_SHOWNA);
+  if (was_visible) {
+    ShowWindow(child, SW_SHOWNA);
+  }
   return old->handle;
 }

@@ -13,17 +13,23 @@
 namespace user {
 
 WindowClass* FindClass(LPCSTR name) {
-  if (name == nullptr) return nullptr;
+  if (name == nullptr) {
+    return nullptr;
+  }
   UserState& s = State();
   if (IS_INTRESOURCE(name)) {
     ATOM atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name));
     for (auto& c : s.classes) {
-      if (c->atom == atom) return c.get();
+      if (c->atom == atom) {
+        return c.get();
+      }
     }
     return nullptr;
   }
   for (auto& c : s.classes) {
-    if (strcasecmp(c->name.c_str(), name) == 0) return c.get();
+    if (strcasecmp(c->name.c_str(), name) == 0) {
+      return c.get();
+    }
   }
   return nullptr;
 }
@@ -120,7 +126,9 @@ BOOL GetClassInfoExA(HINSTANCE instance, LPCSTR class_name, WNDCLASSEXA* wc) {
 
 int GetClassNameA(HWND hwnd, LPSTR class_name, int max_count) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr) return 0;
+  if (w == nullptr) {
+    return 0;
+  }
   if (class_name == nullptr || max_count <= 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
@@ -142,7 +150,9 @@ bool ExtraRange(const WindowClass* c, int index, std::size_t size) {
 
 ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr) return 0;
+  if (w == nullptr) {
+    return 0;
+  }
   WindowClass* c = w->cls;
   switch (index) {
     case GCLP_MENUNAME:
@@ -178,7 +188,9 @@ ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
 
 ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr) return 0;
+  if (w == nullptr) {
+    return 0;
+  }
   WindowClass* c = w->cls;
   ULONG_PTR old = GetClassLongPtrA(hwnd, index);
   switch (index) {

@@ -21,7 +21,9 @@ LONG_PTR SetStyle(HWND hwnd, int index, DWORD value) {
   STYLESTRUCT ss{old, value};
   Send(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
   w = Peek(hwnd);
-  if (w == nullptr) return static_cast<LONG_PTR>(old);
+  if (w == nullptr) {
+    return static_cast<LONG_PTR>(old);
+  }
   DWORD now = ss.styleNew;
   if (index == GWL_STYLE) {
     // Whether a window is a child is fixed when it is created.
@@ -41,14 +43,18 @@ LONG_PTR SetStyle(HWND hwnd, int index, DWORD value) {
 
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr) return 0;
+  if (w == nullptr) {
+    return 0;
+  }
   switch (index) {
     case GWLP_WNDPROC:
       return reinterpret_cast<LONG_PTR>(w->proc);
     case GWLP_HINSTANCE:
       return reinterpret_cast<LONG_PTR>(w->instance);
     case GWLP_HWNDPARENT:
-      if (w->parent != nullptr) return reinterpret_cast<LONG_PTR>(w->parent->handle);
+      if (w->parent != nullptr) {
+        return reinterpret_cast<LONG_PTR>(w->parent->handle);
+      }
       return w->owner ? reinterpret_cast<LONG_PTR>(w->owner->handle) : 0;
     case GWLP_ID:
       return static_cast<LONG_PTR>(w->id);
@@ -71,7 +77,9 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
 
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   Window* w = user::FromHandleNotDesktop(hwnd);
-  if (w == nullptr) return 0;
+  if (w == nullptr) {
+    return 0;
+  }
   LONG_PTR old = 0;
   switch (index) {
     case GWLP_WNDPROC:
@@ -88,9 +96,13 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
       return old;
     case GWLP_HWNDPARENT: {
       old = GetWindowLongPtrA(hwnd, GWLP_HWNDPARENT);
-      if (w->parent != nullptr) return old;  // a child's parent changes through SetParent
+      if (w->parent != nullptr) {
+        return old;  // a child's parent changes through SetParent
+      }
       Window* owner = value ? user::FromHandle(reinterpret_cast<HWND>(value)) : nullptr;
-      if (value != 0 && owner == nullptr) return 0;
+      if (value != 0 && owner == nullptr) {
+        return 0;
+      }
       owner = owner ? user::Root(owner) : nullptr;
       if (owner == w) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -134,7 +146,9 @@ bool PointerIndex(int index) {
 
 LONG GetWindowLongA(HWND hwnd, int index) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr) return 0;
+  if (w == nullptr) {
+    return 0;
+  }
   if (PointerIndex(index)) {
     SetLastError(ERROR_INVALID_INDEX);
     return 0;
@@ -153,7 +167,9 @@ LONG GetWindowLongA(HWND hwnd, int index) {
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   Window* w = user::FromHandleNotDesktop(hwnd);
-  if (w == nullptr) return 0;
+  if (w == nullptr) {
+    return 0;
+  }
   if (PointerIndex(index)) {
     SetLastError(ERROR_INVALID_INDEX);
     return 0;
@@ -172,19 +188,27 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
 }
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
-  if (user::FromHandleNotDesktop(hwnd) == nullptr) return FALSE;
+  if (user::FromHandleNotDesktop(hwnd) == nullptr) {
+    return FALSE;
+  }
   return Send(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE : FALSE;
 }
 
 int GetWindowTextA(HWND hwnd, LPSTR text, int max_count) {
-  if (user::FromHandle(hwnd) == nullptr) return 0;
-  if (text == nullptr || max_count <= 0) return 0;
+  if (user::FromHandle(hwnd) == nullptr) {
+    return 0;
+  }
+  if (text == nullptr || max_count <= 0) {
+    return 0;
+  }
   text[0] = '\0';
   return static_cast<int>(
       Send(hwnd, WM_GETTEXT, static_cast<WPARAM>(max_count), reinterpret_cast<LPARAM>(text)));
 }
 
 int GetWindowTextLengthA(HWND hwnd) {
-  if (user::FromHandle(hwnd) == nullptr) return 0;
+  if (user::FromHandle(hwnd) == nullptr) {
+    return 0;
+  }
   return static_cast<int>(Send(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }

@@ -26,9 +26,10 @@ void SendParentNotify(Window* w, UINT event) {
        c = c->parent) {
     chain.push_back(c->parent->handle);
   }
-  for (HWND p : chain)
+  for (HWND p : chain) {
     Send(p, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(event), id),
          reinterpret_cast<LPARAM>(child));
+  }
 }
 
 void DefaultMinMax(const Window* w, MINMAXINFO* mmi) {
@@ -46,46 +47,74 @@ void DefaultMinMax(const Window* w, MINMAXINFO* mmi) {
 // Frees the windows of a subtree, children first, each after its WM_NCDESTROY.
 void FreeSubtree(HWND hwnd) {
   Window* w = Peek(hwnd);
-  if (w == nullptr) return;
+  if (w == nullptr) {
+    return;
+  }
   std::vector<HWND> children;
-  for (Window* c : w->children) children.push_back(c->handle);
-  for (HWND c : children) FreeSubtree(c);
+  for (Window* c : w->children) {
+    children.push_back(c->handle);
+  }
+  for (HWND c : children) {
+    FreeSubtree(c);
+  }
   w = Peek(hwnd);
-  if (w == nullptr) return;
+  if (w == nullptr) {
+    return;
+  }
   w->stage = Stage::kDestroying;
   Send(hwnd, WM_NCDESTROY, 0, 0);
   w = Peek(hwnd);
-  if (w == nullptr) return;
+  if (w == nullptr) {
+    return;
+  }
   // Children created during WM_NCDESTROY go with their parent; each unlinks itself.
   while (!w->children.empty()) {
     FreeSubtree(w->children.front()->handle);
     w = Peek(hwnd);
-    if (w == nullptr) return;
+    if (w == nullptr) {
+      return;
+    }
   }
 
   UserState& s = State();
   KillTimersOf(hwnd);
   RemoveMessagesFor(hwnd);
   ReleaseDcsOf(w);
-  if (s.focus == w) s.focus = nullptr;
+  if (s.focus == w) {
+    s.focus = nullptr;
+  }
   if (s.capture == w) {
     s.capture = nullptr;
-    if (s.host) s.host->SetMouseCapture(false);
+    if (s.host) {
+      s.host->SetMouseCapture(false);
+    }
   }
-  if (s.active == w) s.active = nullptr;
-  if (s.last_click.hwnd == hwnd) s.last_click = LastClick{};
+  if (s.active == w) {
+    s.active = nullptr;
+  }
+  if (s.last_click.hwnd == hwnd) {
+    s.last_click = LastClick{};
+  }
   for (Window* t : s.top_levels) {
-    if (t->owner == w) t->owner = nullptr;
+    if (t->owner == w) {
+      t->owner = nullptr;
+    }
   }
   std::vector<Window*>& list = Siblings(w);
   list.erase(std::remove(list.begin(), list.end(), w), list.end());
   bool was_top_level = w->parent == nullptr;
-  if (w->surface) DestroySurface(w);
-  if (w->cls != nullptr) --w->cls->window_count;
+  if (w->surface) {
+    DestroySurface(w);
+  }
+  if (w->cls != nullptr) {
+    --w->cls->window_count;
+  }
   ReleaseHandle(hwnd);
   --s.live_windows;
   delete w;
-  if (was_top_level) SyncHostStacking();
+  if (was_top_level) {
+    SyncHostStacking();
+  }
 }
 
 }  // namespace
@@ -99,14 +128,20 @@ Window* CreateDesktop(int width, int height) {
   d->client = d->rect;
   d->proc = DefWindowProcA;
   d->cls = FindClass("#32769");
-  if (d->cls != nullptr) ++d->cls->window_count;
+  if (d->cls != nullptr) {
+    ++d->cls->window_count;
+  }
   d->handle = AllocateHandle(d);
   return d;
 }
 
 void DestroyDesktop(Window* d) {
-  if (d == nullptr) return;
-  if (d->cls != nullptr) --d->cls->window_count;
+  if (d == nullptr) {
+    return;
+  }
+  if (d->cls != nullptr) {
+    --d->cls->window_count;
+  }
   ReleaseHandle(d->handle);
   delete d;
 }
@@ -140,7 +175,9 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
   }
   if (parent != nullptr) {
     Window* p = user::FromHandle(parent);
-    if (p == nullptr) return nullptr;
+    if (p == nullptr) {
+      return nullptr;
+    }
     if (style & WS_CHILD) {
       if (p->desktop) {
         SetLastError(ERROR_TLW_WITH_WSCHILD);
@@ -159,7 +196,9 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
   if (parent_window == nullptr) {
     style &= ~WS_CHILD;
     // An overlapped window always has a caption and clips its siblings.
-    if ((style & WS_POPUP) == 0) style |= WS_CAPTION | WS_CLIPSIBLINGS;
+    if ((style & WS_POPUP) == 0) {
+      style |= WS_CAPTION | WS_CLIPSIBLINGS;
+    }
     if ((style & (WS_DLGFRAME | WS_THICKFRAME)) || (ex_style & WS_EX_DLGMODALFRAME)) {
       ex_style |= WS_EX_WINDOWEDGE;
     }
@@ -209,7 +248,9 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     auto& tops = s.top_levels;
     auto it = tops.begin();
     if ((ex_style & WS_EX_TOPMOST) == 0) {
-      while (it != tops.end() && ((*it)->ex_style & WS_EX_TOPMOST)) ++it;
+      while (it != tops.end() && ((*it)->ex_style & WS_EX_TOPMOST)) {
+        ++it;
+      }
     }
     tops.insert(it, w);
     std::string title = window_name ? user::GbkToUtf8(window_name) : std::string();
@@ -228,7 +269,9 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     user::DefaultMinMax(w, &mmi);
     Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
     w = Peek(hwnd);
-    if (w == nullptr) return nullptr;
+    if (w == nullptr) {
+      return nullptr;
+    }
     if (w->style & WS_THICKFRAME) {
       int cx = std::clamp(w->Width(), static_cast<int>(mmi.ptMinTrackSize.x),
                           std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
@@ -260,12 +303,16 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     return nullptr;
   }
   w = Peek(hwnd);
-  if (w == nullptr) return nullptr;
+  if (w == nullptr) {
+    return nullptr;
+  }
 
   RECT calc = w->rect;
   Send(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc));
   w = Peek(hwnd);
-  if (w == nullptr) return nullptr;
+  if (w == nullptr) {
+    return nullptr;
+  }
   user::SetClientFromParentRect(w, calc);
 
   if (Send(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
@@ -273,7 +320,9 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     return nullptr;
   }
   w = Peek(hwnd);
-  if (w == nullptr) return nullptr;
+  if (w == nullptr) {
+    return nullptr;
+  }
   w->stage = Stage::kAlive;
 
   RECT client = user::ClientRectInParent(w);
@@ -282,22 +331,32 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
                   static_cast<WORD>(client.bottom - client.top)));
   Send(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(client.left), static_cast<WORD>(client.top)));
   w = Peek(hwnd);
-  if (w == nullptr) return nullptr;
+  if (w == nullptr) {
+    return nullptr;
+  }
 
   if (w->parent != nullptr && (w->ex_style & WS_EX_NOPARENTNOTIFY) == 0) {
     user::SendParentNotify(w, WM_CREATE);
     w = Peek(hwnd);
-    if (w == nullptr) return nullptr;
+    if (w == nullptr) {
+      return nullptr;
+    }
   }
 
-  if (show) ShowWindow(hwnd, SW_SHOW);
+  if (show) {
+    ShowWindow(hwnd, SW_SHOW);
+  }
   return Peek(hwnd) ? hwnd : nullptr;
 }
 
 BOOL DestroyWindow(HWND hwnd) {
   Window* w = user::FromHandleNotDesktop(hwnd);
-  if (w == nullptr) return FALSE;
-  if (w->stage == Stage::kDestroying) return TRUE;
+  if (w == nullptr) {
+    return FALSE;
+  }
+  if (w->stage == Stage::kDestroying) {
+    return TRUE;
+  }
   // Only a window that announced its creation announces its end.
   const bool announced = w->stage == Stage::kAlive;
   w->stage = Stage::kDestroying;
@@ -305,7 +364,9 @@ BOOL DestroyWindow(HWND hwnd) {
   if (announced && w->parent != nullptr && (w->ex_style & WS_EX_NOPARENTNOTIFY) == 0) {
     user::SendParentNotify(w, WM_DESTROY);
     w = Peek(hwnd);
-    if (w == nullptr) return TRUE;
+    if (w == nullptr) {
+      return TRUE;
+    }
   }
 
   if (w->style & WS_VISIBLE) {
@@ -314,24 +375,34 @@ BOOL DestroyWindow(HWND hwnd) {
         SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE,
         user::MoveSource::kProgram);
     w = Peek(hwnd);
-    if (w == nullptr) return TRUE;
+    if (w == nullptr) {
+      return TRUE;
+    }
   }
   user::OnWindowHiddenOrDestroyed(w, true);
   w = Peek(hwnd);
-  if (w == nullptr) return TRUE;
+  if (w == nullptr) {
+    return TRUE;
+  }
 
   if (w->parent == nullptr) {
     std::vector<HWND> owned;
     for (Window* t : State().top_levels) {
-      if (t->owner == w) owned.push_back(t->handle);
+      if (t->owner == w) {
+        owned.push_back(t->handle);
+      }
     }
-    for (HWND o : owned) DestroyWindow(o);
+    for (HWND o : owned) {
+      DestroyWindow(o);
+    }
   }
 
   std::vector<HWND> subtree = user::SubtreeHandles(Peek(hwnd));
   for (HWND h : subtree) {
     Window* x = Peek(h);
-    if (x == nullptr) continue;
+    if (x == nullptr) {
+      continue;
+    }
     x->stage = Stage::kDestroying;
     Send(h, WM_DESTROY, 0, 0);
     user::caret::OnWindowDestroyed(h);

@@ -14,14 +14,18 @@
 namespace user {
 
 POINT ScreenOrigin(const Window* w) {
-  if (w->parent == nullptr) return POINT{w->rect.left, w->rect.top};
+  if (w->parent == nullptr) {
+    return POINT{w->rect.left, w->rect.top};
+  }
   POINT p = ScreenOrigin(w->parent);
   return POINT{p.x + w->parent->client.left + w->rect.left,
                p.y + w->parent->client.top + w->rect.top};
 }
 
 POINT SurfaceOrigin(const Window* w) {
-  if (w->parent == nullptr) return POINT{0, 0};
+  if (w->parent == nullptr) {
+    return POINT{0, 0};
+  }
   POINT p = SurfaceOrigin(w->parent);
   return POINT{p.x + w->parent->client.left + w->rect.left,
                p.y + w->parent->client.top + w->rect.top};
@@ -46,14 +50,18 @@ RECT ClientRectInParent(const Window* w) {
 namespace {
 
 POINT ClientScreenOrigin(const Window* w) {
-  if (w == nullptr || w->desktop) return POINT{0, 0};
+  if (w == nullptr || w->desktop) {
+    return POINT{0, 0};
+  }
   POINT o = ScreenOrigin(w);
   return POINT{o.x + w->client.left, o.y + w->client.top};
 }
 
 bool OwnedBy(const Window* w, const Window* owner) {
   for (const Window* o = w->owner; o != nullptr; o = o->owner) {
-    if (o == owner) return true;
+    if (o == owner) {
+      return true;
+    }
   }
   return false;
 }
@@ -67,26 +75,36 @@ bool Reorder(Window* w, HWND insert_after, UINT flags) {
   if (insert_after != HWND_TOP && insert_after != HWND_BOTTOM && insert_after != HWND_TOPMOST &&
       insert_after != HWND_NOTOPMOST) {
     after = Peek(insert_after);
-    if (after == nullptr || after == w || &Siblings(after) != &list) return false;
+    if (after == nullptr || after == w || &Siblings(after) != &list) {
+      return false;
+    }
   }
   list.erase(std::remove(list.begin(), list.end(), w), list.end());
   auto band_top = [&]() {
     auto it = list.begin();
     if (top_level && (w->ex_style & WS_EX_TOPMOST) == 0) {
-      while (it != list.end() && ((*it)->ex_style & WS_EX_TOPMOST)) ++it;
+      while (it != list.end() && ((*it)->ex_style & WS_EX_TOPMOST)) {
+        ++it;
+      }
     }
     return it;
   };
   if (insert_after == HWND_TOPMOST) {
-    if (top_level) w->ex_style |= WS_EX_TOPMOST;
+    if (top_level) {
+      w->ex_style |= WS_EX_TOPMOST;
+    }
     list.insert(list.begin(), w);
   } else if (insert_after == HWND_NOTOPMOST) {
-    if (top_level) w->ex_style &= ~WS_EX_TOPMOST;
+    if (top_level) {
+      w->ex_style &= ~WS_EX_TOPMOST;
+    }
     list.insert(band_top(), w);
   } else if (insert_after == HWND_TOP) {
     list.insert(band_top(), w);
   } else if (insert_after == HWND_BOTTOM) {
-    if (top_level) w->ex_style &= ~WS_EX_TOPMOST;
+    if (top_level) {
+      w->ex_style &= ~WS_EX_TOPMOST;
+    }
     list.push_back(w);
   } else {
     if (top_level) {
@@ -100,9 +118,13 @@ bool Reorder(Window* w, HWND insert_after, UINT flags) {
     std::vector<Window*> owned;
     auto pos = std::find(list.begin(), list.end(), w);
     for (auto it = pos + 1; it != list.end(); ++it) {
-      if (OwnedBy(*it, w)) owned.push_back(*it);
+      if (OwnedBy(*it, w)) {
+        owned.push_back(*it);
+      }
     }
-    for (Window* o : owned) list.erase(std::remove(list.begin(), list.end(), o), list.end());
+    for (Window* o : owned) {
+      list.erase(std::remove(list.begin(), list.end(), o), list.end());
+    }
     pos = std::find(list.begin(), list.end(), w);
     list.insert(pos, owned.begin(), owned.end());
   }
@@ -112,14 +134,18 @@ bool Reorder(Window* w, HWND insert_after, UINT flags) {
 void InvalidateAfterChange(Window* w, bool shown, bool size_changed, bool moved, bool zorder,
                            bool frame_changed, const RECT& old_window_in_surface,
                            const RECT& old_client) {
-  if (!IsVisibleChain(w)) return;
+  if (!IsVisibleChain(w)) {
+    return;
+  }
   const bool child = w->parent != nullptr;
   const UINT whole = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN;
   if (shown || (child && (moved || zorder))) {
     RedrawInternal(w, nullptr, whole);
     return;
   }
-  if (!size_changed && !frame_changed) return;
+  if (!size_changed && !frame_changed) {
+    return;
+  }
   const int old_width = old_window_in_surface.right - old_window_in_surface.left;
   const int old_height = old_window_in_surface.bottom - old_window_in_surface.top;
   const UINT cls_style = w->cls ? w->cls->style : 0;
@@ -140,32 +166,46 @@ void InvalidateAfterChange(Window* w, bool shown, bool size_changed, bool moved,
   RECT kept{o.x + old_client.left, o.y + old_client.top, o.x + old_client.right,
             o.y + old_client.bottom};
   fresh.Subtract(kept);
-  if (!fresh.Empty()) RedrawInternal(w, &fresh, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  if (!fresh.Empty()) {
+    RedrawInternal(w, &fresh, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
 }
 
 }  // namespace
 
 void SyncHostStacking() {
   UserState& s = State();
-  if (s.host == nullptr) return;
+  if (s.host == nullptr) {
+    return;
+  }
   std::vector<host::WindowId> ids;
   for (Window* t : s.top_levels) {
-    if (t->surface && t->surface->host_id != 0) ids.push_back(t->surface->host_id);
+    if (t->surface && t->surface->host_id != 0) {
+      ids.push_back(t->surface->host_id);
+    }
   }
   s.host->SetStacking(ids.data(), static_cast<int>(ids.size()));
 }
 
 void BringToTopQuietly(Window* top_level) {
-  if (top_level == nullptr || top_level->parent != nullptr) return;
-  if (Reorder(top_level, HWND_TOP, 0)) SyncHostStacking();
+  if (top_level == nullptr || top_level->parent != nullptr) {
+    return;
+  }
+  if (Reorder(top_level, HWND_TOP, 0)) {
+    SyncHostStacking();
+  }
 }
 
 BOOL SetWindowPosInternal(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags,
                           MoveSource source) {
   Window* w = FromHandleNotDesktop(hwnd);
-  if (w == nullptr) return FALSE;
+  if (w == nullptr) {
+    return FALSE;
+  }
   const bool visible_before = (w->style & WS_VISIBLE) != 0;
-  if ((flags & SWP_SHOWWINDOW) && visible_before) flags &= ~SWP_SHOWWINDOW;
+  if ((flags & SWP_SHOWWINDOW) && visible_before) {
+    flags &= ~SWP_SHOWWINDOW;
+  }
   if ((flags & SWP_HIDEWINDOW) && (!visible_before || (flags & SWP_SHOWWINDOW))) {
     flags &= ~SWP_HIDEWINDOW;
   }
@@ -181,7 +221,9 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insert_after, int x, int y, int cx, in
   if ((flags & SWP_NOSENDCHANGING) == 0) {
     Send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
     w = Peek(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr) {
+      return FALSE;
+    }
     flags = wp.flags;
   }
 
@@ -216,7 +258,9 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insert_after, int x, int y, int cx, in
     params.lppos = &wp;
     Send(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
     w = Peek(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr) {
+      return FALSE;
+    }
     new_client_parent = params.rgrc[0];
   }
   w->rect = new_rect;
@@ -230,15 +274,23 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insert_after, int x, int y, int cx, in
       client_parent.left != old_client_parent.left || client_parent.top != old_client_parent.top;
 
   bool zorder = false;
-  if ((flags & SWP_NOZORDER) == 0) zorder = Reorder(w, insert_after, flags);
-  if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
-  if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+  if ((flags & SWP_NOZORDER) == 0) {
+    zorder = Reorder(w, insert_after, flags);
+  }
+  if (flags & SWP_SHOWWINDOW) {
+    w->style |= WS_VISIBLE;
+  }
+  if (flags & SWP_HIDEWINDOW) {
+    w->style &= ~WS_VISIBLE;
+  }
   const bool shown = (flags & SWP_SHOWWINDOW) != 0;
   const bool hidden = (flags & SWP_HIDEWINDOW) != 0;
 
   UserState& s = State();
   if (w->parent == nullptr && w->surface) {
-    if (size_changed) ResizeSurface(w);
+    if (size_changed) {
+      ResizeSurface(w);
+    }
     if ((moved || size_changed) && source == MoveSource::kProgram && s.host) {
       s.host->SetWindowBounds(w->surface->host_id,
                               host::Rect{w->rect.left, w->rect.top, w->Width(), w->Height()});
@@ -252,16 +304,22 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insert_after, int x, int y, int cx, in
       s.host->ShowWindow(w->surface->host_id, false);
       w->surface->host_visible = false;
     }
-    if (zorder) SyncHostStacking();
+    if (zorder) {
+      SyncHostStacking();
+    }
   }
 
-  if (hidden) ClearUpdateTree(w);
+  if (hidden) {
+    ClearUpdateTree(w);
+  }
   if ((flags & SWP_NOREDRAW) == 0) {
     InvalidateAfterChange(w, shown || (!was_visible_chain && IsVisibleChain(w)), size_changed,
                           moved, zorder, frame_changed, old_in_surface, old_client);
     if (w->parent != nullptr && was_visible_chain && (moved || size_changed || hidden || zorder)) {
       Region uncovered(old_in_surface);
-      if (IsVisibleChain(w) && !zorder) uncovered.Subtract(WindowRectInSurface(w));
+      if (IsVisibleChain(w) && !zorder) {
+        uncovered.Subtract(WindowRectInSurface(w));
+      }
       if (!uncovered.Empty()) {
         RedrawInternal(w->parent, &uncovered, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
       }
@@ -273,7 +331,9 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insert_after, int x, int y, int cx, in
       (shown || zorder || (flags & SWP_NOZORDER) == 0)) {
     ActivateWindow(w, WA_ACTIVE, ActivationSource::kProgram);
     w = Peek(hwnd);
-    if (w == nullptr) return TRUE;
+    if (w == nullptr) {
+      return TRUE;
+    }
   }
 
   wp.hwnd = hwnd;
@@ -283,11 +343,17 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insert_after, int x, int y, int cx, in
   wp.cy = w->Height();
   wp.flags =
       flags | (client_resized ? 0 : kSwpNoClientSize) | (client_moved ? 0 : kSwpNoClientMove);
-  if (!size_changed) wp.flags |= SWP_NOSIZE;
-  if (!moved) wp.flags |= SWP_NOMOVE;
+  if (!size_changed) {
+    wp.flags |= SWP_NOSIZE;
+  }
+  if (!moved) {
+    wp.flags |= SWP_NOMOVE;
+  }
   Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   w = Peek(hwnd);
-  if (w != nullptr && hidden) OnWindowHiddenOrDestroyed(w, false);
+  if (w != nullptr && hidden) {
+    OnWindowHiddenOrDestroyed(w, false);
+  }
   return TRUE;
 }
 
@@ -309,7 +375,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
   Window* w = user::FromHandleNotDesktop(hwnd);
-  if (w == nullptr) return FALSE;
+  if (w == nullptr) {
+    return FALSE;
+  }
   const bool was_visible = (w->style & WS_VISIBLE) != 0;
   const bool child = w->parent != nullptr;
   UINT flags = SWP_NOSIZE | SWP_NOMOVE;
@@ -325,7 +393,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       break;
     case SW_SHOWNOACTIVATE:
       flags |= SWP_SHOWWINDOW | SWP_NOACTIVATE;
-      if (child) flags |= SWP_NOZORDER;
+      if (child) {
+        flags |= SWP_NOZORDER;
+      }
       break;
     case SW_SHOWNORMAL:
     case SW_SHOW:
@@ -334,16 +404,22 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     case SW_MINIMIZE:
     case SW_RESTORE:
       flags |= SWP_SHOWWINDOW;
-      if (child) flags |= SWP_NOZORDER | SWP_NOACTIVATE;
+      if (child) {
+        flags |= SWP_NOZORDER | SWP_NOACTIVATE;
+      }
       break;
     default:
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
   }
-  if (show == was_visible && (flags & SWP_NOACTIVATE)) return was_visible ? TRUE : FALSE;
+  if (show == was_visible && (flags & SWP_NOACTIVATE)) {
+    return was_visible ? TRUE : FALSE;
+  }
   if (show != was_visible) {
     user::Send(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-    if (Peek(hwnd) == nullptr) return was_visible ? TRUE : FALSE;
+    if (Peek(hwnd) == nullptr) {
+      return was_visible ? TRUE : FALSE;
+    }
   }
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, flags);
   return was_visible ? TRUE : FALSE;
@@ -355,7 +431,9 @@ BOOL BringWindowToTop(HWND hwnd) {
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr) return FALSE;
+  if (w == nullptr) {
+    return FALSE;
+  }
   if (rect == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -371,7 +449,9 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr) return FALSE;
+  if (w == nullptr) {
+    return FALSE;
+  }
   if (rect == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -387,8 +467,12 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   Window* f = nullptr;
   Window* t = nullptr;
-  if (from != nullptr && (f = user::FromHandle(from)) == nullptr) return 0;
-  if (to != nullptr && (t = user::FromHandle(to)) == nullptr) return 0;
+  if (from != nullptr && (f = user::FromHandle(from)) == nullptr) {
+    return 0;
+  }
+  if (to != nullptr && (t = user::FromHandle(to)) == nullptr) {
+    return 0;
+  }
   POINT a = user::ClientScreenOrigin(f);
   POINT b = user::ClientScreenOrigin(t);
   int dx = a.x - b.x;
@@ -405,7 +489,9 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr || point == nullptr) return FALSE;
+  if (w == nullptr || point == nullptr) {
+    return FALSE;
+  }
   POINT o = user::ClientScreenOrigin(w);
   point->x += o.x;
   point->y += o.y;
@@ -414,7 +500,9 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr || point == nullptr) return FALSE;
+  if (w == nullptr || point == nullptr) {
+    return FALSE;
+  }
   POINT o = user::ClientScreenOrigin(w);
   point->x -= o.x;
   point->y -= o.y;
@@ -435,8 +523,12 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style) {
     frame = GetSystemMetrics(SM_CXBORDER);
   }
   int edge = 0;
-  if (ex_style & WS_EX_CLIENTEDGE) edge += GetSystemMetrics(SM_CXEDGE);
-  if (ex_style & WS_EX_STATICEDGE) edge += GetSystemMetrics(SM_CXBORDER);
+  if (ex_style & WS_EX_CLIENTEDGE) {
+    edge += GetSystemMetrics(SM_CXEDGE);
+  }
+  if (ex_style & WS_EX_STATICEDGE) {
+    edge += GetSystemMetrics(SM_CXBORDER);
+  }
   int caption = 0;
   if (user::HasCaption(style)) {
     caption = (ex_style & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION)
@@ -451,10 +543,16 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style) {
 
 HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
   Window* p = user::FromHandle(parent);
-  if (p == nullptr) return nullptr;
+  if (p == nullptr) {
+    return nullptr;
+  }
   RECT client{0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top};
-  if (p->desktop) client = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  if (!PtInRect(&client, point)) return nullptr;
+  if (p->desktop) {
+    client = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  if (!PtInRect(&client, point)) {
+    return nullptr;
+  }
   const std::vector<Window*>& list = p->desktop ? State().top_levels : p->children;
   for (Window* c : list) {
     POINT q = point;
@@ -464,9 +562,15 @@ HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
     if (q.x < c->rect.left || q.x >= c->rect.right || q.y < c->rect.top || q.y >= c->rect.bottom) {
       continue;
     }
-    if ((flags & CWP_SKIPINVISIBLE) && (c->style & WS_VISIBLE) == 0) continue;
-    if ((flags & CWP_SKIPDISABLED) && (c->style & WS_DISABLED)) continue;
-    if ((flags & CWP_SKIPTRANSPARENT) && (c->ex_style & WS_EX_TRANSPARENT)) continue;
+    if ((flags & CWP_SKIPINVISIBLE) && (c->style & WS_VISIBLE) == 0) {
+      continue;
+    }
+    if ((flags & CWP_SKIPDISABLED) && (c->style & WS_DISABLED)) {
+      continue;
+    }
+    if ((flags & CWP_SKIPTRANSPARENT) && (c->ex_style & WS_EX_TRANSPARENT)) {
+      continue;
+    }
     return c->handle;
   }
   return parent;

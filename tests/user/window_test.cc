@@ -1,6 +1,7 @@
 // Windows and classes: the message order of creation and destruction, creation failures,
 // stale and invalid handles, classes and their values, styles, subclassing, text, the tree,
 // z-order, positions and showing.
+#include <algorithm>
 #include <cstring>
 
 #include "message_log.h"
@@ -123,15 +124,15 @@ TEST_F(WindowTest, CreationErrors) {
   struct Case {
     const char* what;
     const char* cls;
-    DWORD style;
     HWND parent;
+    DWORD style;
     DWORD error;
   };
   const Case cases[] = {
-      {"unknown class", "NoSuchClass", WS_CHILD, top, ERROR_CANNOT_FIND_WND_CLASS},
-      {"child without parent", "Logged", WS_CHILD, nullptr, ERROR_TLW_WITH_WSCHILD},
-      {"child of a destroyed window", "Logged", WS_CHILD, gone, ERROR_INVALID_WINDOW_HANDLE},
-      {"owned by a destroyed window", "Logged", WS_POPUP, gone, ERROR_INVALID_WINDOW_HANDLE},
+      {"unknown class", "NoSuchClass", top, WS_CHILD, ERROR_CANNOT_FIND_WND_CLASS},
+      {"child without parent", "Logged", nullptr, WS_CHILD, ERROR_TLW_WITH_WSCHILD},
+      {"child of a destroyed window", "Logged", gone, WS_CHILD, ERROR_INVALID_WINDOW_HANDLE},
+      {"owned by a destroyed window", "Logged", gone, WS_POPUP, ERROR_INVALID_WINDOW_HANDLE},
   };
   for (const Case& c : cases) {
     SetLastError(0);
@@ -489,8 +490,8 @@ TEST_F(WindowTest, ZOrderOfChildrenAndTopLevelWindows) {
   std::vector<HWND> tops;
   for (HWND h = GetWindow(top, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT)) tops.push_back(h);
   EXPECT_EQ(tops, (std::vector<HWND>{topmost, owned, top, other}));
-  std::vector<host::WindowId> ids;
-  for (HWND h : tops) ids.push_back(PlatformHostWindow(h));
+  std::vector<host::WindowId> ids(tops.size());
+  std::transform(tops.begin(), tops.end(), ids.begin(), PlatformHostWindow);
   EXPECT_EQ(host_.Stacking(), ids);
 }
 
