@@ -29,6 +29,7 @@ std::vector<Control*> FormWindow::TabStops() const {
     return a.index > b.index;  // the later unit comes first
   });
   std::vector<Control*> order;
+  order.reserve(stops.size());
   for (const auto& stop : stops) order.push_back(stop.control);
   return order;
 }

@@ -62,8 +62,10 @@ void ReadEvents(TableReader& unit_reader, Unit& unit, std::span<const HandlerBin
       if (h.name == handler_name) handler = &h;
     }
     if (handler == nullptr || handler->routine == nullptr) {
-      entry.Fail("event `" + event_name + "` names the handler \"" + handler_name +
-                 "\", which the program does not have");
+      std::string what = "event `" + event_name + "` names the handler \"";
+      what += handler_name;
+      what += "\", which the program does not have";
+      entry.Fail(what);
     }
     unit.events.push_back(EventBinding{event->number, handler_name, handler->routine});
   }

@@ -69,7 +69,8 @@ TEST_F(BannerPictureTest, ThePictureIsCutByTheClientAreasEdges) {
   ASSERT_TRUE(decoded.ok()) << decoded.error;
   const auto& pic = decoded.picture;
   auto picture_at = [&](int x, int y) {
-    const std::uint8_t* bgr = &pic.pixels[static_cast<size_t>(y) * pic.stride + x * 3];
+    const std::uint8_t* bgr =
+        &pic.pixels[static_cast<size_t>(y) * pic.stride + static_cast<size_t>(x) * 3];
     return RGB(bgr[2], bgr[1], bgr[0]);
   };
   int mismatches = 0;

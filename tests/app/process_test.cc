@@ -20,7 +20,6 @@ extern char** environ;
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::Not;
 
 struct ChildResult {
   int exit_code = -1000;  // as a POSIX parent sees it: 0..255
@@ -57,6 +56,7 @@ ChildResult RunChild(const std::vector<std::string>& args) {
   std::vector<std::string> argv_strings = {TOOL_CHILD_PATH};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argv_strings.size() + 1);
   for (auto& a : argv_strings) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;

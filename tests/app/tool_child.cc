@@ -52,7 +52,7 @@ void Say(const std::string& line) {
   std::fflush(stdout);
 }
 
-std::string OneLine(std::string text) {
+std::string OneLine(const std::string& text) {
   std::string out;
   for (char c : text) {
     if (c == '\r') continue;

@@ -117,7 +117,7 @@ inline std::string SettingsText(Settings settings, const Settings& overrides) {
     if (!replaced) settings.emplace_back(key, value);
   }
   std::string text = "[window.unit.settings]\n";
-  for (const auto& [key, value] : settings) text += key + " = " + value + "\n";
+  for (const auto& [key, value] : settings) text.append(key).append(" = ").append(value) += "\n";
   return text;
 }
 

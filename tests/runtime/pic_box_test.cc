@@ -43,7 +43,8 @@ TEST_F(PicBoxTest, ShowsThePictureAtNaturalSizeWithTheBackgroundAround) {
     GetClientRect(MainWindow(), &client);
     for (int y = 0; y < std::min<int>(pic.height, client.bottom); y += 7) {
       for (int x = 0; x < pic.width; x += 11) {
-        const std::uint8_t* bgr = &pic.pixels[static_cast<size_t>(y) * pic.stride + x * 3];
+        const std::uint8_t* bgr =
+            &pic.pixels[static_cast<size_t>(y) * pic.stride + static_cast<size_t>(x) * 3];
         ++checked;
         if (pixels.At(x, y) != RGB(bgr[2], bgr[1], bgr[0])) ++mismatches;
       }

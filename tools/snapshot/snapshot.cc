@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   std::vector<host::HeadlessHost::Driver> steps;
   for (const auto& step : options.steps) {
     std::string error = AddStep(step, &steps);
-    if (!error.empty()) return Usage((step + ": " + error).c_str());
+    if (!error.empty()) return Usage(("step " + step).append(": ").append(error).c_str());
   }
 
   std::string write_error;
