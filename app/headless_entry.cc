@@ -1,3 +1,4 @@
+// The headless entry: the platform attached to the given host around one run of a program.
 #include "headless_entry.h"
 
 #include "start_routine.h"

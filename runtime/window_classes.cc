@@ -1,3 +1,5 @@
+// The registry of the runtime's private classes: what this program registered, so shutdown
+// unregisters exactly those.
 #include "window_classes.h"
 
 #include <string>

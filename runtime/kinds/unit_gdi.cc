@@ -1,3 +1,4 @@
+// Colours, brushes, fonts and text formats from a unit's settings.
 #include "kinds/unit_gdi.h"
 
 #include <string>

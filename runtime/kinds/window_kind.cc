@@ -1,3 +1,5 @@
+// Building the window's own unit: class, styles, centred position, exact size, icons and
+// font; and its painting.
 #include "kinds/window_kind.h"
 
 #include "kinds/kinds.h"
