@@ -24,7 +24,7 @@ namespace form_test {
 
 using Settings = std::vector<std::pair<std::string, std::string>>;  // key, TOML value
 
-struct UnitSpec {
+struct TestUnit {
   std::string kind;
   std::uint32_t id;
   int left, top, width, height;
@@ -122,7 +122,7 @@ inline std::string SettingsText(Settings settings, const Settings& overrides) {
 }
 
 // One window MainWindowId of 400 x 300 with the units given.
-inline std::string FormText(const std::vector<UnitSpec>& units, const Settings& window = {}) {
+inline std::string FormText(const std::vector<TestUnit>& units, const Settings& window = {}) {
   std::string text =
       "[[window]]\nid = 0x52010001\n\n[[window.unit]]\nid = 1\nkind = \"window\"\n"
       "name = \"\"\nLeft = 0\nTop = 0\nWidth = 400\nHeight = 300\nVisible = true\n"

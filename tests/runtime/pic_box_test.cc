@@ -19,7 +19,7 @@ std::span<const std::uint8_t> Resource(const char* name) {
 }
 
 std::string PicBoxForm(const char* picture) {
-  UnitSpec box{"PicBox", 31, 0, 0, 740, 250};
+  TestUnit box{"PicBox", 31, 0, 0, 740, 250};
   box.settings = {{"Picture", std::string("\"") + picture + "\""}};
   return FormText({box}, {});
 }

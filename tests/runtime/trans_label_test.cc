@@ -13,9 +13,9 @@ constexpr std::uint32_t kBannerId = 21;
 
 // A red label from y 100 to 160 and, above it in z-order, the banner from y 90 to 130.
 std::string BannerOverRedLabel(const std::string& text) {
-  UnitSpec banner{"TransLabel", kBannerId, 10, 90, 300, 40};
+  TestUnit banner{"TransLabel", kBannerId, 10, 90, 300, 40};
   banner.settings = {{"Text", "\"" + text + "\""}};
-  UnitSpec label{"Label", 22, 0, 100, 400, 60};
+  TestUnit label{"Label", 22, 0, 100, 400, 60};
   label.settings = {{"Text", "\"\""}, {"BackColor", "0x0000FF"}};
   return FormText({banner, label});
 }

@@ -58,9 +58,9 @@ TEST_F(WindowKeysTest, TabFollowsTabOrderAndLaterUnitsFirstAmongEquals) {
 }
 
 TEST_F(WindowKeysTest, HiddenAndDisabledStopsAreSkipped) {
-  UnitSpec hidden{"Button", 12, 10, 50, 80, 30, true, 1};
+  TestUnit hidden{"Button", 12, 10, 50, 80, 30, true, 1};
   hidden.visible = false;
-  UnitSpec disabled{"EditBox", 14, 10, 130, 80, 30, true, 0};
+  TestUnit disabled{"EditBox", 14, 10, 130, 80, 30, true, 0};
   disabled.disabled = true;
   const std::string form = FormText({
       {"Button", 11, 10, 10, 80, 30, true, 2},
@@ -72,12 +72,12 @@ TEST_F(WindowKeysTest, HiddenAndDisabledStopsAreSkipped) {
 }
 
 TEST_F(WindowKeysTest, EnterPressesTheFocusedOrTheFirstEnabledDefaultButton) {
-  UnitSpec disabled_default{"Button", 11, 10, 10, 80, 30, true, 0, true};
+  TestUnit disabled_default{"Button", 11, 10, 10, 80, 30, true, 0, true};
   disabled_default.settings = {{"ButtonType", "\"Default\""}};
   disabled_default.events = ClickBy("OnA");
-  UnitSpec ordinary{"Button", 12, 10, 50, 80, 30, true, 0};
+  TestUnit ordinary{"Button", 12, 10, 50, 80, 30, true, 0};
   ordinary.events = ClickBy("OnB");
-  UnitSpec first_default{"Button", 13, 10, 90, 80, 30, true, 0};
+  TestUnit first_default{"Button", 13, 10, 90, 80, 30, true, 0};
   first_default.settings = {{"ButtonType", "\"Default\""}};
   first_default.events = ClickBy("OnC");
   // Tab order: the field 14, then 13, 12 (11 is disabled).
@@ -109,7 +109,7 @@ TEST_F(WindowKeysTest, EnterPressesTheFocusedOrTheFirstEnabledDefaultButton) {
 }
 
 TEST_F(WindowKeysTest, EnterMovesTheFocusWhenTheWindowSaysSo) {
-  UnitSpec button{"Button", 11, 10, 10, 80, 30, true, 0};
+  TestUnit button{"Button", 11, 10, 10, 80, 30, true, 0};
   button.events = ClickBy("OnA");
   const std::string form =
       FormText({button, {"EditBox", 12, 100, 10, 200, 30, true, 0}}, {{"EnterMovesFocus", "true"}});
@@ -119,7 +119,7 @@ TEST_F(WindowKeysTest, EnterMovesTheFocusWhenTheWindowSaysSo) {
 }
 
 TEST_F(WindowKeysTest, KeysWithCtrlOrAltOrShiftAreNotTheWindows) {
-  UnitSpec default_button{"Button", 11, 10, 10, 80, 30, true, 0};
+  TestUnit default_button{"Button", 11, 10, 10, 80, 30, true, 0};
   default_button.settings = {{"ButtonType", "\"Default\""}};
   default_button.events = ClickBy("OnA");
   const std::string form = FormText({default_button, {"Button", 12, 10, 50, 80, 30, true, 0}});
