@@ -44,6 +44,9 @@ void PlatformShutdown() {
     pixman_image_unref(s.scratch_image);
   }
   s = user::UserState{};
+  // Objects the program left behind (brushes, fonts, regions, private faces) go with the
+  // session, so a later session starts as clean as a new process.
+  gdi::ShutdownGdi();
 }
 
 void PlatformStartup(host::Host* host) {
