@@ -54,7 +54,7 @@ constexpr std::pair<int, int> kOtherScanCodes[] = {
     {0x6D, 0x4A},              // VK_SUBTRACT
     {0x6E, 0x53},              // VK_DECIMAL
     {0x6F, kExtended | 0x35},  // VK_DIVIDE
-    {0x90, 0x45},              // VK_NUMLOCK
+    {0x90, kExtended | 0x45},  // VK_NUMLOCK
     {0x91, 0x46},              // VK_SCROLL
     {0xA0, 0x2A},              // VK_LSHIFT
     {0xA1, 0x36},              // VK_RSHIFT

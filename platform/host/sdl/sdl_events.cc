@@ -1,0 +1,235 @@
+// The SDL host's input side: waiting for SDL's events and turning them into host events in
+// screen coordinates, for windows that still exist.
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_keymap.h"
+#include "host/sdl/sdl_window.h"
+#include "host/sdl/utf8_text.h"
+
+namespace host {
+namespace {
+
+Event HostGone() {
+  Event event;
+  event.type = Event::Type::kHostGone;
+  return event;
+}
+
+bool MapButton(Uint8 sdl_button, MouseButton* button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT:
+      *button = MouseButton::kLeft;
+      return true;
+    case SDL_BUTTON_RIGHT:
+      *button = MouseButton::kRight;
+      return true;
+    case SDL_BUTTON_MIDDLE:
+      *button = MouseButton::kMiddle;
+      return true;
+    default:
+      return false;  // the side buttons: nothing here uses them
+  }
+}
+
+}  // namespace
+
+bool SdlHost::TakePending(Event* event) {
+  if (pending_.empty()) return false;
+  *event = std::move(pending_.front());
+  pending_.pop_front();
+  return true;
+}
+
+void SdlHost::Translate(const SDL_Event& e) {
+  // SDL names the window an event belongs to; one that is gone gets nothing.
+  auto window_of = [this](Uint32 sdl_id, Window** window) {
+    *window = nullptr;
+    if (sdl_id == 0) return true;
+    *window = FindBySdlId(sdl_id);
+    return *window != nullptr;
+  };
+  Window* window = nullptr;
+  Event out;
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (!window_of(e.key.windowID, &window)) return;
+      WindowsKey key = MapSdlKey(e.key.keysym);
+      if (key.vk == 0) return;
+      out.type = e.type == SDL_KEYDOWN ? Event::Type::kKeyDown : Event::Type::kKeyUp;
+      out.key = key.vk;
+      out.scan_code = key.scan_code;
+      out.repeat = e.key.repeat != 0;
+      out.modifiers = MapSdlModifiers(e.key.keysym.mod);
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      if (!window_of(e.text.windowID, &window)) return;
+      out.type = Event::Type::kTextInput;
+      out.text = KeepValidUtf8(e.text.text);
+      if (out.text.empty()) return;
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      if (!window_of(e.motion.windowID, &window)) return;
+      out.type = Event::Type::kMouseMove;
+      out.x = e.motion.x;
+      out.y = e.motion.y;
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (!window_of(e.button.windowID, &window)) return;
+      if (!MapButton(e.button.button, &out.button)) return;
+      out.type = e.type == SDL_MOUSEBUTTONDOWN ? Event::Type::kMouseDown : Event::Type::kMouseUp;
+      out.x = e.button.x;
+      out.y = e.button.y;
+      out.clicks = std::max<int>(e.button.clicks, 1);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (!window_of(e.wheel.windowID, &window)) return;
+      float notches = e.wheel.preciseY;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      out.type = Event::Type::kMouseWheel;
+      out.wheel_delta = static_cast<int>(std::lround(notches * 120.0f));
+      if (out.wheel_delta == 0) return;
+      out.x = e.wheel.mouseX;
+      out.y = e.wheel.mouseY;
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      TranslateWindowEvent(e.window);
+      return;
+    default:
+      // SDL_QUIT among them: the windows' own close requests say when the program ends.
+      return;
+  }
+  switch (out.type) {
+    case Event::Type::kMouseMove:
+    case Event::Type::kMouseDown:
+    case Event::Type::kMouseUp:
+    case Event::Type::kMouseWheel:
+      // SDL reports window coordinates (outside the window too while the mouse is held or
+      // captured); the platform wants the screen's.
+      if (window != nullptr) {
+        out.x += window->bounds.x;
+        out.y += window->bounds.y;
+      } else {
+        SDL_GetGlobalMouseState(&out.x, &out.y);
+      }
+      out.modifiers = MapSdlModifiers(static_cast<Uint16>(SDL_GetModState()));
+      break;
+    default:
+      break;
+  }
+  out.window = window != nullptr ? window->id : 0;
+  pending_.push_back(std::move(out));
+}
+
+void SdlHost::TranslateWindowEvent(const SDL_WindowEvent& e) {
+  Window* window = FindBySdlId(e.windowID);
+  if (window == nullptr) return;
+  Event out;
+  out.window = window->id;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_MOVED:
+      // The echo of a move the platform asked for is no news to it.
+      if (e.data1 == window->bounds.x && e.data2 == window->bounds.y) return;
+      window->bounds.x = e.data1;
+      window->bounds.y = e.data2;
+      out.type = Event::Type::kMoved;
+      out.x = e.data1;
+      out.y = e.data2;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      // The X server keeps no pixels of a covered window, and a new size brings a new
+      // surface: both are shown again from the kept copy.
+      Rect all{0, 0, window->width, window->height};
+      if (window->visible) ShowKeptPixels(window, &all, 1);
+      return;
+    }
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      out.type = Event::Type::kFocusGained;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      out.type = Event::Type::kFocusLost;
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      out.type = Event::Type::kCloseRequest;
+      break;
+    default:
+      return;
+  }
+  pending_.push_back(std::move(out));
+}
+
+bool SdlHost::WaitEvent(Event* event, int timeout_ms) {
+  if (event == nullptr) return false;
+  if (TakePending(event)) return true;
+  const bool timed = timeout_ms >= 0;
+  const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(std::max(timeout_ms, 0));
+  auto remaining = [&] {
+    if (!timed) return -1;
+    std::uint64_t now = NowMs();
+    return now >= deadline ? 0 : static_cast<int>(deadline - now);
+  };
+  while (true) {
+    if (!Usable()) {
+      pending_.clear();
+      *event = HostGone();
+      return true;
+    }
+    SDL_Event e;
+    if (x11_.attached()) {
+      // Take what SDL has, then sleep on the X connection until it has more.
+      while (SDL_PollEvent(&e) != 0 && Usable()) {
+        Translate(e);
+        if (TakePending(event)) return true;
+      }
+      if (!Usable()) continue;
+      if (timed && remaining() == 0) return false;
+      if (!x11_.WaitReadable(remaining())) return false;
+      continue;
+    }
+    int got = timed ? SDL_WaitEventTimeout(&e, remaining()) : SDL_WaitEvent(&e);
+    if (got != 0) {
+      Translate(e);
+      if (TakePending(event)) return true;
+    } else if (!timed) {
+      // An endless wait that ends without an event: SDL has lost its event source.
+      gone_ = true;
+      continue;
+    }
+    if (timed && remaining() == 0) return false;
+  }
+}
+
+bool SdlHost::PollEvent(Event* event) {
+  if (event == nullptr) return false;
+  if (TakePending(event)) return true;
+  auto report_gone_once = [&] {
+    pending_.clear();
+    if (gone_reported_) return false;
+    gone_reported_ = true;
+    *event = HostGone();
+    return true;
+  };
+  if (!Usable()) return report_gone_once();
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) {
+    if (!Usable()) return report_gone_once();
+    Translate(e);
+    if (TakePending(event)) return true;
+  }
+  if (!Usable()) return report_gone_once();
+  return false;
+}
+
+}  // namespace host

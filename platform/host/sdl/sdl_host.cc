@@ -1,0 +1,433 @@
+// The SDL host's display side: starting SDL, the windows (placement, showing, stacking,
+// focus, titles, icons), presenting pixels, cursors, text input, the clipboard and the
+// platform's hit test.
+
+#include "host/sdl/sdl_host.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "host/sdl/sdl_window.h"
+#include "host/sdl/utf8_text.h"
+
+namespace host {
+namespace {
+
+constexpr std::uint32_t kUnpainted = 0xFF000000;
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  int left = std::max(a.x, b.x);
+  int top = std::max(a.y, b.y);
+  int right = std::min(a.x + a.width, b.x + b.width);
+  int bottom = std::min(a.y + a.height, b.y + b.height);
+  if (right <= left || bottom <= top) return Rect{};
+  return Rect{left, top, right - left, bottom - top};
+}
+
+SDL_SystemCursor SystemCursorFor(CursorShape shape) {
+  switch (shape) {
+    case CursorShape::kIBeam:
+      return SDL_SYSTEM_CURSOR_IBEAM;
+    case CursorShape::kWait:
+      return SDL_SYSTEM_CURSOR_WAIT;
+    case CursorShape::kSizeAll:
+      return SDL_SYSTEM_CURSOR_SIZEALL;
+    case CursorShape::kNo:
+      return SDL_SYSTEM_CURSOR_NO;
+    case CursorShape::kHand:
+      return SDL_SYSTEM_CURSOR_HAND;
+    case CursorShape::kArrow:
+      break;
+  }
+  return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+// SDL wants straight alpha; the platform's icons are premultiplied.
+std::uint32_t Unpremultiply(std::uint32_t p) {
+  std::uint32_t a = p >> 24;
+  if (a == 0) return 0;
+  if (a == 0xFF) return p;
+  auto channel = [a](std::uint32_t c) {
+    return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
+  };
+  return a << 24 | channel((p >> 16) & 0xFF) << 16 | channel((p >> 8) & 0xFF) << 8 |
+         channel(p & 0xFF);
+}
+
+bool UsableView(const PixelsView& view) {
+  return view.pixels != nullptr && view.width > 0 && view.height > 0 &&
+         view.stride_bytes >= view.width * static_cast<int>(sizeof(std::uint32_t));
+}
+
+const std::uint32_t* RowOf(const PixelsView& view, int y) {
+  return reinterpret_cast<const std::uint32_t*>(
+      reinterpret_cast<const unsigned char*>(view.pixels) +
+      static_cast<std::ptrdiff_t>(y) * view.stride_bytes);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A desktop tool: Ctrl+C in a terminal ends it as usual, the screen saver may run, other
+  // windows keep their compositing, and a click on an inactive window is not swallowed.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The platform decides when the program ends, from the windows' close requests.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  const char* failure = nullptr;
+  std::string reason;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    reason = SDL_GetError();
+    failure = reason.c_str();
+  } else {
+    // Where no display answers, SDL settles for a surface in memory; that is no display for
+    // a desktop tool.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+      reason = "no X11 or Wayland display answered (SDL found only its " + driver + " driver)";
+      failure = reason.c_str();
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  }
+  if (failure != nullptr) {
+    if (error != nullptr) {
+      *error = std::string("cannot open a display: ") + failure +
+               ". Run the program in a desktop session, or set DISPLAY to a running X server "
+               "(for example one started with Xvfb).";
+    }
+    SDL_Quit();
+    return nullptr;
+  }
+  // SDL starts with text input on; the platform turns it on where a text field has the
+  // focus.
+  SDL_StopTextInput();
+  return std::unique_ptr<SdlHost>(new SdlHost());
+}
+
+SdlHost::SdlHost() = default;
+
+SdlHost::~SdlHost() {
+  // With the display lost, SDL's shutdown would wait for the dead connection for ever; the
+  // process is ending anyway.
+  if (!Usable()) return;
+  for (auto& [id, window] : windows_) {
+    X11Display::BlockingCall blocking(x11_);
+    SDL_DestroyWindow(window->sdl);
+  }
+  windows_.clear();
+  for (SDL_Cursor*& cursor : cursors_) {
+    if (cursor != nullptr) SDL_FreeCursor(cursor);
+    cursor = nullptr;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
+}
+
+bool SdlHost::Usable() {
+  if (!gone_ && x11_.lost()) gone_ = true;
+  return !gone_;
+}
+
+SdlHost::Window* SdlHost::Find(WindowId id) const {
+  auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+SdlHost::Window* SdlHost::FindBySdlId(Uint32 sdl_id) const {
+  auto it = by_sdl_id_.find(sdl_id);
+  return it == by_sdl_id_.end() ? nullptr : Find(it->second);
+}
+
+SDL_Window* SdlHost::SdlWindow(WindowId id) const {
+  Window* window = Find(id);
+  return window == nullptr ? nullptr : window->sdl;
+}
+
+int SdlHost::ScreenWidth() const {
+  SDL_Rect r;
+  if (!gone_ && SDL_GetDisplayBounds(0, &r) == 0) last_screen_ = Rect{r.x, r.y, r.w, r.h};
+  return last_screen_.width;
+}
+
+int SdlHost::ScreenHeight() const {
+  SDL_Rect r;
+  if (!gone_ && SDL_GetDisplayBounds(0, &r) == 0) last_screen_ = Rect{r.x, r.y, r.w, r.h};
+  return last_screen_.height;
+}
+
+std::uint64_t SdlHost::NowMs() const { return SDL_GetTicks64(); }
+
+WindowId SdlHost::CreateWindow(const WindowSpec& spec) {
+  if (!Usable()) return 0;
+  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+  if (spec.role == WindowRole::kPopup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+  // SDL has no empty windows; a zero-sized one is shown as one pixel.
+  int width = std::max(spec.bounds.width, 1);
+  int height = std::max(spec.bounds.height, 1);
+  SDL_Window* sdl =
+      SDL_CreateWindow(spec.title.c_str(), spec.bounds.x, spec.bounds.y, width, height, flags);
+  if (sdl == nullptr) return 0;
+  x11_.Attach(sdl);
+
+  auto window = std::make_unique<Window>();
+  window->id = next_id_++;
+  window->sdl = sdl;
+  window->sdl_id = SDL_GetWindowID(sdl);
+  window->x_window = x11_.XWindowOf(sdl);
+  window->bounds = spec.bounds;
+  window->role = spec.role;
+  window->host = this;
+  WindowId id = window->id;
+  by_sdl_id_[window->sdl_id] = id;
+  windows_.emplace(id, std::move(window));
+  return id;
+}
+
+void SdlHost::DestroyWindow(WindowId id) {
+  auto it = windows_.find(id);
+  if (it == windows_.end()) return;
+  std::unique_ptr<Window> window = std::move(it->second);
+  windows_.erase(it);
+  by_sdl_id_.erase(window->sdl_id);
+  pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                [id](const Event& e) { return e.window == id; }),
+                 pending_.end());
+  if (!Usable()) return;
+  X11Display::BlockingCall blocking(x11_);
+  SDL_DestroyWindow(window->sdl);
+}
+
+void SdlHost::SetWindowBounds(WindowId id, const Rect& bounds) {
+  Window* window = Find(id);
+  if (window == nullptr || !Usable()) return;
+  Rect old = window->bounds;
+  window->bounds = bounds;
+  if (old.x != bounds.x || old.y != bounds.y)
+    SDL_SetWindowPosition(window->sdl, bounds.x, bounds.y);
+  if (old.width != bounds.width || old.height != bounds.height) {
+    SDL_SetWindowSize(window->sdl, std::max(bounds.width, 1), std::max(bounds.height, 1));
+  }
+}
+
+void SdlHost::ShowWindow(WindowId id, bool visible) {
+  Window* window = Find(id);
+  if (window == nullptr || window->visible == visible || !Usable()) return;
+  window->visible = visible;
+  if (window->role == WindowRole::kPopup && x11_.attached() && !x11_.WindowManagerRunning()) {
+    // Without a window manager SDL focuses every window it shows; a menu must leave the
+    // focus with its owner.
+    x11_.Map(window->x_window, visible);
+  } else {
+    X11Display::BlockingCall blocking(x11_);
+    if (visible) {
+      SDL_ShowWindow(window->sdl);
+    } else {
+      SDL_HideWindow(window->sdl);
+    }
+  }
+  if (visible && window->width > 0) {
+    // Pixels presented while the window was hidden were only kept; show them now rather than
+    // waiting for the exposure to come round.
+    Rect all{0, 0, window->width, window->height};
+    ShowKeptPixels(window, &all, 1);
+  }
+}
+
+void SdlHost::RaiseWindow(WindowId id, bool activate) {
+  Window* window = Find(id);
+  if (window == nullptr || !Usable()) return;
+  // Popups (menus) never take the focus from their owner.
+  if (!activate || window->role == WindowRole::kPopup) {
+    if (x11_.attached()) {
+      x11_.Raise(window->x_window);
+    } else {
+      SDL_RaiseWindow(window->sdl);
+    }
+    return;
+  }
+  // SDL asks the window manager to raise and activate; with none running the X server
+  // gives the focus only when told directly.
+  SDL_RaiseWindow(window->sdl);
+  if (window->visible && x11_.attached() && !x11_.WindowManagerRunning()) {
+    SDL_SetWindowInputFocus(window->sdl);
+  }
+}
+
+void SdlHost::SetStacking(const WindowId* top_to_bottom, int count) {
+  if (top_to_bottom == nullptr || count <= 0 || !Usable()) return;
+  std::vector<Window*> order;
+  for (int i = 0; i < count; ++i) {
+    Window* window = Find(top_to_bottom[i]);
+    if (window != nullptr && std::find(order.begin(), order.end(), window) == order.end()) {
+      order.push_back(window);
+    }
+  }
+  if (order.size() < 2) return;
+  if (x11_.attached()) {
+    std::vector<unsigned long> x_windows;
+    for (Window* window : order) x_windows.push_back(window->x_window);
+    x11_.Restack(x_windows);
+    return;
+  }
+  // Without X, raising from the bottom up is the only way SDL offers.
+  for (auto it = order.rbegin(); it != order.rend(); ++it) SDL_RaiseWindow((*it)->sdl);
+}
+
+void SdlHost::SetWindowTitle(WindowId id, std::string_view utf8_title) {
+  Window* window = Find(id);
+  if (window == nullptr || !Usable()) return;
+  SDL_SetWindowTitle(window->sdl, std::string(utf8_title).c_str());
+}
+
+void SdlHost::SetWindowIcons(WindowId id, const PixelsView& big, const PixelsView& small) {
+  Window* window = Find(id);
+  if (window == nullptr || !Usable()) return;
+  // SDL takes one image; the window manager scales it for the taskbar and the switcher, so
+  // the larger one serves best.
+  const PixelsView& icon = UsableView(big) ? big : small;
+  if (!UsableView(icon)) return;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  for (int y = 0; y < icon.height; ++y) {
+    const std::uint32_t* from = RowOf(icon, y);
+    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < icon.width; ++x) to[x] = Unpremultiply(from[x]);
+  }
+  SDL_SetWindowIcon(window->sdl, surface);
+  SDL_FreeSurface(surface);
+}
+
+void SdlHost::Present(WindowId id, const PixelsView& surface, const Rect* changed,
+                      int changed_count) {
+  Window* window = Find(id);
+  if (window == nullptr || !UsableView(surface) || changed == nullptr || changed_count <= 0) {
+    return;
+  }
+  if (window->width != surface.width || window->height != surface.height) {
+    window->width = surface.width;
+    window->height = surface.height;
+    window->pixels.assign(static_cast<size_t>(surface.width) * surface.height, kUnpainted);
+  }
+  std::vector<Rect> rects;
+  rects.reserve(changed_count);
+  const Rect whole{0, 0, surface.width, surface.height};
+  for (int i = 0; i < changed_count; ++i) {
+    Rect r = Intersect(changed[i], whole);
+    if (r.width == 0) continue;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      const std::uint32_t* from = RowOf(surface, y) + r.x;
+      std::uint32_t* to = window->pixels.data() + static_cast<size_t>(y) * window->width + r.x;
+      // Opaque, so a window surface with an alpha channel (a compositing visual) shows it.
+      for (int x = 0; x < r.width; ++x) to[x] = from[x] | 0xFF000000u;
+    }
+    rects.push_back(r);
+  }
+  // A hidden window's pixels are only kept; showing it puts them on the screen.
+  if (window->visible && !rects.empty() && Usable()) {
+    ShowKeptPixels(window, rects.data(), static_cast<int>(rects.size()));
+  }
+}
+
+void SdlHost::ShowKeptPixels(Window* window, const Rect* rects, int count) {
+  if (window->width == 0) return;
+  SDL_Surface* target = SDL_GetWindowSurface(window->sdl);
+  if (target == nullptr) return;
+  // The SDL window may not have the kept pixels' size (resized, not yet presented anew).
+  const Rect limit{0, 0, std::min(window->width, target->w), std::min(window->height, target->h)};
+  std::vector<SDL_Rect> shown;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  const int bytes_per_pixel = target->format->BytesPerPixel;
+  for (int i = 0; i < count; ++i) {
+    Rect r = Intersect(rects[i], limit);
+    if (r.width == 0) continue;
+    const std::uint32_t* from =
+        window->pixels.data() + static_cast<size_t>(r.y) * window->width + r.x;
+    unsigned char* to = static_cast<unsigned char*>(target->pixels) +
+                        static_cast<std::ptrdiff_t>(r.y) * target->pitch + r.x * bytes_per_pixel;
+    SDL_ConvertPixels(r.width, r.height, SDL_PIXELFORMAT_ARGB8888, from, window->width * 4,
+                      target->format->format, to, target->pitch);
+    shown.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (!shown.empty()) {
+    SDL_UpdateWindowSurfaceRects(window->sdl, shown.data(), static_cast<int>(shown.size()));
+  }
+}
+
+void SdlHost::SetMouseCapture(bool captured) {
+  if (!Usable()) return;
+  SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlHost::SetCursor(CursorShape shape) {
+  if (!Usable()) return;
+  SDL_Cursor*& cursor = cursors_[static_cast<size_t>(shape)];
+  if (cursor == nullptr) cursor = SDL_CreateSystemCursor(SystemCursorFor(shape));
+  if (cursor != nullptr) SDL_SetCursor(cursor);
+}
+
+void SdlHost::StartTextInput(const Rect& caret) {
+  if (!Usable()) return;
+  if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+  // SDL places the candidate window relative to the window with the keyboard focus.
+  Rect origin;
+  if (SDL_Window* focus = SDL_GetKeyboardFocus()) {
+    if (Window* window = FindBySdlId(SDL_GetWindowID(focus))) origin = window->bounds;
+  }
+  SDL_Rect r{caret.x - origin.x, caret.y - origin.y, std::max(caret.width, 1),
+             std::max(caret.height, 1)};
+  SDL_SetTextInputRect(&r);
+}
+
+void SdlHost::StopTextInput() {
+  if (!Usable()) return;
+  if (SDL_IsTextInputActive()) SDL_StopTextInput();
+}
+
+SDL_HitTestResult SdlHost::HitTestThunk(SDL_Window*, const SDL_Point* point, void* data) {
+  auto* window = static_cast<Window*>(data);
+  if (window == nullptr || window->hit_test == nullptr || point == nullptr) {
+    return SDL_HITTEST_NORMAL;
+  }
+  // Without a window manager nobody would carry out the drag, and the press would be lost:
+  // the platform gets it and moves the window itself.
+  X11Display& x11 = window->host->x11_;
+  if (x11.attached() && !x11.WindowManagerRunning()) return SDL_HITTEST_NORMAL;
+  HitArea area = window->hit_test(window->id, point->x, point->y, window->hit_test_context);
+  return area == HitArea::kCaption ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+void SdlHost::SetHitTest(WindowId id, HitTestFn fn, void* context) {
+  Window* window = Find(id);
+  if (window == nullptr || !Usable()) return;
+  window->hit_test = fn;
+  window->hit_test_context = context;
+  SDL_SetWindowHitTest(window->sdl, fn != nullptr ? HitTestThunk : nullptr, window);
+}
+
+void SdlHost::SetClipboardText(std::string_view utf8) {
+  if (!Usable()) return;
+  SDL_SetClipboardText(std::string(utf8).c_str());
+}
+
+std::string SdlHost::GetClipboardText() {
+  if (!Usable()) return std::string();
+  char* text = SDL_GetClipboardText();
+  std::string result = text != nullptr ? KeepValidUtf8(text) : std::string();
+  SDL_free(text);
+  return result;
+}
+
+bool SdlHost::HasClipboardText() {
+  if (!Usable()) return false;
+  return SDL_HasClipboardText() == SDL_TRUE;
+}
+
+}  // namespace host

@@ -1,0 +1,99 @@
+// The SDL host: the program's windows on a real display.
+//
+// Each top-level window is one borderless SDL window of its whole outer rectangle at its
+// exact screen position (the platform draws the classic frame itself). Its pixels go through
+// SDL's window surface in software: the framebuffer acceleration is switched off before SDL
+// starts, since the accelerated default loads the GL stack for a surface filled by the CPU
+// anyway, costing about 90 ms and 90 MB before the first frame. The host keeps a copy of
+// each window's pixels, so an exposed window is shown again without asking the platform.
+//
+// The window manager drags a window by its caption (SDL's hit test, answered by the
+// platform); where no window manager runs (a bare X server) the press goes to the platform,
+// which moves the window itself. Input method composition is shown by the input method's
+// own window near the caret rectangle; the committed text arrives as kTextInput.
+#pragma once
+
+#include <SDL2/SDL_events.h>
+#include <SDL2/SDL_mouse.h>
+#include <SDL2/SDL_video.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+#include "host/sdl/x11_display.h"
+
+namespace host {
+
+class SdlHost final : public Host {
+ public:
+  // Opens the display. Returns null, with *error saying what failed and what to do, when
+  // no display can be opened.
+  static std::unique_ptr<SdlHost> Create(std::string* error);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // The SDL window behind a host window (tests look at it); null for an unknown id.
+  SDL_Window* SdlWindow(WindowId id) const;
+  // The display connection is gone: every wait reports kHostGone.
+  bool Gone() const { return gone_; }
+
+  // ---- Host ----
+  int ScreenWidth() const override;
+  int ScreenHeight() const override;
+  std::uint64_t NowMs() const override;
+  WindowId CreateWindow(const WindowSpec& spec) override;
+  void DestroyWindow(WindowId id) override;
+  void SetWindowBounds(WindowId id, const Rect& bounds) override;
+  void ShowWindow(WindowId id, bool visible) override;
+  void RaiseWindow(WindowId id, bool activate) override;
+  void SetStacking(const WindowId* top_to_bottom, int count) override;
+  void SetWindowTitle(WindowId id, std::string_view utf8_title) override;
+  void SetWindowIcons(WindowId id, const PixelsView& big, const PixelsView& small) override;
+  void Present(WindowId id, const PixelsView& surface, const Rect* changed,
+               int changed_count) override;
+  bool WaitEvent(Event* event, int timeout_ms) override;
+  bool PollEvent(Event* event) override;
+  void SetMouseCapture(bool captured) override;
+  void SetCursor(CursorShape shape) override;
+  void StartTextInput(const Rect& caret) override;
+  void StopTextInput() override;
+  void SetHitTest(WindowId id, HitTestFn fn, void* context) override;
+  void SetClipboardText(std::string_view utf8) override;
+  std::string GetClipboardText() override;
+  bool HasClipboardText() override;
+
+ private:
+  struct Window;
+  SdlHost();
+
+  Window* Find(WindowId id) const;
+  Window* FindBySdlId(Uint32 sdl_id) const;
+  // Whether SDL may be called: false once the display is lost.
+  bool Usable();
+  // Copies rectangles of the kept pixels to the window's SDL surface and shows them.
+  void ShowKeptPixels(Window* window, const Rect* rects, int count);
+  // Turns one SDL event into host events at the back of pending_.
+  void Translate(const SDL_Event& e);
+  void TranslateWindowEvent(const SDL_WindowEvent& e);
+  bool TakePending(Event* event);
+  static SDL_HitTestResult HitTestThunk(SDL_Window* sdl, const SDL_Point* point, void* data);
+
+  X11Display x11_;
+  std::map<WindowId, std::unique_ptr<Window>> windows_;
+  std::map<Uint32, WindowId> by_sdl_id_;
+  WindowId next_id_ = 1;
+  std::deque<Event> pending_;
+  std::array<SDL_Cursor*, 6> cursors_{};
+  bool text_input_on_ = false;
+  bool gone_ = false;
+  bool gone_reported_ = false;
+  mutable Rect last_screen_{0, 0, 1920, 1080};
+};
+
+}  // namespace host

@@ -1,0 +1,27 @@
+// The SDL host's record of one top-level window, shared by the host's files.
+#pragma once
+
+#include <vector>
+
+#include "host/sdl/sdl_host.h"
+
+namespace host {
+
+struct SdlHost::Window {
+  WindowId id = 0;
+  SDL_Window* sdl = nullptr;
+  Uint32 sdl_id = 0;
+  unsigned long x_window = 0;  // 0 when SDL does not run on X11
+  Rect bounds;
+  WindowRole role = WindowRole::kNormal;
+  bool visible = false;
+  // The last presented pixels (opaque 0xFFRRGGBB), kept for exposures.
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  HitTestFn hit_test = nullptr;
+  void* hit_test_context = nullptr;
+  SdlHost* host = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,40 @@
+// Text from the display keeps its well-formed characters and loses the rest.
+
+#include "host/sdl/utf8_text.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+struct Utf8Case {
+  const char* what;
+  std::string in;
+  std::string out;
+};
+
+class KeepValidUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(KeepValidUtf8Test, DropsOnlyTheBadBytes) {
+  EXPECT_EQ(KeepValidUtf8(GetParam().in), GetParam().out) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, KeepValidUtf8Test,
+    ::testing::Values(Utf8Case{"ASCII", "Plate 12", "Plate 12"},
+                      Utf8Case{"Chinese and a middle dot", "粤B·沪A", "粤B·沪A"},
+                      Utf8Case{"four bytes", "a\xF0\x9F\x98\x80z", "a\xF0\x9F\x98\x80z"},
+                      Utf8Case{"empty", "", ""}, Utf8Case{"stray continuation", "a\x80z", "az"},
+                      Utf8Case{"cut at the end", "a\xE7\xB2", "a"},
+                      Utf8Case{"cut in the middle",
+                               "\xE7\xB2"
+                               "B",
+                               "B"},
+                      Utf8Case{"overlong slash", "\xC0\xAF/", "/"},
+                      Utf8Case{"overlong three bytes", "\xE0\x80\xAF", ""},
+                      Utf8Case{"surrogate", "\xED\xA0\x80x", "x"},
+                      Utf8Case{"past U+10FFFF", "\xF4\x90\x80\x80x", "x"},
+                      Utf8Case{"lead bytes that never start", "\xF8\xFF\xFEx", "x"}));
+
+}  // namespace
+}  // namespace host

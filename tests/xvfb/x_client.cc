@@ -1,0 +1,62 @@
+// Xlib calls of the tests.
+
+#include "xvfb/x_client.h"
+
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace xvfb {
+
+unsigned long XWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return 0;
+  }
+  return info.info.x11.window;
+}
+
+bool SendDeleteWindow(const std::string& display_name, unsigned long window) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return false;
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  message.xclient.data.l[1] = CurrentTime;
+  Status sent = XSendEvent(display, window, False, NoEventMask, &message);
+  XCloseDisplay(display);
+  return sent != 0;
+}
+
+bool MapCharactersToSpareKeys(const std::string& display_name, std::u32string_view characters) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return false;
+  int min_code = 0;
+  int max_code = 0;
+  XDisplayKeycodes(display, &min_code, &max_code);
+  int per_code = 0;
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(min_code),
+                                    max_code - min_code + 1, &per_code);
+  size_t next = 0;
+  for (int code = max_code; code >= min_code && next < characters.size(); --code) {
+    const KeySym* syms = map + static_cast<size_t>(code - min_code) * per_code;
+    bool empty = true;
+    for (int i = 0; i < per_code; ++i) empty = empty && syms[i] == NoSymbol;
+    if (!empty) continue;
+    // Latin-1 keysyms are the code point; the rest of Unicode is the code point plus
+    // 0x01000000.
+    char32_t c = characters[next++];
+    KeySym sym = c < 0x100 ? c : 0x01000000 + c;
+    KeySym both[2] = {sym, sym};
+    XChangeKeyboardMapping(display, code, 2, both, 1);
+  }
+  XFree(map);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return next == characters.size();
+}
+
+}  // namespace xvfb

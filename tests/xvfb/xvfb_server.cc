@@ -1,0 +1,257 @@
+// Starting and stopping Xvfb, and running X tools against it.
+
+#include "xvfb/xvfb_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace xvfb {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<char*> ArgvOf(const std::vector<std::string>& argv) {
+  std::vector<char*> out;
+  for (const std::string& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+// Waits for pid up to limit; true with *status when it ended.
+bool WaitFor(pid_t pid, std::chrono::milliseconds limit, int* status) {
+  auto deadline = Clock::now() + limit;
+  while (true) {
+    pid_t r = waitpid(pid, status, WNOHANG);
+    if (r == pid) return true;
+    if (r < 0 && errno != EINTR) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void StopProcess(pid_t pid) {
+  int status = 0;
+  kill(pid, SIGTERM);
+  if (!WaitFor(pid, std::chrono::seconds(3), &status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+}
+
+int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+enum class ErrorOutput { kOurs, kDiscarded };
+
+// Spawns argv with stdin from a pipe (fed `input`, then closed) and stdout to a pipe whose
+// read end is returned in *out_fd.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& input, int* out_fd,
+            ErrorOutput errors = ErrorOutput::kOurs) {
+  int in_pipe[2];
+  int out_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) != 0) return -1;
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+    close(in_pipe[0]);
+    close(in_pipe[1]);
+    return -1;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  if (errors == ErrorOutput::kDiscarded) {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  pid_t pid = -1;
+  std::vector<char*> args = ArgvOf(argv);
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  if (!input.empty() && pid > 0) {
+    // Small inputs only (a line of text): the pipe's buffer holds them.
+    ssize_t ignored = write(in_pipe[1], input.data(), input.size());
+    (void)ignored;
+  }
+  close(in_pipe[1]);
+  *out_fd = out_pipe[0];
+  return pid;
+}
+
+void ReadAvailable(int fd, std::string* out) {
+  char buffer[4096];
+  while (true) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      out->append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+}  // namespace
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::string dirs = path;
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool Server::Available() { return OnPath("Xvfb"); }
+
+bool Server::Start(int width, int height, std::string* error) {
+  Stop();
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    *error = std::string("cannot make a pipe for Xvfb: ") + std::strerror(errno);
+    return false;
+  }
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  // Prepared before fork: the child only calls what is safe between fork and exec.
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen", "0",
+                                   screen, "-nolisten",  "tcp", "-noreset"};
+  std::vector<char*> args = ArgvOf(argv);
+  const pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    *error = std::string("cannot start Xvfb: ") + std::strerror(errno);
+    return false;
+  }
+  if (pid == 0) {
+    // The server must not outlive the test, even one that crashes, nor hold the test's
+    // output open (ctest waits for it to close).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    if (fds[1] == 3) {
+      fcntl(3, F_SETFD, 0);
+    } else {
+      dup2(fds[1], 3);
+    }
+    close_range(4, ~0U, 0);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  pid_ = pid;
+
+  // Xvfb writes its display number followed by a newline once it accepts connections.
+  std::string number;
+  auto deadline = Clock::now() + std::chrono::seconds(15);
+  while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[32];
+    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    number.append(buffer, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) {
+    Stop();
+    *error = "Xvfb did not report a display number within 15 seconds";
+    return false;
+  }
+  number.resize(number.find('\n'));
+  display_ = ":" + number;
+  setenv("DISPLAY", display_.c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  // A private display has no session bus; without this, D-Bus clients (SDL's input-method
+  // and screen-saver code) try to launch one through X and libdbus leaks on that path.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  return true;
+}
+
+void Server::Stop() {
+  if (pid_ <= 0) return;
+  StopProcess(pid_);
+  pid_ = -1;
+}
+
+CommandResult Run(const std::vector<std::string>& argv, const std::string& input,
+                  std::chrono::milliseconds limit) {
+  CommandResult result;
+  int out_fd = -1;
+  pid_t pid = Spawn(argv, input, &out_fd);
+  if (pid <= 0) {
+    if (out_fd >= 0) close(out_fd);
+    return result;
+  }
+  auto deadline = Clock::now() + limit;
+  bool killed = false;
+  while (true) {
+    pollfd p{out_fd, POLLIN, 0};
+    int ready = poll(&p, 1, 50);
+    if (ready > 0) {
+      char buffer[4096];
+      ssize_t n = read(out_fd, buffer, sizeof buffer);
+      if (n > 0) {
+        result.output.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      if (n == 0) break;
+    }
+    if (Clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+  }
+  close(out_fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = killed ? -1 : ExitCodeOf(status);
+  return result;
+}
+
+Background::Background(const std::vector<std::string>& argv, const std::string& input) {
+  // Background helpers (xclip) talk about what they wait for; the test says what matters.
+  pid_ = Spawn(argv, input, &out_fd_, ErrorOutput::kDiscarded);
+  if (pid_ > 0) fcntl(out_fd_, F_SETFL, fcntl(out_fd_, F_GETFL) | O_NONBLOCK);
+}
+
+Background::~Background() {
+  if (pid_ > 0 && !done_) StopProcess(pid_);
+  if (out_fd_ >= 0) close(out_fd_);
+}
+
+bool Background::Finished() {
+  if (done_ || pid_ <= 0) return true;
+  ReadAvailable(out_fd_, &result_.output);
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  ReadAvailable(out_fd_, &result_.output);
+  result_.exit_code = ExitCodeOf(status);
+  done_ = true;
+  return true;
+}
+
+}  // namespace xvfb

@@ -1,0 +1,67 @@
+// A private X server for tests of the real display: Xvfb on a display number of its own
+// choosing, stopped by its process id, and the X command-line tools run against it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace xvfb {
+
+class Server {
+ public:
+  Server() = default;
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  ~Server() { Stop(); }
+
+  // Whether Xvfb can be found on PATH (tests skip when it cannot).
+  static bool Available();
+  // Starts Xvfb with one screen of this size and points DISPLAY of this process (and of the
+  // programs it starts) at it, with no session bus.
+  // False with *error when it does not come up.
+  bool Start(int width, int height, std::string* error);
+  // Stops the server (SIGTERM, then SIGKILL after a while) and waits for it.
+  void Stop();
+  bool running() const { return pid_ > 0; }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct CommandResult {
+  int exit_code = -1;  // -1: did not run or was killed
+  std::string output;  // stdout
+};
+
+// Runs argv (found on PATH) with the current environment, stdin from `input`, and returns
+// its exit code and standard output. Kills it after `limit`.
+CommandResult Run(const std::vector<std::string>& argv, const std::string& input = "",
+                  std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// A child process left running: started, then waited for while the test does other work
+// (an X client that must be served by the process under test, e.g. a clipboard reader).
+class Background {
+ public:
+  explicit Background(const std::vector<std::string>& argv, const std::string& input = "");
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+  ~Background();
+  // True once the process has ended; then result() holds what it printed and its code.
+  bool Finished();
+  const CommandResult& result() const { return result_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_fd_ = -1;
+  CommandResult result_;
+  bool done_ = false;
+};
+
+bool OnPath(const std::string& program);
+
+}  // namespace xvfb
