@@ -53,8 +53,6 @@ void StopProcess(pid_t pid) {
 
 int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-enum class ErrorOutput { kOurs, kDiscarded };
-
 // Spawns argv with stdin from a pipe (fed `input`, then closed) and stdout to a pipe whose
 // read end is returned in *out_fd.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& input, int* out_fd,
@@ -232,9 +230,9 @@ CommandResult Run(const std::vector<std::string>& argv, const std::string& input
   return result;
 }
 
-Background::Background(const std::vector<std::string>& argv, const std::string& input) {
-  // Background helpers (xclip) talk about what they wait for; the test says what matters.
-  pid_ = Spawn(argv, input, &out_fd_, ErrorOutput::kDiscarded);
+Background::Background(const std::vector<std::string>& argv, const std::string& input,
+                       ErrorOutput errors) {
+  pid_ = Spawn(argv, input, &out_fd_, errors);
   if (pid_ > 0) fcntl(out_fd_, F_SETFL, fcntl(out_fd_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -251,6 +249,15 @@ bool Background::Finished() {
   ReadAvailable(out_fd_, &result_.output);
   result_.exit_code = ExitCodeOf(status);
   done_ = true;
+  return true;
+}
+
+bool Background::WaitFinished(std::chrono::milliseconds limit) {
+  auto deadline = Clock::now() + limit;
+  while (!Finished()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   return true;
 }
 

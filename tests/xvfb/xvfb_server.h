@@ -43,16 +43,22 @@ struct CommandResult {
 CommandResult Run(const std::vector<std::string>& argv, const std::string& input = "",
                   std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+enum class ErrorOutput { kOurs, kDiscarded };
+
 // A child process left running: started, then waited for while the test does other work
 // (an X client that must be served by the process under test, e.g. a clipboard reader).
 class Background {
  public:
-  explicit Background(const std::vector<std::string>& argv, const std::string& input = "");
+  explicit Background(const std::vector<std::string>& argv, const std::string& input = "",
+                      ErrorOutput errors = ErrorOutput::kDiscarded);
   Background(const Background&) = delete;
   Background& operator=(const Background&) = delete;
   ~Background();
   // True once the process has ended; then result() holds what it printed and its code.
   bool Finished();
+  // Waits up to limit for the end; false if it still runs.
+  bool WaitFinished(std::chrono::milliseconds limit);
+  pid_t pid() const { return pid_; }
   const CommandResult& result() const { return result_; }
 
  private:
