@@ -5,6 +5,8 @@
 // waits for input, when the main window has been painted whole and presented.
 // FullRepaint: the whole window invalidated (frame, background, all controls) and painted
 // again into its surface.
+// BannerPaint: one paint of the banner alone: its font made from the record (the
+// calligraphy face), the line drawn, the font released.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -70,6 +72,33 @@ void FullRepaint(benchmark::State& state) {
   varnelo::RunToolHeadless(host);
 }
 BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond);
+
+// The banner is the main window's only child with WS_EX_TRANSPARENT.
+HWND Banner(HWND main) {
+  for (HWND child = GetWindow(main, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) return child;
+  }
+  return nullptr;
+}
+
+void BannerPaint(benchmark::State& state) {
+  host::HeadlessHost host;
+  host.SetDriver([&](host::HeadlessHost&) {
+    HWND banner = Banner(MainWindow());
+    if (banner == nullptr) {
+      state.SkipWithError("the main window has no banner");
+      return false;
+    }
+    for (auto _ : state) {
+      InvalidateRect(banner, nullptr, FALSE);
+      UpdateWindow(banner);
+    }
+    return false;
+  });
+  varnelo::RunToolHeadless(host);
+}
+BENCHMARK(BannerPaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
