@@ -1,0 +1,223 @@
+// first_frame: starts a GUI program on the current X display and watches it from outside,
+// the same way for any toolkit:
+//
+//   first_frame [--idle SECONDS] TITLE -- PROGRAM [ARGS...]
+//
+// It prints, as "name value" lines:
+//   map_ms    from exec to the window titled TITLE being mapped
+//   frame_ms  from exec to the window first showing a drawn picture: at least four distinct
+//             colours, where an undrawn window is one flat colour
+//   idle_cpu_percent  the program's CPU time over --idle seconds after the first frame, as
+//             a share of one core (only with --idle)
+//   peak_rss_kib  the program's peak resident memory (VmHWM) at the end
+// then ends the program (SIGTERM) and exits 0; exits 1 when the window never shows within
+// 30 seconds. Without --idle it ends the program at the first frame, so repeated runs time
+// start-up alone (hyperfine).
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string TitleOf(Display* display, Window window) {
+  Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr && type == utf8) {
+    title.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  if (title.empty()) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name != nullptr) {
+      title = name;
+      XFree(name);
+    }
+  }
+  return title;
+}
+
+// The mapped window titled `title`: a child of the root, or a child of one (a window
+// manager's frame).
+Window FindMapped(Display* display, const std::string& title) {
+  Window root = DefaultRootWindow(display);
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && found == 0; ++i) {
+    std::vector<Window> candidates = {children[i]};
+    Window* inner = nullptr;
+    unsigned int inner_count = 0;
+    Window unused_root = 0;
+    Window unused_parent = 0;
+    if (XQueryTree(display, children[i], &unused_root, &unused_parent, &inner, &inner_count)) {
+      candidates.insert(candidates.end(), inner, inner + inner_count);
+      if (inner != nullptr) XFree(inner);
+    }
+    for (Window w : candidates) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable &&
+          TitleOf(display, w) == title) {
+        found = w;
+        break;
+      }
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// Whether the window shows a drawn picture: four or more colours on a sampling grid.
+bool Drawn(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return false;
+  XImage* image =
+      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  std::set<unsigned long> colours;
+  for (int y = 0; y < attributes.height && colours.size() < 4; y += 3) {
+    for (int x = 0; x < attributes.width && colours.size() < 4; x += 3) {
+      colours.insert(XGetPixel(image, x, y));
+    }
+  }
+  XDestroyImage(image);
+  return colours.size() >= 4;
+}
+
+long ProcStatusKib(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0)
+      return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+  }
+  return -1;
+}
+
+// User plus system CPU time of the process, in clock ticks.
+long long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string skip;
+  for (int i = 3; i <= 13; ++i) fields >> skip;  // fields 3..13 (state .. majflt)
+  long long utime = 0;
+  long long stime = 0;
+  fields >> utime >> stime;
+  return utime + stime;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: first_frame [--idle SECONDS] TITLE -- PROGRAM [ARGS...]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int idle_seconds = 0;
+  int i = 1;
+  if (i + 1 < argc && std::strcmp(argv[i], "--idle") == 0) {
+    idle_seconds = std::atoi(argv[i + 1]);
+    i += 2;
+  }
+  if (i + 2 >= argc || std::strcmp(argv[i + 1], "--") != 0) return Usage();
+  const std::string title = argv[i];
+  char** program = argv + i + 2;
+
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "first_frame: cannot open the X display; set DISPLAY\n");
+    return 2;
+  }
+  const Clock::time_point start = Clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    execvp(program[0], program);
+    std::fprintf(stderr, "first_frame: cannot run %s: %s\n", program[0], std::strerror(errno));
+    _exit(127);
+  }
+  auto end_child = [&] {
+    kill(child, SIGTERM);
+    int status = 0;
+    for (int tries = 0; tries < 300 && waitpid(child, &status, WNOHANG) == 0; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (waitpid(child, &status, WNOHANG) == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+  };
+
+  Window window = 0;
+  double map_ms = 0;
+  double frame_ms = 0;
+  while (MsSince(start) < 30000) {
+    if (window == 0) {
+      window = FindMapped(display, title);
+      if (window != 0) map_ms = MsSince(start);
+    }
+    if (window != 0 && Drawn(display, window)) {
+      frame_ms = MsSince(start);
+      break;
+    }
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      std::fprintf(stderr, "first_frame: %s ended before showing its window\n", program[0]);
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  if (frame_ms == 0) {
+    std::fprintf(stderr, "first_frame: no drawn window titled \"%s\" within 30 seconds\n",
+                 title.c_str());
+    end_child();
+    return 1;
+  }
+  std::printf("map_ms %.1f\nframe_ms %.1f\n", map_ms, frame_ms);
+  if (idle_seconds > 0) {
+    long long before = CpuTicks(child);
+    std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
+    long long after = CpuTicks(child);
+    double percent = 100.0 * static_cast<double>(after - before) /
+                     static_cast<double>(sysconf(_SC_CLK_TCK)) / idle_seconds;
+    std::printf("idle_cpu_percent %.2f\n", percent);
+  }
+  std::printf("peak_rss_kib %ld\n", ProcStatusKib(child, "VmHWM"));
+  std::fflush(stdout);
+  end_child();
+  XCloseDisplay(display);
+  return 0;
+}
