@@ -4,7 +4,9 @@
 //
 // Moving or sizing invalidates what changed: the window itself (whole, when a child moved,
 // since its pixels are not copied, or when CS_HREDRAW / CS_VREDRAW ask for it; otherwise the
-// new parts and the frame), and in the parent the area the window left. Minimizing and
+// new parts and the frame), and in the parent the area the window left. The window's own
+// WM_NCPAINT and WM_ERASEBKGND for that come before SetWindowPos returns (not with
+// SWP_DEFERERASE); WM_PAINT waits for the message loop. Minimizing and
 // maximizing are not part of this USER (no window here has those boxes): SW_MINIMIZE and
 // SW_MAXIMIZE show the window as it is.
 #include <algorithm>
@@ -330,6 +332,18 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insert_after, int x, int y, int cx, in
   if (w->parent == nullptr && (flags & SWP_NOACTIVATE) == 0 && IsVisibleChain(w) &&
       (shown || zorder || (flags & SWP_NOZORDER) == 0)) {
     ActivateWindow(w, WA_ACTIVE, ActivationSource::kProgram);
+    w = Peek(hwnd);
+    if (w == nullptr) {
+      return TRUE;
+    }
+  }
+
+  // The frame and background of what was just uncovered are drawn before SetWindowPos
+  // returns, as Windows does unless told to defer: a child painted synchronously afterwards
+  // (a button restyled and updated at once) is then not erased again by its parent's
+  // deferred WM_ERASEBKGND.
+  if ((flags & (SWP_NOREDRAW | SWP_DEFERERASE)) == 0) {
+    PaintNow(hwnd, RDW_ERASENOW);
     w = Peek(hwnd);
     if (w == nullptr) {
       return TRUE;

@@ -225,6 +225,58 @@ TEST_F(MessageBoxTest, BoxWindowHasTheDialogFrame) {
   EXPECT_EQ(focus, second);  // the default button has the focus
 }
 
+// The buttons are restyled and painted at once while the box opens; the box's own background
+// must not be erased over them afterwards, so the first frame the host shows has them.
+TEST_F(MessageBoxTest, FirstPresentedFrameShowsEveryButton) {
+  struct Case {
+    const char* name;
+    UINT type;
+  };
+  const Case cases[] = {{"OK", MB_OK}, {"Yes/No/Cancel", MB_YESNOCANCEL | MB_DEFBUTTON2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Frame {
+      int id;
+      COLORREF top, outer_bottom, inner_bottom;  // the rows of the frame at its middle
+    };
+    std::vector<Frame> frames;
+    Run("q", c.type,
+        {[&](host::HeadlessHost& host) {
+           HWND box = FindBox();
+           const host::Image image = host.CaptureWindow(PlatformHostWindow(box));
+           RECT outer{};
+           GetWindowRect(box, &outer);
+           for (int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
+             HWND b = GetDlgItem(box, id);
+             if (!b) continue;
+             RECT r{};
+             GetWindowRect(b, &r);
+             OffsetRect(&r, -outer.left, -outer.top);
+             const int mid = (r.left + r.right) / 2;
+             frames.push_back(Frame{id, image.ColorRefAt(mid, r.top),
+                                    image.ColorRefAt(mid, r.bottom - 1),
+                                    image.ColorRefAt(mid, r.bottom - 2)});
+           }
+         },
+         Key(VK_ESCAPE)});
+    ASSERT_FALSE(frames.empty());
+    const int focused = c.type == MB_OK ? IDOK : IDNO;
+    for (const Frame& f : frames) {
+      SCOPED_TRACE(f.id);
+      if (f.id == focused) {
+        // The default button's black outline, then the raised edge inside it.
+        EXPECT_EQ(f.top, RGB(0, 0, 0));
+        EXPECT_EQ(f.outer_bottom, RGB(0, 0, 0));
+        EXPECT_EQ(f.inner_bottom, RGB(64, 64, 64));
+      } else {
+        EXPECT_EQ(f.top, RGB(255, 255, 255));
+        EXPECT_EQ(f.outer_bottom, RGB(64, 64, 64));
+        EXPECT_EQ(f.inner_bottom, RGB(128, 128, 128));
+      }
+    }
+  }
+}
+
 TEST_F(MessageBoxTest, SizedToItsTextAndCentredOnTheScreen) {
   const std::string two_lines = std::string(kDetails) + "\r\nQQ:000000000";
   Seen one, two, long_line;
