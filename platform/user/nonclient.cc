@@ -1,6 +1,7 @@
 // The geometry of the non-client area: the frame layout for a window's styles (classic
 // metrics: fixed frame 3, sizing frame 4, border 1, client edge 2, caption 19 with its
-// 16x14 buttons), and from it WM_NCCALCSIZE and WM_NCHITTEST.
+// 16x14 buttons), and from it WM_NCCALCSIZE and WM_NCHITTEST (whose client part is the
+// window's actual client rectangle).
 //
 // Scroll bars (WS_VSCROLL, WS_HSCROLL) and menu bars are left out: no window here has one,
 // and nothing in the platform draws them.
@@ -131,9 +132,17 @@ LRESULT CalcSize(HWND hwnd, WPARAM calc_valid_rects, LPARAM params) {
 LRESULT HitTest(HWND hwnd, POINT screen) {
   RECT wr{};
   if (!GetWindowRect(hwnd, &wr) || !PtInRect(&wr, screen)) return HTNOWHERE;
+  // The client area is the one WM_NCCALCSIZE left, which a window may have made smaller or
+  // larger than its styles' frame would: the rest of the window is frame.
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  POINT client_origin{0, 0};
+  ClientToScreen(hwnd, &client_origin);
+  OffsetRect(&client, client_origin.x, client_origin.y);
+  if (PtInRect(&client, screen)) return HTCLIENT;
+
   const FrameLayout l = LayoutOf(hwnd);
   const POINT p{screen.x - wr.left, screen.y - wr.top};
-  if (PtInRect(&l.client, p)) return HTCLIENT;
 
   const int width = l.window.right;
   const int height = l.window.bottom;

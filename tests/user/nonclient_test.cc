@@ -1,7 +1,7 @@
-// The non-client area in use: hit tests around the main window and a sizable one, the
-// close box with its pushed look, closing by Alt+F4 and by a double-click on the caption
-// icon, moving by the caption (and Esc putting it back), and a fixed frame that does not
-// resize when its edge is dragged.
+// The non-client area in use: hit tests around the main window, a sizable one and a client
+// area that WM_NCCALCSIZE narrowed, the close box with its pushed look, closing by Alt+F4 and
+// by a double-click on the caption icon, moving by the caption (and Esc putting it back),
+// and a fixed frame that does not resize when its edge is dragged.
 #include "frame_test_support.h"
 
 namespace {
@@ -78,6 +78,46 @@ TEST_F(FrameTest, HitTestsAroundASizableWindowWithAllButtons) {
   for (const HitCase& c : cases) {
     EXPECT_EQ(HitAt(hwnd, POINT{c.x, c.y}), c.hit) << "at (" << c.x << ", " << c.y << ")";
   }
+}
+
+WNDPROC narrowed_base = nullptr;
+
+// Takes a band off the client area's left, top and bottom, as a one-line edit field does to
+// centre its line: those bands become frame.
+LRESULT NarrowedClientProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = CallWindowProcA(narrowed_base, hwnd, msg, wparam, lparam);
+  if (msg == WM_NCCALCSIZE && wparam) {
+    RECT& client = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0];
+    client.left += 20;
+    client.top += 8;
+    client.bottom -= 8;
+  }
+  return result;
+}
+
+TEST_F(FrameTest, HitTestsFollowTheClientAreaThatNcCalcSizeLeft) {
+  HWND hwnd = MakeWindow(WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 100, 100, 300, 200);
+  narrowed_base = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NarrowedClientProc)));
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  ASSERT_EQ(client.right, 300 - 3 - 3 - 20);  // the subclass's band is really gone
+  // Fixed frame 3, caption 19: the styles' client area is (3, 22)-(297, 197).
+  const HitCase cases[] = {
+      {10, 100, HTBORDER},                         // the left band
+      {150, 25, HTBORDER},                         // the top band
+      {150, 192, HTBORDER},                        // the bottom band
+      {23, 30, HTCLIENT},                          // what is left
+      {296, 188, HTCLIENT}, {150, 12, HTCAPTION},  // the frame itself keeps its answers
+      {285, 12, HTCLOSE},   {150, 198, HTBORDER},
+  };
+  for (const HitCase& c : cases) {
+    EXPECT_EQ(HitAt(hwnd, POINT{c.x, c.y}), c.hit) << "at (" << c.x << ", " << c.y << ")";
+  }
+  SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(narrowed_base));
 }
 
 TEST_F(FrameTest, MinimizeAndMaximizeHitOnlyWhereTheStylesAskForThem) {
