@@ -12,7 +12,7 @@ packages=(
   libtomlplusplus-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-noto-cjk
-  xvfb xdotool x11-utils xclip imagemagick libjpeg-turbo-progs
+  xvfb xdotool x11-utils xclip openbox imagemagick libjpeg-turbo-progs
   nodejs npm
 )
 

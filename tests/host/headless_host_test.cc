@@ -113,6 +113,11 @@ TEST(HeadlessWindows, FocusMovesLikeAWindowManagersAndReportsLossBeforeGain) {
   host.ShowWindow(b, false);  // hiding the focused window leaves nobody focused
   EXPECT_EQ(host.FocusedWindow(), 0u);
   host.RaiseWindow(a, true);
+  WindowId menu = MakeWindow(host, {0, 0, 10, 10}, WindowRole::kPopup);
+  host.ShowWindow(menu, true);
+  host.RaiseWindow(menu, true);  // a popup is raised but the focus stays
+  EXPECT_EQ(host.Stacking().front(), menu);
+  EXPECT_EQ(host.FocusedWindow(), a);
   host.DestroyWindow(a);  // its queued events go with it
   EXPECT_EQ(host.FocusedWindow(), 0u);
 

@@ -387,6 +387,64 @@ TEST_F(SdlHostTest, MouseEventsArriveInScreenCoordinates) {
   EXPECT_EQ(wheel[0].x, 150);
 }
 
+TEST_F(SdlHostTest, CapturedMouseIsReportedOutsideTheWindow) {
+  WindowId id = ShowFocusedWindow({100, 80, 200, 100});
+  Xdotool({"mousemove", "150", "130"});
+  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMouseMove; }));
+  host_->SetMouseCapture(true);
+  seen_.clear();
+  Xdotool({"mousemove", "900", "700"});
+  ASSERT_TRUE(PumpUntil([](const Event& e) {
+    return e.type == Event::Type::kMouseMove && e.x == 900 && e.y == 700;
+  })) << "no move outside the window while captured";
+  EXPECT_EQ(seen_.back().window, id);
+  host_->SetMouseCapture(false);
+  seen_.clear();
+  Xdotool({"mousemove", "950", "750"});
+  PumpFor(300ms);
+  EXPECT_TRUE(Only(Event::Type::kMouseMove).empty()) << "moves outside after the capture ended";
+}
+
+TEST_F(SdlHostTest, WithoutAWindowManagerACaptionPressGoesToThePlatform) {
+  // With a window manager the caption's press becomes the manager's drag; a bare X server has
+  // nobody to drag, so the platform gets the press and moves the window itself.
+  WindowId id = ShowFocusedWindow({100, 80, 200, 100});
+  int asked = 0;
+  host_->SetHitTest(
+      id,
+      [](WindowId, int, int y, void* context) {
+        ++*static_cast<int*>(context);
+        return y < 19 ? HitArea::kCaption : HitArea::kClient;
+      },
+      &asked);
+  Xdotool({"mousemove", "150", "85", "click", "1"});
+  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMouseUp; }));
+  std::vector<Event> downs = Only(Event::Type::kMouseDown);
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(downs[0].y, 85);
+  EXPECT_EQ(asked, 0) << "the platform is not asked where nobody can drag";
+}
+
+TEST_F(SdlHostTest, AMoveByAnotherClientIsReportedOnceAndItsOwnMovesNot) {
+  WindowId id = ShowWindow({100, 80, 200, 100}, 0xFF000000);
+  PumpFor(200ms);
+  host_->SetWindowBounds(id, {150, 90, 200, 100});
+  PumpFor(300ms);
+  EXPECT_TRUE(Only(Event::Type::kMoved).empty()) << "the echo of our own move";
+  Xdotool({"windowmove", std::to_string(XWindow(id)), "-20", "300"});
+  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMoved; }));
+  EXPECT_EQ(seen_.back().window, id);
+  EXPECT_EQ(seen_.back().x, -20);
+  EXPECT_EQ(seen_.back().y, 300);
+  // Mouse coordinates follow the window to its new place.
+  host_->RaiseWindow(id, true);
+  Xdotool({"mousemove", "0", "310", "click", "1"});
+  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMouseDown; }));
+  EXPECT_EQ(seen_.back().x, 0);
+  EXPECT_EQ(seen_.back().y, 310);
+  EXPECT_EQ(seen_.back().window, id);
+}
+
 TEST_F(SdlHostTest, TheWindowManagersCloseBecomesACloseRequest) {
   WindowId id = ShowWindow({0, 0, 100, 100}, 0xFF000000);
   ASSERT_TRUE(xvfb::SendDeleteWindow(server_.display(), XWindow(id)));

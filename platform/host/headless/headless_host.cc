@@ -156,10 +156,12 @@ void HeadlessHost::MoveFocus(WindowId to) {
 }
 
 void HeadlessHost::RaiseWindow(WindowId id, bool activate) {
-  if (Find(id) == nullptr) return;
+  Window* window = Find(id);
+  if (window == nullptr) return;
   stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), id), stacking_.end());
   stacking_.insert(stacking_.begin(), id);
-  if (activate) MoveFocus(id);
+  // A popup (a menu) never takes the focus from its owner, as on the real display.
+  if (activate && window->info.role != WindowRole::kPopup) MoveFocus(id);
 }
 
 void HeadlessHost::SetStacking(const WindowId* top_to_bottom, int count) {

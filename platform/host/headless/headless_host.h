@@ -13,9 +13,9 @@
 // forgot to return false) ends the program with kHostGone instead of spinning for ever.
 //
 // Focus follows a window manager that activates only when asked: RaiseWindow with activate
-// moves the focus and queues kFocusLost for the window that had it, then kFocusGained for
-// the new one; hiding or destroying the focused window leaves no window focused (a hidden
-// window's loss is reported, a destroyed window's events are dropped). A mouse press does
+// moves the focus (never to a popup) and queues kFocusLost for the window that had it, then
+// kFocusGained for the new one; hiding or destroying the focused window leaves no window focused (a
+// hidden window's loss is reported, a destroyed window's events are dropped). A mouse press does
 // not change the focus here: activating a window on a click is the platform's own work, as
 // in Windows.
 //

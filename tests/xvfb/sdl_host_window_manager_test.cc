@@ -1,0 +1,148 @@
+// The SDL host under a window manager (openbox on a private Xvfb): activation through the
+// manager, and dragging a window by the caption the platform names in its hit test.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "host/sdl/sdl_host.h"
+#include "xvfb/x_client.h"
+#include "xvfb/xvfb_server.h"
+
+namespace host {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Surface {
+  Surface(int w, int h, std::uint32_t colour) : width(w), height(h), pixels(w * h, colour) {}
+  PixelsView View() const { return PixelsView{pixels.data(), width, height, width * 4}; }
+  int width;
+  int height;
+  std::vector<std::uint32_t> pixels;
+};
+
+HitArea CaptionAbove19(WindowId, int, int y, void*) {
+  return y < 19 ? HitArea::kCaption : HitArea::kClient;
+}
+
+class SdlHostWindowManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+    if (!xvfb::OnPath("openbox"))
+      GTEST_SKIP() << "openbox is not installed (make test installs it)";
+    std::string error;
+    ASSERT_TRUE(server_.Start(1280, 800, &error)) << error;
+    manager_ = std::make_unique<xvfb::Background>(std::vector<std::string>{"openbox"});
+    // SDL looks for a window manager once, when it starts: wait for openbox to announce itself.
+    auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (xvfb::Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
+           std::string::npos) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
+      std::this_thread::sleep_for(50ms);
+    }
+    host_ = SdlHost::Create(&error);
+    ASSERT_NE(host_, nullptr) << error;
+  }
+
+  void TearDown() override {
+    host_.reset();
+    manager_.reset();
+    server_.Stop();
+  }
+
+  bool PumpUntil(const std::function<bool(const Event&)>& done,
+                 std::chrono::milliseconds limit = 5s) {
+    for (const Event& e : seen_) {
+      if (done(e)) return true;
+    }
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      Event event;
+      if (!host_->WaitEvent(&event, 20)) continue;
+      seen_.push_back(event);
+      if (done(event)) return true;
+    }
+    return false;
+  }
+
+  void Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    xvfb::Background xdotool(args);
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!xdotool.Finished() && std::chrono::steady_clock::now() < deadline) {
+      Event event;
+      if (host_->WaitEvent(&event, 10)) seen_.push_back(event);
+    }
+    ASSERT_EQ(xdotool.result().exit_code, 0) << "xdotool failed";
+  }
+
+  WindowId ShowActiveWindow(const Rect& bounds) {
+    WindowId id = host_->CreateWindow(WindowSpec{bounds, "managed", WindowRole::kNormal});
+    Surface s(bounds.width, bounds.height, 0xFF0A246A);
+    Rect all{0, 0, bounds.width, bounds.height};
+    host_->Present(id, s.View(), &all, 1);
+    host_->ShowWindow(id, true);
+    host_->RaiseWindow(id, true);
+    EXPECT_TRUE(PumpUntil([id](const Event& e) {
+      return e.type == Event::Type::kFocusGained && e.window == id;
+    })) << "the window manager did not activate the window";
+    return id;
+  }
+
+  xvfb::Server server_;
+  std::unique_ptr<xvfb::Background> manager_;
+  std::unique_ptr<SdlHost> host_;
+  std::vector<Event> seen_;
+};
+
+TEST_F(SdlHostWindowManagerTest, DraggingTheCaptionMovesTheWindowAndReportsWhereTo) {
+  WindowId id = ShowActiveWindow({100, 100, 300, 200});
+  host_->SetHitTest(id, CaptionAbove19, nullptr);
+  // Where the window manager put it: the drag is measured from there.
+  std::string info =
+      xvfb::Run({"xwininfo", "-id", std::to_string(xvfb::XWindowOf(host_->SdlWindow(id)))}).output;
+  auto field = [&](const std::string& label) {
+    size_t at = info.find(label);
+    return at == std::string::npos ? -99999 : std::stoi(info.substr(at + label.size()));
+  };
+  const int x = field("Absolute upper-left X:");
+  const int y = field("Absolute upper-left Y:");
+  seen_.clear();
+  Xdotool({"mousemove", std::to_string(x + 50), std::to_string(y + 8), "mousedown", "1"});
+  for (int step = 1; step <= 10; ++step) {
+    Xdotool({"mousemove", std::to_string(x + 50 + step * 15), std::to_string(y + 8 + step * 10)});
+  }
+  Xdotool({"mouseup", "1"});
+  ASSERT_TRUE(PumpUntil([&](const Event& e) {
+    return e.type == Event::Type::kMoved && e.x == x + 150 && e.y == y + 100;
+  })) << "the window did not follow the drag";
+  for (const Event& e : seen_) {
+    if (e.type == Event::Type::kMoved) EXPECT_EQ(e.window, id);
+    EXPECT_NE(e.type, Event::Type::kMouseDown) << "the press started the manager's drag";
+  }
+
+  // Below the caption a press is the program's own.
+  seen_.clear();
+  Xdotool({"mousemove", std::to_string(x + 150 + 50), std::to_string(y + 100 + 60), "click", "1"});
+  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMouseUp; }));
+}
+
+TEST_F(SdlHostWindowManagerTest, ActivationGoesThroughTheWindowManager) {
+  WindowId a = ShowActiveWindow({50, 50, 200, 100});
+  WindowId b = ShowActiveWindow({400, 50, 200, 100});
+  seen_.clear();
+  host_->RaiseWindow(a, true);
+  ASSERT_TRUE(PumpUntil(
+      [a](const Event& e) { return e.type == Event::Type::kFocusGained && e.window == a; }));
+  bool b_lost = false;
+  for (const Event& e : seen_)
+    b_lost = b_lost || (e.type == Event::Type::kFocusLost && e.window == b);
+  EXPECT_TRUE(b_lost);
+}
+
+}  // namespace
+}  // namespace host
