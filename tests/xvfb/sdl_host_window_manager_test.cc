@@ -2,11 +2,13 @@
 // manager, and dragging a window by the caption the platform names in its hit test.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
@@ -142,6 +144,34 @@ TEST_F(SdlHostWindowManagerTest, ActivationGoesThroughTheWindowManager) {
   for (const Event& e : seen_)
     b_lost = b_lost || (e.type == Event::Type::kFocusLost && e.window == b);
   EXPECT_TRUE(b_lost);
+}
+
+TEST_F(SdlHostWindowManagerTest, RestackingAndRaisingReachTheManagersFrames) {
+  WindowId a = ShowActiveWindow({50, 50, 200, 150});
+  WindowId b = ShowActiveWindow({150, 100, 200, 150});
+  auto on_top_at_overlap = [&] {
+    std::string path = ::testing::TempDir() + "wm_screen_" + std::to_string(getpid()) + ".png";
+    xvfb::Run({"import", "-window", "root", "-depth", "8", "png24:" + path});
+    Image image;
+    std::string error;
+    EXPECT_TRUE(Image::ReadPng(path, &image, &error)) << error;
+    std::remove(path.c_str());
+    return image.width > 200 ? image.At(200, 150) : 0u;
+  };
+  Surface red(200, 150, 0xFFFF0000);
+  Surface green(200, 150, 0xFF00FF00);
+  Rect all{0, 0, 200, 150};
+  host_->Present(a, red.View(), &all, 1);
+  host_->Present(b, green.View(), &all, 1);
+  for (int round = 0; round < 2; ++round) {
+    const WindowId a_first[] = {a, b};
+    host_->SetStacking(a_first, 2);
+    PumpUntil([](const Event&) { return false; }, 300ms);
+    EXPECT_EQ(on_top_at_overlap(), 0xFFFF0000u) << "round " << round;
+    host_->RaiseWindow(b, false);
+    PumpUntil([](const Event&) { return false; }, 300ms);
+    EXPECT_EQ(on_top_at_overlap(), 0xFF00FF00u) << "round " << round;
+  }
 }
 
 }  // namespace

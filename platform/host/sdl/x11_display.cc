@@ -16,6 +16,17 @@
 namespace host {
 namespace {
 
+// Xlib's default answer to a failed request is exit(1). A request can fail through no fault
+// of ours (a window destroyed by its owner a moment earlier, a window manager's refusal):
+// the program goes on, and says on standard error what failed.
+int ReportFailedRequest(Display* display, XErrorEvent* error) {
+  char text[128] = {};
+  XGetErrorText(display, error->error_code, text, static_cast<int>(sizeof text));
+  std::fprintf(stderr, "An X request failed (%s, request %d.%d); the program goes on.\n", text,
+               error->request_code, error->minor_code);
+  return 0;
+}
+
 int ReportLostConnection(Display*) {
   std::fputs(
       "The connection to the X display was lost (the X server closed or crashed); the "
@@ -33,6 +44,7 @@ bool X11Display::Attach(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   display_ = info.info.x11.display;
   XSetIOErrorHandler(ReportLostConnection);
+  XSetErrorHandler(ReportFailedRequest);
   XSetIOErrorExitHandler(
       static_cast<Display*>(display_),
       [](Display* display, void* self) { OnConnectionLost(display, self); }, this);
@@ -82,20 +94,27 @@ unsigned long X11Display::XWindowOf(SDL_Window* window) const {
 }
 
 void X11Display::Restack(const std::vector<unsigned long>& top_to_bottom) {
-  if (display_ == nullptr || lost_ || top_to_bottom.empty()) return;
+  if (display_ == nullptr || lost_ || top_to_bottom.size() < 2) return;
   auto* display = static_cast<Display*>(display_);
-  std::vector<::Window> windows(top_to_bottom.begin(), top_to_bottom.end());
-  // XRestackWindows keeps the first window where it is; raise it first so the whole group
-  // comes above other programs' windows, as activating the program would.
-  XRaiseWindow(display, windows.front());
-  XRestackWindows(display, windows.data(), static_cast<int>(windows.size()));
+  // Each window goes directly below the one before it. Under a reparenting window manager
+  // the windows are not siblings any more (their frames are), and a plain ConfigureWindow
+  // fails; XReconfigureWMWindow then asks the manager instead, as ICCCM has it.
+  for (size_t i = 1; i < top_to_bottom.size(); ++i) {
+    XWindowChanges changes{};
+    changes.sibling = top_to_bottom[i - 1];
+    changes.stack_mode = Below;
+    XReconfigureWMWindow(display, top_to_bottom[i], DefaultScreen(display), CWSibling | CWStackMode,
+                         &changes);
+  }
   XFlush(display);
 }
 
 void X11Display::Raise(unsigned long window) {
   if (display_ == nullptr || lost_ || window == 0) return;
   auto* display = static_cast<Display*>(display_);
-  XRaiseWindow(display, window);
+  XWindowChanges changes{};
+  changes.stack_mode = Above;
+  XReconfigureWMWindow(display, window, DefaultScreen(display), CWStackMode, &changes);
   XFlush(display);
 }
 

@@ -1,6 +1,6 @@
 // What the SDL host asks of Xlib itself, where SDL has no call for it: restacking windows
-// without activating them, seeing whether a window manager runs, and surviving the loss of
-// the X connection.
+// without activating them, seeing whether a window manager runs, and surviving failed
+// requests and the loss of the X connection.
 //
 // Xlib's answer to a lost connection is exit(1) from inside whatever call noticed it. Here
 // the loss is recorded instead and the call returns, so the host can report kHostGone and
