@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/headless_fixture.h"
+#include "support/top_level_window.h"
 
 namespace {
 
@@ -39,16 +40,8 @@ class ButtonTest : public testing_support::HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     current_ = this;
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ParentProc;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = "ButtonTestParent";
-    ASSERT_NE(RegisterClassExA(&wc), 0);
-    parent_ =
-        CreateWindowExA(0, "ButtonTestParent", "buttons", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100,
-                        100, 480, 260, nullptr, nullptr, nullptr, nullptr);
+    parent_ = testing_support::CreateTopLevelWindow("ButtonTestParent", ParentProc, "buttons",
+                                                    RECT{100, 100, 580, 360});
     ASSERT_NE(parent_, nullptr);
     button_ = MakeButton(BS_PUSHBUTTON | BS_MULTILINE | BS_VCENTER | BS_CENTER, kQuery, kButtonId,
                          RECT{20, 20, 164, 52});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/headless_fixture.h"
+#include "support/top_level_window.h"
 
 namespace {
 
@@ -40,15 +41,8 @@ class EditTest : public testing_support::HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     current_ = this;
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ParentProc;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = "EditTestParent";
-    ASSERT_NE(RegisterClassExA(&wc), 0);
-    parent_ = CreateWindowExA(0, "EditTestParent", "edit", WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                              100, 100, 420, 160, nullptr, nullptr, nullptr, nullptr);
+    parent_ = testing_support::CreateTopLevelWindow("EditTestParent", ParentProc, "edit",
+                                                    RECT{100, 100, 520, 260});
     ASSERT_NE(parent_, nullptr);
     edit_ = MakeEdit(ES_AUTOHSCROLL, kEditId, 10);
     other_ = MakeEdit(ES_AUTOHSCROLL, kOtherId, 50);

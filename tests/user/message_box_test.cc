@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/headless_fixture.h"
+#include "support/top_level_window.h"
 
 namespace {
 
@@ -66,15 +67,8 @@ class MessageBoxTest : public testing_support::HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     current_ = this;
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = MainProc;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = "MessageBoxTestMain";
-    ASSERT_NE(RegisterClassExA(&wc), 0);
-    main_ = CreateWindowExA(0, "MessageBoxTestMain", "main", WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                            200, 150, 500, 300, nullptr, nullptr, nullptr, nullptr);
+    main_ = testing_support::CreateTopLevelWindow("MessageBoxTestMain", MainProc, "main",
+                                                  RECT{200, 150, 700, 450});
     ASSERT_NE(main_, nullptr);
     SetActiveWindow(main_);
     Pump();
