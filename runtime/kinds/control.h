@@ -1,6 +1,8 @@
 // A unit at run time: its description, its window, and what the main window hands back to
 // it (command notifications, colour requests). Each kind derives its own control and keeps
-// its GDI objects there, released when the control is.
+// its GDI objects there, released when the control is. The kinds that paint themselves in a
+// child window of a private class derive PaintedControl, and share its window procedure and
+// the creation of that window.
 #pragma once
 
 #include <optional>
@@ -40,5 +42,26 @@ class Control {
 inline Control* ControlOf(HWND hwnd) {
   return reinterpret_cast<Control*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
 }
+
+// A control whose child window is of one of the runtime's private classes, painted by the
+// control itself.
+class PaintedControl : public Control {
+ public:
+  using Control::Control;
+
+  // Answers WM_PAINT: BeginPaint, the drawing, EndPaint.
+  virtual void Paint() = 0;
+};
+
+// The window procedure of the private classes of painted controls: WM_NCCREATE ties the
+// window to the PaintedControl handed as the creation parameter, WM_PAINT goes to its Paint,
+// WM_NCDESTROY unties them, and everything else is DefWindowProcA's.
+LRESULT PaintedControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+
+// Creates the child window of control, of the private class class_name (registered with
+// PaintedControlProc), at the unit's place and size with the unit's id as its child id, and
+// styled WS_CHILD | WS_CLIPSIBLINGS | style. nullptr when the platform refuses it.
+HWND CreatePaintedChild(PaintedControl& control, DWORD ex_style, const char* class_name,
+                        const char* text, DWORD style, HWND parent);
 
 }  // namespace varnelo::runtime

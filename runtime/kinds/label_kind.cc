@@ -15,16 +15,16 @@ namespace {
 
 constexpr char kLabelClass[] = "VarneloLabel";
 
-class LabelControl : public Control {
+class LabelControl : public PaintedControl {
  public:
   explicit LabelControl(const form::Unit& unit)
-      : Control(unit), back_brush_(settings().back_color), font_(settings().font) {}
+      : PaintedControl(unit), back_brush_(settings().back_color), font_(settings().font) {}
 
   const form::LabelSettings& settings() const {
     return std::get<form::LabelSettings>(unit().settings);
   }
 
-  void Paint() {
+  void Paint() override {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd(), &ps);
     if (dc == nullptr) return;
@@ -52,42 +52,17 @@ class LabelControl : public Control {
   UnitFont font_;
 };
 
-LRESULT LabelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
-    auto* control = static_cast<LabelControl*>(cs->lpCreateParams);
-    control->set_hwnd(hwnd);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
-  }
-  auto* control = static_cast<LabelControl*>(ControlOf(hwnd));
-  switch (msg) {
-    case WM_PAINT:
-      if (control != nullptr) {
-        control->Paint();
-        return 0;
-      }
-      break;
-    case WM_NCDESTROY:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      break;
-  }
-  return DefWindowProcA(hwnd, msg, wparam, lparam);
-}
-
 }  // namespace
 
 CreateResult CreateLabel(const CreateArgs& args) {
   constexpr UINT kClassStyle = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  if (!EnsureWindowClass(kLabelClass, &LabelProc, kClassStyle)) {
+  if (!EnsureWindowClass(kLabelClass, &PaintedControlProc, kClassStyle)) {
     return {nullptr, "the platform refused to register the label class"};
   }
   const form::Unit& unit = args.unit;
   auto control = std::make_unique<LabelControl>(unit);
-  HWND hwnd = CreateWindowExA(0, kLabelClass, control->settings().text.c_str(),
-                              WS_CHILD | WS_CLIPSIBLINGS | args.common_style, unit.left, unit.top,
-                              unit.width, unit.height, args.parent,
-                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)),
-                              GetModuleHandleA(nullptr), control.get());
+  HWND hwnd = CreatePaintedChild(*control, 0, kLabelClass, control->settings().text.c_str(),
+                                 args.common_style, args.parent);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its window"};
   return {std::move(control), ""};
 }

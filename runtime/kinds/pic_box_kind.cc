@@ -14,10 +14,10 @@ namespace {
 
 constexpr char kPicBoxClass[] = "VarneloPicBox";
 
-class PicBoxControl : public Control {
+class PicBoxControl : public PaintedControl {
  public:
   explicit PicBoxControl(const form::Unit& unit)
-      : Control(unit), back_brush_(settings().back_color) {}
+      : PaintedControl(unit), back_brush_(settings().back_color) {}
 
   const form::PicBoxSettings& settings() const {
     return std::get<form::PicBoxSettings>(unit().settings);
@@ -25,7 +25,7 @@ class PicBoxControl : public Control {
 
   void SetPicture(picture::Picture decoded) { picture_ = std::move(decoded); }
 
-  void Paint() {
+  void Paint() override {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd(), &ps);
     if (dc == nullptr) return;
@@ -52,32 +52,10 @@ class PicBoxControl : public Control {
   picture::Picture picture_;
 };
 
-LRESULT PicBoxProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
-    auto* control = static_cast<PicBoxControl*>(cs->lpCreateParams);
-    control->set_hwnd(hwnd);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
-  }
-  auto* control = static_cast<PicBoxControl*>(ControlOf(hwnd));
-  switch (msg) {
-    case WM_PAINT:
-      if (control != nullptr) {
-        control->Paint();
-        return 0;
-      }
-      break;
-    case WM_NCDESTROY:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      break;
-  }
-  return DefWindowProcA(hwnd, msg, wparam, lparam);
-}
-
 }  // namespace
 
 CreateResult CreatePicBox(const CreateArgs& args) {
-  if (!EnsureWindowClass(kPicBoxClass, &PicBoxProc, 0)) {
+  if (!EnsureWindowClass(kPicBoxClass, &PaintedControlProc, 0)) {
     return {nullptr, "the platform refused to register the picture box class"};
   }
   const form::Unit& unit = args.unit;
@@ -94,10 +72,7 @@ CreateResult CreatePicBox(const CreateArgs& args) {
     picture::DecodeResult decoded = picture::Decode(bytes);
     if (decoded.ok()) control->SetPicture(std::move(decoded.picture));
   }
-  HWND hwnd = CreateWindowExA(0, kPicBoxClass, "", WS_CHILD | WS_CLIPSIBLINGS | args.common_style,
-                              unit.left, unit.top, unit.width, unit.height, args.parent,
-                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)),
-                              GetModuleHandleA(nullptr), control.get());
+  HWND hwnd = CreatePaintedChild(*control, 0, kPicBoxClass, "", args.common_style, args.parent);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its window"};
   return {std::move(control), ""};
 }

@@ -17,15 +17,15 @@ namespace {
 
 constexpr char kTransLabelClass[] = "VarneloTransLabel";
 
-class TransLabelControl : public Control {
+class TransLabelControl : public PaintedControl {
  public:
-  explicit TransLabelControl(const form::Unit& unit) : Control(unit) {}
+  explicit TransLabelControl(const form::Unit& unit) : PaintedControl(unit) {}
 
   const form::TransLabelSettings& settings() const {
     return std::get<form::TransLabelSettings>(unit().settings);
   }
 
-  void Paint() {
+  void Paint() override {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd(), &ps);
     if (dc == nullptr) return;
@@ -60,41 +60,16 @@ class TransLabelControl : public Control {
   }
 };
 
-LRESULT TransLabelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
-    auto* control = static_cast<TransLabelControl*>(cs->lpCreateParams);
-    control->set_hwnd(hwnd);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
-  }
-  auto* control = static_cast<TransLabelControl*>(ControlOf(hwnd));
-  switch (msg) {
-    case WM_PAINT:
-      if (control != nullptr) {
-        control->Paint();
-        return 0;
-      }
-      break;
-    case WM_NCDESTROY:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      break;
-  }
-  return DefWindowProcA(hwnd, msg, wparam, lparam);
-}
-
 }  // namespace
 
 CreateResult CreateTransLabel(const CreateArgs& args) {
-  if (!EnsureWindowClass(kTransLabelClass, &TransLabelProc, 0)) {
+  if (!EnsureWindowClass(kTransLabelClass, &PaintedControlProc, 0)) {
     return {nullptr, "the platform refused to register the transparent label class"};
   }
   const form::Unit& unit = args.unit;
   auto control = std::make_unique<TransLabelControl>(unit);
-  HWND hwnd = CreateWindowExA(WS_EX_TRANSPARENT, kTransLabelClass, control->settings().text.c_str(),
-                              WS_CHILD | WS_CLIPSIBLINGS | args.common_style, unit.left, unit.top,
-                              unit.width, unit.height, args.parent,
-                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)),
-                              GetModuleHandleA(nullptr), control.get());
+  HWND hwnd = CreatePaintedChild(*control, WS_EX_TRANSPARENT, kTransLabelClass,
+                                 control->settings().text.c_str(), args.common_style, args.parent);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its window"};
   return {std::move(control), ""};
 }
