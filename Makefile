@@ -19,7 +19,9 @@ release: setup
 	cmake --build --preset release -j $(JOBS)
 
 # The tool on this machine's display; without one, on a private Xvfb with a screenshot.
-run: release
+run: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target varnelo
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
 	  build/release/app/varnelo; \
 	else \
