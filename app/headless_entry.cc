@@ -1,6 +1,10 @@
-// The headless entry: the platform attached to the given host around one run of a program.
+// The headless entry: the platform attached to the given host around one run of a program,
+// and the main window found by its class.
 #include "headless_entry.h"
 
+#include <string_view>
+
+#include "kinds/window_kind.h"
 #include "start_routine.h"
 #include "win32/platform.h"
 
@@ -14,5 +18,21 @@ int RunProgramHeadless(host::HeadlessHost& host, const runtime::Program& program
 }
 
 int RunToolHeadless(host::HeadlessHost& host) { return RunProgramHeadless(host, ToolProgram()); }
+
+HWND FindMainWindow() {
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        char name[32] = {};
+        GetClassNameA(hwnd, name, static_cast<int>(sizeof name));
+        if (std::string_view(name) == runtime::kFormWindowClass) {
+          *reinterpret_cast<HWND*>(param) = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 }  // namespace varnelo

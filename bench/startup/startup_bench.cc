@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <string_view>
 
 #include "headless_entry.h"
 #include "start_routine.h"
@@ -25,22 +24,6 @@ Clock::time_point started;
 int TimedStart() {
   started = Clock::now();
   return varnelo::StartRoutine();
-}
-
-HWND MainWindow() {
-  HWND found = nullptr;
-  EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        char name[32] = {};
-        GetClassNameA(hwnd, name, static_cast<int>(sizeof name));
-        if (std::string_view(name) == "VarneloForm") {
-          *reinterpret_cast<HWND*>(param) = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
 }
 
 void StartupToFirstPaint(benchmark::State& state) {
@@ -62,7 +45,7 @@ BENCHMARK(StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 void FullRepaint(benchmark::State& state) {
   host::HeadlessHost host;
   host.SetDriver([&](host::HeadlessHost&) {
-    HWND main = MainWindow();
+    HWND main = varnelo::FindMainWindow();
     for (auto _ : state) {
       RedrawWindow(main, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -85,7 +68,7 @@ HWND Banner(HWND main) {
 void BannerPaint(benchmark::State& state) {
   host::HeadlessHost host;
   host.SetDriver([&](host::HeadlessHost&) {
-    HWND banner = Banner(MainWindow());
+    HWND banner = Banner(varnelo::FindMainWindow());
     if (banner == nullptr) {
       state.SkipWithError("the main window has no banner");
       return false;

@@ -32,22 +32,6 @@ struct Options {
   std::vector<std::string> steps;
 };
 
-HWND MainWindow() {
-  HWND found = nullptr;
-  EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        char name[32] = {};
-        GetClassNameA(hwnd, name, static_cast<int>(sizeof name));
-        if (std::string_view(name) == "VarneloForm") {
-          *reinterpret_cast<HWND*>(param) = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 std::optional<int> KeyCode(std::string_view name) {
   struct Named {
     std::string_view name;
@@ -111,7 +95,7 @@ std::string AddStep(const std::string& step, std::vector<host::HeadlessHost::Dri
     if (std::sscanf(value.c_str(), "%d,%d", &x, &y) != 2) return "a click is click:X,Y";
     out->push_back([x, y](host::HeadlessHost& h) {
       POINT p{x, y};
-      ClientToScreen(MainWindow(), &p);
+      ClientToScreen(varnelo::FindMainWindow(), &p);
       h.Click(p.x, p.y);
       return true;
     });
@@ -168,7 +152,7 @@ int main(int argc, char** argv) {
   std::string write_error;
   bool written = false;
   steps.push_back([&](host::HeadlessHost& h) {
-    HWND main = MainWindow();
+    HWND main = varnelo::FindMainWindow();
     host::Image image = options.window_only && main != nullptr
                             ? h.CaptureWindow(PlatformHostWindow(main))
                             : h.CaptureScreen();
