@@ -66,16 +66,16 @@ fonts::FontInstance* RealiseLogFont(const LOGFONTA& lf) {
   // Heights far beyond any screen are limited rather than overflowing.
   constexpr long long kLargest = 2048;
   long long height = std::clamp<long long>(lf.lfHeight, -kLargest, kLargest);
-  fonts::FontSpec spec;
-  spec.face = *face;
-  spec.em = height < 0   ? static_cast<int>(-height)
+  fonts::FontSpec key;
+  key.face = *face;
+  key.em = height < 0   ? static_cast<int>(-height)
             : height > 0 ? EmForCell(*face, height)
                          : kDefaultEm;
-  spec.synthetic_bold = weight >= FW_SEMIBOLD && face->weight < FW_SEMIBOLD;
-  spec.synthetic_italic = italic && !face->italic;
-  spec.mono = lf.lfQuality == NONANTIALIASED_QUALITY;
-  spec.weight = weight;
-  return fonts::FontInstance::Get(spec);
+  key.synthetic_bold = weight >= FW_SEMIBOLD && face->weight < FW_SEMIBOLD;
+  key.synthetic_italic = italic && !face->italic;
+  key.mono = lf.lfQuality == NONANTIALIASED_QUALITY;
+  key.weight = weight;
+  return fonts::FontInstance::Get(key);
 }
 
 LOGFONTA MakeLogFont(LONG height, LONG weight, const char* face) {
@@ -285,7 +285,7 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {
   tm.tmExternalLeading = font->external_leading();
   tm.tmAveCharWidth = font->average_width();
   tm.tmMaxCharWidth = font->max_width();
-  tm.tmWeight = font->spec().weight;
+  tm.tmWeight = font->key().weight;
   tm.tmOverhang = 0;
   tm.tmDigitizedAspectX = 96;
   tm.tmDigitizedAspectY = 96;

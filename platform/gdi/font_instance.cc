@@ -49,23 +49,23 @@ std::vector<std::unique_ptr<FontInstance>>& Instances() {
 
 }  // namespace
 
-FontInstance* FontInstance::Get(const FontSpec& spec) {
+FontInstance* FontInstance::Get(const FontSpec& key) {
   for (auto& instance : Instances()) {
-    if (instance->spec_ == spec) {
+    if (instance->key_ == key) {
       return instance.get();
     }
   }
-  FT_Face face = OpenFace(spec.face);
+  FT_Face face = OpenFace(key.face);
   if (face == nullptr) {
     return nullptr;
   }
-  Instances().push_back(std::unique_ptr<FontInstance>(new FontInstance(spec, face)));
+  Instances().push_back(std::unique_ptr<FontInstance>(new FontInstance(key, face)));
   return Instances().back().get();
 }
 
-FontInstance::FontInstance(const FontSpec& spec, FT_Face face) : spec_(spec), face_(face) {
-  int em = std::clamp(spec_.em, 1, 2048);
-  spec_.em = em;
+FontInstance::FontInstance(const FontSpec& key, FT_Face face) : key_(key), face_(face) {
+  int em = std::clamp(key_.em, 1, 2048);
+  key_.em = em;
   if (FT_IS_SCALABLE(face_)) {
     FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(em));
     for (int i = 0; i < face_->num_fixed_sizes; ++i) {
@@ -86,7 +86,7 @@ FontInstance::FontInstance(const FontSpec& spec, FT_Face face) : spec_(spec), fa
     bitmap_strike_ = true;
   }
   // Synthetic italics slant outlines; a face drawn slanted leaves its upright strikes.
-  if (spec_.synthetic_italic && FT_IS_SCALABLE(face_)) {
+  if (key_.synthetic_italic && FT_IS_SCALABLE(face_)) {
     bitmap_strike_ = false;
     FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
     FT_Set_Transform(face_, &shear, nullptr);
@@ -95,7 +95,7 @@ FontInstance::FontInstance(const FontSpec& spec, FT_Face face) : spec_(spec), fa
   if (!bitmap_strike_ && FT_IS_SCALABLE(face_)) {
     load_flags_ |= FT_LOAD_NO_BITMAP;
   }
-  load_flags_ |= spec_.mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+  load_flags_ |= key_.mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
 
   int upem = face_->units_per_EM;
   auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
@@ -138,7 +138,7 @@ FontInstance::FontInstance(const FontSpec& spec, FT_Face face) : spec_(spec), fa
   if (max_width_ == 0) {
     max_width_ = em;
   }
-  if (spec_.synthetic_bold) {
+  if (key_.synthetic_bold) {
     max_width_ += 1;
   }
 }
@@ -178,12 +178,12 @@ CharGlyph FontInstance::Resolve(char16_t unit) {
   // The replacement character stays with this face: its own glyph above, or the box.
   if (!surrogate && unit != 0xFFFD) {
     if (std::optional<FaceSource> other =
-            FallbackFace(unit, spec_.weight, spec_.synthetic_italic || spec_.face.italic);
-        other && !other->SameFace(spec_.face)) {
-      FontSpec fallback = spec_;
+            FallbackFace(unit, key_.weight, key_.synthetic_italic || key_.face.italic);
+        other && !other->SameFace(key_.face)) {
+      FontSpec fallback = key_;
       fallback.face = *other;
-      fallback.synthetic_bold = spec_.weight >= FW_SEMIBOLD && other->weight < FW_SEMIBOLD;
-      fallback.synthetic_italic = (spec_.synthetic_italic || spec_.face.italic) && !other->italic;
+      fallback.synthetic_bold = key_.weight >= FW_SEMIBOLD && other->weight < FW_SEMIBOLD;
+      fallback.synthetic_italic = (key_.synthetic_italic || key_.face.italic) && !other->italic;
       if (FontInstance* font = Get(fallback)) {
         if (FT_UInt index = FT_Get_Char_Index(font->face_, unit); index != 0) {
           return CharGlyph{font, index, font->Advance(index), true};
@@ -199,7 +199,7 @@ int FontInstance::Advance(std::uint32_t glyph) {
     return 0;
   }
   int advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
-  return advance + (spec_.synthetic_bold ? 1 : 0);
+  return advance + (key_.synthetic_bold ? 1 : 0);
 }
 
 const GlyphImage& FontInstance::Glyph(std::uint32_t glyph) {
@@ -217,13 +217,13 @@ GlyphImage FontInstance::Render(std::uint32_t glyph) {
   FT_GlyphSlot slot = face_->glyph;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     // Windows' synthetic bold widens each stem by one pixel.
-    if (spec_.synthetic_bold) {
+    if (key_.synthetic_bold) {
       FT_Outline_EmboldenXY(&slot->outline, 64, 0);
     }
-    if (FT_Render_Glyph(slot, spec_.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
+    if (FT_Render_Glyph(slot, key_.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
       return {};
     }
-  } else if (slot->format == FT_GLYPH_FORMAT_BITMAP && spec_.synthetic_bold) {
+  } else if (slot->format == FT_GLYPH_FORMAT_BITMAP && key_.synthetic_bold) {
     if (FT_GlyphSlot_Own_Bitmap(slot) == 0) {
       FT_Bitmap_Embolden(Library(), &slot->bitmap, 64, 0);
     }
@@ -268,7 +268,7 @@ GlyphImage FontInstance::Render(std::uint32_t glyph) {
 }
 
 GlyphImage FontInstance::RenderBox() {
-  int width = std::max(4, (spec_.em + 1) / 2);
+  int width = std::max(4, (key_.em + 1) / 2);
   int height = std::max(4, ascent_ * 3 / 4);
   int stride = (width + 3) & ~3;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * height, 0);

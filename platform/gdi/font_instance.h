@@ -57,8 +57,8 @@ struct CharGlyph {
 
 class FontInstance {
  public:
-  // The shared instance for a spec; nullptr when the face cannot be opened.
-  static FontInstance* Get(const FontSpec& spec);
+  // The shared instance for a key; nullptr when the face cannot be opened.
+  static FontInstance* Get(const FontSpec& key);
   ~FontInstance();
   FontInstance(const FontInstance&) = delete;
   FontInstance& operator=(const FontInstance&) = delete;
@@ -71,8 +71,8 @@ class FontInstance {
   }
   const GlyphImage& Glyph(std::uint32_t glyph);
 
-  const FontSpec& spec() const { return spec_; }
-  int em() const { return spec_.em; }
+  const FontSpec& key() const { return key_; }
+  int em() const { return key_.em; }
   int ascent() const { return ascent_; }
   int descent() const { return descent_; }
   int height() const { return ascent_ + descent_; }
@@ -83,20 +83,20 @@ class FontInstance {
   int underline_thickness() const { return underline_thickness_; }
   int strikeout_position() const { return strikeout_position_; }  // above the baseline
   bool uses_bitmap_strike() const { return bitmap_strike_; }
-  const std::string& family() const { return spec_.face.family; }
+  const std::string& family() const { return key_.face.family; }
 
   // The glyph of the hollow box drawn for a character no face has.
   static constexpr std::uint32_t kBoxGlyph = 0xFFFFFFFFu;
 
  private:
-  FontInstance(const FontSpec& spec, FT_Face face);
+  FontInstance(const FontSpec& key, FT_Face face);
   const CharGlyph& LookUp(char16_t unit);
   CharGlyph Resolve(char16_t unit);
   int Advance(std::uint32_t glyph);
   GlyphImage Render(std::uint32_t glyph);
   GlyphImage RenderBox();
 
-  FontSpec spec_;
+  FontSpec key_;
   FT_Face face_;
   FT_Int32 load_flags_ = 0;
   bool bitmap_strike_ = false;

@@ -109,7 +109,7 @@ class Host {
 
   // ---- Top-level windows ----
   // Creates the host side of a top-level window, hidden. Returns 0 when it cannot.
-  virtual WindowId CreateWindow(const WindowSpec& spec) = 0;
+  virtual WindowId CreateWindow(const WindowSpec& desc) = 0;
   virtual void DestroyWindow(WindowId id) = 0;
   // Moves and sizes the window; the surface handed to Present afterwards has the new size.
   virtual void SetWindowBounds(WindowId id, const Rect& bounds) = 0;

@@ -20,15 +20,15 @@ void RegisterControlClasses() {
       {kMessageBoxClass, MessageBoxWndProc, CS_SAVEBITS, IDC_ARROW,
        reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1))},
   };
-  for (const ClassSpec& spec : specs) {
+  for (const ClassSpec& entry : specs) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.style = spec.style | CS_GLOBALCLASS;
-    wc.lpfnWndProc = spec.proc;
+    wc.style = entry.style | CS_GLOBALCLASS;
+    wc.lpfnWndProc = entry.proc;
     wc.cbWndExtra = kControlExtraBytes;
-    wc.hCursor = LoadCursorA(nullptr, spec.cursor);
-    wc.hbrBackground = spec.background;
-    wc.lpszClassName = spec.name;
+    wc.hCursor = LoadCursorA(nullptr, entry.cursor);
+    wc.hbrBackground = entry.background;
+    wc.lpszClassName = entry.name;
     RegisterClassExA(&wc);
   }
 }

@@ -47,11 +47,11 @@ bool CreateSurface(Window* w, const std::string& utf8_title, host::WindowRole ro
   if (surface->image == nullptr) {
     return false;
   }
-  host::WindowSpec spec;
-  spec.bounds = host::Rect{w->rect.left, w->rect.top, w->Width(), w->Height()};
-  spec.title = utf8_title;
-  spec.role = role;
-  surface->host_id = h->CreateWindow(spec);
+  host::WindowSpec desc;
+  desc.bounds = host::Rect{w->rect.left, w->rect.top, w->Width(), w->Height()};
+  desc.title = utf8_title;
+  desc.role = role;
+  surface->host_id = h->CreateWindow(desc);
   if (surface->host_id == 0) {
     pixman_image_unref(surface->image);
     return false;

@@ -95,13 +95,13 @@ const HeadlessHost::Window* HeadlessHost::Find(WindowId id) const {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-WindowId HeadlessHost::CreateWindow(const WindowSpec& spec) {
+WindowId HeadlessHost::CreateWindow(const WindowSpec& desc) {
   auto window = std::make_unique<Window>();
-  window->info.bounds = spec.bounds;
-  window->info.bounds.width = std::max(spec.bounds.width, 0);
-  window->info.bounds.height = std::max(spec.bounds.height, 0);
-  window->info.title = spec.title;
-  window->info.role = spec.role;
+  window->info.bounds = desc.bounds;
+  window->info.bounds.width = std::max(desc.bounds.width, 0);
+  window->info.bounds.height = std::max(desc.bounds.height, 0);
+  window->info.title = desc.title;
+  window->info.role = desc.role;
   WindowId id = next_id_++;
   windows_.emplace(id, std::move(window));
   // A new window starts above its siblings, as a new X window does; the platform restacks.

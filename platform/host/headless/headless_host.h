@@ -123,7 +123,7 @@ class HeadlessHost final : public Host {
   int ScreenWidth() const override { return screen_width_; }
   int ScreenHeight() const override { return screen_height_; }
   std::uint64_t NowMs() const override { return now_ms_; }
-  WindowId CreateWindow(const WindowSpec& spec) override;
+  WindowId CreateWindow(const WindowSpec& desc) override;
   void DestroyWindow(WindowId id) override;
   void SetWindowBounds(WindowId id, const Rect& bounds) override;
   void ShowWindow(WindowId id, bool visible) override;

@@ -162,15 +162,15 @@ int SdlHost::ScreenHeight() const {
 
 std::uint64_t SdlHost::NowMs() const { return SDL_GetTicks64(); }
 
-WindowId SdlHost::CreateWindow(const WindowSpec& spec) {
+WindowId SdlHost::CreateWindow(const WindowSpec& desc) {
   if (!Usable()) return 0;
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-  if (spec.role == WindowRole::kPopup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+  if (desc.role == WindowRole::kPopup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
   // SDL has no empty windows; a zero-sized one is shown as one pixel.
-  int width = std::max(spec.bounds.width, 1);
-  int height = std::max(spec.bounds.height, 1);
+  int width = std::max(desc.bounds.width, 1);
+  int height = std::max(desc.bounds.height, 1);
   SDL_Window* sdl =
-      SDL_CreateWindow(spec.title.c_str(), spec.bounds.x, spec.bounds.y, width, height, flags);
+      SDL_CreateWindow(desc.title.c_str(), desc.bounds.x, desc.bounds.y, width, height, flags);
   if (sdl == nullptr) return 0;
   x11_.Attach(sdl);
 
@@ -179,8 +179,8 @@ WindowId SdlHost::CreateWindow(const WindowSpec& spec) {
   window->sdl = sdl;
   window->sdl_id = SDL_GetWindowID(sdl);
   window->x_window = x11_.XWindowOf(sdl);
-  window->bounds = spec.bounds;
-  window->role = spec.role;
+  window->bounds = desc.bounds;
+  window->role = desc.role;
   window->host = this;
   WindowId id = window->id;
   by_sdl_id_[window->sdl_id] = id;

@@ -47,7 +47,7 @@ class SdlHost final : public Host {
   int ScreenWidth() const override;
   int ScreenHeight() const override;
   std::uint64_t NowMs() const override;
-  WindowId CreateWindow(const WindowSpec& spec) override;
+  WindowId CreateWindow(const WindowSpec& desc) override;
   void DestroyWindow(WindowId id) override;
   void SetWindowBounds(WindowId id, const Rect& bounds) override;
   void ShowWindow(WindowId id, bool visible) override;
