@@ -142,22 +142,24 @@ bool PointerIndex(int index) {
          (index == GWLP_WNDPROC || index == GWLP_HINSTANCE || index == GWLP_HWNDPARENT);
 }
 
+// Whether the 32-bit calls take index on w: no pointer value, and extra bytes only where a
+// whole LONG fits. ERROR_INVALID_INDEX when not.
+bool LongIndexAllowed(const Window* w, int index) {
+  if (PointerIndex(index) || (index >= 0 && !ExtraRange(w, index, sizeof(LONG)))) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 LONG GetWindowLongA(HWND hwnd, int index) {
   Window* w = user::FromHandle(hwnd);
-  if (w == nullptr) {
-    return 0;
-  }
-  if (PointerIndex(index)) {
-    SetLastError(ERROR_INVALID_INDEX);
+  if (w == nullptr || !LongIndexAllowed(w, index)) {
     return 0;
   }
   if (index >= 0) {
-    if (!ExtraRange(w, index, sizeof(LONG))) {
-      SetLastError(ERROR_INVALID_INDEX);
-      return 0;
-    }
     LONG v;
     std::memcpy(&v, w->extra.data() + index, sizeof v);
     return v;
@@ -167,18 +169,10 @@ LONG GetWindowLongA(HWND hwnd, int index) {
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   Window* w = user::FromHandleNotDesktop(hwnd);
-  if (w == nullptr) {
-    return 0;
-  }
-  if (PointerIndex(index)) {
-    SetLastError(ERROR_INVALID_INDEX);
+  if (w == nullptr || !LongIndexAllowed(w, index)) {
     return 0;
   }
   if (index >= 0) {
-    if (!ExtraRange(w, index, sizeof(LONG))) {
-      SetLastError(ERROR_INVALID_INDEX);
-      return 0;
-    }
     LONG old;
     std::memcpy(&old, w->extra.data() + index, sizeof old);
     std::memcpy(w->extra.data() + index, &value, sizeof value);
