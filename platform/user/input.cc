@@ -407,6 +407,28 @@ bool ClientContainsScreen(const Window* w, POINT p) {
          p.y < o.y + w->client.bottom;
 }
 
+Hit Descend(HWND hwnd, POINT p);
+
+// The hit among shown windows that contain p, in order: a disabled one ends the search with
+// HTERROR, the others are descended into. A window gone since it was listed (destroyed by
+// an earlier WM_NCHITTEST) is passed over.
+Hit FirstHit(const std::vector<HWND>& candidates, POINT p) {
+  for (HWND k : candidates) {
+    Window* c = Peek(k);
+    if (c == nullptr) {
+      continue;
+    }
+    if (c->style & WS_DISABLED) {
+      return Hit{k, HTERROR, true};
+    }
+    Hit h = Descend(k, p);
+    if (h.window != nullptr) {
+      return h;
+    }
+  }
+  return {};
+}
+
 // w is shown, enabled and contains p.
 Hit Descend(HWND hwnd, POINT p) {
   Window* w = Peek(hwnd);
@@ -420,18 +442,9 @@ Hit Descend(HWND hwnd, POINT p) {
         kids.push_back(c->handle);
       }
     }
-    for (HWND k : kids) {
-      Window* c = Peek(k);
-      if (c == nullptr) {
-        continue;
-      }
-      if (c->style & WS_DISABLED) {
-        return Hit{k, HTERROR, true};
-      }
-      Hit h = Descend(k, p);
-      if (h.window != nullptr) {
-        return h;
-      }
+    Hit h = FirstHit(kids, p);
+    if (h.window != nullptr) {
+      return h;
     }
   }
   LRESULT code = Send(hwnd, WM_NCHITTEST, 0, PointParam(p));
@@ -452,20 +465,7 @@ Hit HitTestScreen(POINT p, host::WindowId preferred) {
       tops.push_back(t->handle);
     }
   }
-  for (HWND t : tops) {
-    Window* w = Peek(t);
-    if (w == nullptr) {
-      continue;
-    }
-    if (w->style & WS_DISABLED) {
-      return Hit{t, HTERROR, true};
-    }
-    Hit h = Descend(t, p);
-    if (h.window != nullptr) {
-      return h;
-    }
-  }
-  return {};
+  return FirstHit(tops, p);
 }
 
 UINT ButtonBase(host::MouseButton b) {
