@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "host/headless/headless_host.h"
+#include "xvfb/sdl_host_fixture.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
 
@@ -30,13 +31,7 @@ constexpr unsigned kShift = static_cast<unsigned>(Modifier::kShift);
 constexpr unsigned kCtrl = static_cast<unsigned>(Modifier::kCtrl);
 constexpr unsigned kAlt = static_cast<unsigned>(Modifier::kAlt);
 
-struct Surface {
-  Surface(int w, int h, std::uint32_t colour) : width(w), height(h), pixels(w * h, colour) {}
-  PixelsView View() const { return PixelsView{pixels.data(), width, height, width * 4}; }
-  int width;
-  int height;
-  std::vector<std::uint32_t> pixels;
-};
+using xvfb::Surface;
 
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
@@ -55,7 +50,7 @@ int FieldAfter(const std::string& text, const std::string& label) {
   return std::stoi(text.substr(at + label.size()));
 }
 
-class SdlHostTest : public ::testing::Test {
+class SdlHostTest : public xvfb::SdlHostFixture {
  protected:
   void SetUp() override { StartDisplay(1920, 1080); }
 
@@ -66,11 +61,6 @@ class SdlHostTest : public ::testing::Test {
     ASSERT_TRUE(server_.Start(width, height, &error)) << error;
     host_ = SdlHost::Create(&error);
     ASSERT_NE(host_, nullptr) << error;
-  }
-
-  void TearDown() override {
-    host_.reset();
-    server_.Stop();
   }
 
   unsigned long XWindow(WindowId id) { return xvfb::XWindowOf(host_->SdlWindow(id)); }
@@ -113,22 +103,6 @@ class SdlHostTest : public ::testing::Test {
     return image;
   }
 
-  // Takes events for up to `limit`, keeping them in seen_, until one satisfies `done` (which
-  // may be one seen already).
-  bool PumpUntil(const std::function<bool(const Event&)>& done,
-                 std::chrono::milliseconds limit = 5s) {
-    for (const Event& e : seen_) {
-      if (done(e)) return true;
-    }
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      Event event;
-      if (!host_->WaitEvent(&event, 50)) continue;
-      seen_.push_back(event);
-      if (done(event)) return true;
-    }
-    return false;
-  }
   void PumpFor(std::chrono::milliseconds span) {
     PumpUntil([](const Event&) { return false; }, span);
   }
@@ -153,19 +127,6 @@ class SdlHostTest : public ::testing::Test {
     return id;
   }
 
-  // Runs xdotool while the host takes its events, as a program would while a user types.
-  void Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    xvfb::Background xdotool(args);
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!xdotool.Finished() && std::chrono::steady_clock::now() < deadline) {
-      Event event;
-      if (host_->WaitEvent(&event, 10)) seen_.push_back(event);
-    }
-    ASSERT_TRUE(xdotool.Finished()) << "xdotool did not finish";
-    ASSERT_EQ(xdotool.result().exit_code, 0) << "xdotool failed";
-  }
-
   std::vector<Event> Only(Event::Type type) const {
     std::vector<Event> out;
     for (const Event& e : seen_) {
@@ -173,10 +134,6 @@ class SdlHostTest : public ::testing::Test {
     }
     return out;
   }
-
-  xvfb::Server server_;
-  std::unique_ptr<SdlHost> host_;
-  std::vector<Event> seen_;
 };
 
 TEST_F(SdlHostTest, WindowsAppearAtTheirExactOuterRectangleWithTheirTitle) {

@@ -10,6 +10,7 @@
 
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
+#include "xvfb/sdl_host_fixture.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
 
@@ -17,20 +18,13 @@ namespace host {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Surface {
-  Surface(int w, int h, std::uint32_t colour) : width(w), height(h), pixels(w * h, colour) {}
-  PixelsView View() const { return PixelsView{pixels.data(), width, height, width * 4}; }
-  int width;
-  int height;
-  std::vector<std::uint32_t> pixels;
-};
+using xvfb::Surface;
 
 HitArea CaptionAbove19(WindowId, int, int y, void*) {
   return y < 19 ? HitArea::kCaption : HitArea::kClient;
 }
 
-class SdlHostWindowManagerTest : public ::testing::Test {
+class SdlHostWindowManagerTest : public xvfb::SdlHostFixture {
  protected:
   void SetUp() override {
     if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
@@ -51,35 +45,10 @@ class SdlHostWindowManagerTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The window manager goes after the host's windows and before the display it manages.
     host_.reset();
     manager_.reset();
-    server_.Stop();
-  }
-
-  bool PumpUntil(const std::function<bool(const Event&)>& done,
-                 std::chrono::milliseconds limit = 5s) {
-    for (const Event& e : seen_) {
-      if (done(e)) return true;
-    }
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      Event event;
-      if (!host_->WaitEvent(&event, 20)) continue;
-      seen_.push_back(event);
-      if (done(event)) return true;
-    }
-    return false;
-  }
-
-  void Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    xvfb::Background xdotool(args);
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!xdotool.Finished() && std::chrono::steady_clock::now() < deadline) {
-      Event event;
-      if (host_->WaitEvent(&event, 10)) seen_.push_back(event);
-    }
-    ASSERT_EQ(xdotool.result().exit_code, 0) << "xdotool failed";
+    SdlHostFixture::TearDown();
   }
 
   WindowId ShowActiveWindow(const Rect& bounds) {
@@ -95,10 +64,7 @@ class SdlHostWindowManagerTest : public ::testing::Test {
     return id;
   }
 
-  xvfb::Server server_;
   std::unique_ptr<xvfb::Background> manager_;
-  std::unique_ptr<SdlHost> host_;
-  std::vector<Event> seen_;
 };
 
 TEST_F(SdlHostWindowManagerTest, DraggingTheCaptionMovesTheWindowAndReportsWhereTo) {
