@@ -3,6 +3,7 @@
 // unsupported headers give an error without reading past the data.
 #include <gtest/gtest.h>
 
+#include "expect_pixels.h"
 #include "fixtures.h"
 #include "picture/picture.h"
 
@@ -193,17 +194,7 @@ TEST_P(BmpDecodes, ToTheExpectedPixels) {
   const DecodeResult result = Decode(BuildBmp(c.fixture));
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.format, Format::kBmp);
-  const Image actual = FromPicture(result.picture);
-  ASSERT_EQ(actual.width, c.expected.width);
-  ASSERT_EQ(actual.height, c.expected.height);
-  for (int y = 0; y < actual.height; ++y) {
-    for (int x = 0; x < actual.width; ++x) {
-      const Rgb a = actual.at(x, y), e = c.expected.at(x, y);
-      EXPECT_EQ(a, e) << "pixel (" << x << ", " << y << "): got " << int{a.r} << "," << int{a.g}
-                      << "," << int{a.b} << " expected " << int{e.r} << "," << int{e.g} << ","
-                      << int{e.b};
-    }
-  }
+  ExpectPixels(FromPicture(result.picture), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, BmpDecodes, testing::ValuesIn(DecodeCases()),

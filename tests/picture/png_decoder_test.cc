@@ -7,6 +7,7 @@
 
 #include <csetjmp>
 
+#include "expect_pixels.h"
 #include "fixtures.h"
 #include "picture/picture.h"
 
@@ -83,17 +84,7 @@ TEST_P(PngDecodes, ToTheExpectedPixels) {
   const DecodeResult result = Decode(png);
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.format, Format::kPng);
-  const Image actual = FromPicture(result.picture);
-  ASSERT_EQ(actual.width, c.expected.width);
-  ASSERT_EQ(actual.height, c.expected.height);
-  for (int y = 0; y < actual.height; ++y) {
-    for (int x = 0; x < actual.width; ++x) {
-      const Rgb a = actual.at(x, y), e = c.expected.at(x, y);
-      EXPECT_EQ(a, e) << "pixel (" << x << ", " << y << "): got " << int{a.r} << "," << int{a.g}
-                      << "," << int{a.b} << " expected " << int{e.r} << "," << int{e.g} << ","
-                      << int{e.b};
-    }
-  }
+  ExpectPixels(FromPicture(result.picture), c.expected);
 }
 
 // A 5 x 3 RGB image: rows of 15 bytes, so the DIB rows carry a padding byte.
