@@ -23,6 +23,7 @@ struct ScreenCase {
   int width, height;
   int x, y;  // the window's top-left corner
 };
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class WindowPlacement : public MainWindowTest, public ::testing::WithParamInterface<ScreenCase> {};
 
@@ -183,6 +184,7 @@ struct EnterCase {
   const char* where;
   int tabs;  // Tab presses before Enter: 0 stays in the field, 1 goes to the button
 };
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.where; }
 
 class EnterKey : public MainWindowTest, public ::testing::WithParamInterface<EnterCase> {};
 

@@ -133,6 +133,10 @@ TEST_F(QueryTest, TheMainWindowTakesNoInputWhileTheBoxIsOpenAndTakesItAfterwards
 }
 
 enum class Dismiss { kOkButton, kEnter, kEscape, kCloseBox };
+void PrintTo(Dismiss d, std::ostream* os) {
+  constexpr const char* kNames[] = {"OkButton", "Enter", "Escape", "CloseBox"};
+  *os << kNames[static_cast<int>(d)];
+}
 
 class DismissingTheBox : public QueryTest, public ::testing::WithParamInterface<Dismiss> {};
 

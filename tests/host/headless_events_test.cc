@@ -187,6 +187,7 @@ struct PressCase {
   unsigned modifiers;
   std::vector<KeyStep> expected;
 };
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 
 class PressKeyTest : public ::testing::TestWithParam<PressCase> {};
 

@@ -62,6 +62,7 @@ struct Unshowable {
   const char* what;
   std::string bytes;
 };
+void PrintTo(const Unshowable& c, std::ostream* os) { *os << c.what; }
 
 class UnshowablePicture : public PicBoxTest, public ::testing::WithParamInterface<Unshowable> {};
 

@@ -16,6 +16,7 @@ struct FrameCase {
   DWORD ex_style;
   RECT client;  // in window coordinates, for a 200x150 window
 };
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 // Classic metrics: border 1, fixed frame 3, sizing frame 4, client edge 2, static edge 1,
 // caption 19.

@@ -133,6 +133,7 @@ struct KeyCase {
   std::vector<int> keys;  // virtual keys; a lower-case letter is typed as text
   UINT expected;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuKeysTest : public FrameTest, public ::testing::WithParamInterface<KeyCase> {};
 

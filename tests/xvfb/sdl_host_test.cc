@@ -482,6 +482,8 @@ TEST(SdlHostStart, WithoutADisplayCreateSaysWhatToDo) {
 // and every later call must return, with no crash and no hang. Runs in a child process
 // that the test can kill if it hangs.
 enum class WaitStyle { kUntimed, kTimed, kPolling };
+constexpr const char* kWaitStyleNames[] = {"Untimed", "Timed", "Polling"};
+void PrintTo(WaitStyle style, std::ostream* os) { *os << kWaitStyleNames[static_cast<int>(style)]; }
 
 class DisplayLossTest : public ::testing::TestWithParam<WaitStyle> {};
 
@@ -568,15 +570,7 @@ INSTANTIATE_TEST_SUITE_P(Waits, DisplayLossTest,
                          ::testing::Values(WaitStyle::kUntimed, WaitStyle::kTimed,
                                            WaitStyle::kPolling),
                          [](const auto& info) {
-                           switch (info.param) {
-                             case WaitStyle::kUntimed:
-                               return "Untimed";
-                             case WaitStyle::kTimed:
-                               return "Timed";
-                             case WaitStyle::kPolling:
-                               return "Polling";
-                           }
-                           return "Unknown";
+                           return kWaitStyleNames[static_cast<int>(info.param)];
                          });
 
 }  // namespace

@@ -24,6 +24,7 @@ struct MapCase {
   int vk;
   int scan_code;
 };
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.what; }
 
 class MapSdlKeyTest : public ::testing::TestWithParam<MapCase> {};
 

@@ -12,6 +12,7 @@ struct Utf8Case {
   std::string in;
   std::string out;
 };
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.what; }
 
 class KeepValidUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
 

@@ -169,6 +169,7 @@ struct Screen {
   int x;
   int y;
 };
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 class VarneloPlacementTest : public VarneloOnXvfbTest,
                              public ::testing::WithParamInterface<Screen> {};
