@@ -40,6 +40,9 @@ class SdlHostWindowManagerTest : public xvfb::SdlHostFixture {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
       std::this_thread::sleep_for(50ms);
     }
+    // openbox announces itself before it has finished starting; a window mapped in that
+    // moment is never managed, and SDL then waits for its MapNotify for ever. Let it settle.
+    std::this_thread::sleep_for(500ms);
     host_ = SdlHost::Create(&error);
     ASSERT_NE(host_, nullptr) << error;
   }
