@@ -65,6 +65,20 @@ void Dc::SetTarget(pixman_image_t* surface, POINT origin, const pixman_region32_
   clip_valid_ = false;
 }
 
+namespace {
+
+// Puts object in a DC's slot for its kind, holding it and letting go of what was there.
+template <typename Handle>
+HGDIOBJ SwapSelected(HGDIOBJ object, Handle& slot) {
+  HGDIOBJ previous = slot;
+  Select(object);
+  Deselect(previous);
+  slot = static_cast<Handle>(object);
+  return previous;
+}
+
+}  // namespace
+
 HGDIOBJ Dc::SelectInto(HGDIOBJ object) {
   Object* o = FindObject(object);
   if (o == nullptr) {
@@ -73,23 +87,11 @@ HGDIOBJ Dc::SelectInto(HGDIOBJ object) {
   HGDIOBJ previous = nullptr;
   switch (o->kind()) {
     case Kind::kBrush:
-      previous = state.brush;
-      Select(object);
-      Deselect(previous);
-      state.brush = static_cast<HBRUSH>(object);
-      return previous;
+      return SwapSelected(object, state.brush);
     case Kind::kPen:
-      previous = state.pen;
-      Select(object);
-      Deselect(previous);
-      state.pen = static_cast<HPEN>(object);
-      return previous;
+      return SwapSelected(object, state.pen);
     case Kind::kFont:
-      previous = state.font;
-      Select(object);
-      Deselect(previous);
-      state.font = static_cast<HFONT>(object);
-      return previous;
+      return SwapSelected(object, state.font);
     case Kind::kBitmap: {
       if (kind != DcKind::kMemory) {
         return nullptr;

@@ -15,6 +15,21 @@ gdi::Region32 SurfaceRegion(const gdi::Dc& dc, const gdi::Region& region) {
   return area;
 }
 
+// Fills a surface area with a brush's colour. FALSE for a brush that is not one (system
+// colour brushes count only where `sys_colors` accepts them); a NULL_BRUSH fills nothing.
+BOOL FillWithBrush(gdi::Dc& d, HDC dc, HBRUSH brush, gdi::SysColorBrushes sys_colors,
+                   const gdi::Region32& area) {
+  bool valid = false;
+  std::optional<COLORREF> color = gdi::BrushColor(dc, brush, sys_colors, &valid);
+  if (!valid) {
+    return FALSE;
+  }
+  if (color) {
+    gdi::raster::Fill(d, area, *color);
+  }
+  return TRUE;
+}
+
 // Does the ROP3 code read the source? (it does when flipping the S bit changes the result)
 bool UsesSource(std::uint8_t code) { return (((code >> 2) ^ code) & 0x33) != 0; }
 
@@ -25,17 +40,8 @@ int FillRect(HDC dc, LPCRECT rect, HBRUSH brush) {
   if (d == nullptr || rect == nullptr) {
     return FALSE;
   }
-  bool valid = false;
-  std::optional<COLORREF> color =
-      gdi::BrushColor(dc, brush, gdi::SysColorBrushes::kAccepted, &valid);
-  if (!valid) {
-    return FALSE;
-  }
-  if (color) {
-    gdi::raster::Fill(*d, SurfaceRect(*d, rect->left, rect->top, rect->right, rect->bottom),
-                      *color);
-  }
-  return TRUE;
+  return FillWithBrush(*d, dc, brush, gdi::SysColorBrushes::kAccepted,
+                       SurfaceRect(*d, rect->left, rect->top, rect->right, rect->bottom));
 }
 
 int FrameRect(HDC dc, LPCRECT rect, HBRUSH brush) {
@@ -43,22 +49,14 @@ int FrameRect(HDC dc, LPCRECT rect, HBRUSH brush) {
   if (d == nullptr || rect == nullptr) {
     return FALSE;
   }
-  bool valid = false;
-  std::optional<COLORREF> color =
-      gdi::BrushColor(dc, brush, gdi::SysColorBrushes::kRejected, &valid);
-  if (!valid) {
-    return FALSE;
-  }
-  if (rect->right <= rect->left || rect->bottom <= rect->top) {
-    return TRUE;
-  }
-  if (color) {
-    const RECT& r = *rect;
-    gdi::Region32 frame = SurfaceRect(*d, r.left, r.top, r.right, r.bottom);
+  // An empty rectangle frames nothing, but the brush is still checked.
+  const RECT& r = *rect;
+  gdi::Region32 frame;
+  if (r.right > r.left && r.bottom > r.top) {
+    frame = SurfaceRect(*d, r.left, r.top, r.right, r.bottom);
     frame.Subtract(SurfaceRect(*d, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1));
-    gdi::raster::Fill(*d, frame, *color);
   }
-  return TRUE;
+  return FillWithBrush(*d, dc, brush, gdi::SysColorBrushes::kRejected, frame);
 }
 
 BOOL InvertRect(HDC dc, LPCRECT rect) {
@@ -77,16 +75,7 @@ BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush) {
   if (d == nullptr || r == nullptr) {
     return FALSE;
   }
-  bool valid = false;
-  std::optional<COLORREF> color =
-      gdi::BrushColor(dc, brush, gdi::SysColorBrushes::kRejected, &valid);
-  if (!valid) {
-    return FALSE;
-  }
-  if (color) {
-    gdi::raster::Fill(*d, SurfaceRegion(*d, *r), *color);
-  }
-  return TRUE;
+  return FillWithBrush(*d, dc, brush, gdi::SysColorBrushes::kRejected, SurfaceRegion(*d, *r));
 }
 
 BOOL PaintRgn(HDC dc, HRGN region) {
