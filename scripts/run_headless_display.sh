@@ -23,33 +23,16 @@ if [[ ! -x "$tool" ]]; then
   exit 1
 fi
 
-work=$(mktemp -d)
-xvfb_pid=
+source "$root/scripts/private_display.sh"
+work=$private_work
 tool_pid=
 cleanup() {
   if [[ -n "$tool_pid" ]] && kill -0 "$tool_pid" 2>/dev/null; then kill "$tool_pid" 2>/dev/null || true; fi
-  if [[ -n "$xvfb_pid" ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
+  stop_private_display
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-if [[ ! -s "$work/display" ]]; then
-  echo "run_headless_display.sh: Xvfb did not start" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-# A private display has no session bus: nothing should try to launch one.
-export DBUS_SESSION_BUS_ADDRESS=disabled:
+start_private_display 1920x1080 run_headless_display.sh
 echo "Xvfb on $DISPLAY"
 
 "$tool" &

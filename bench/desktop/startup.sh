@@ -34,28 +34,9 @@ cmake --build --preset release --target varnelo first_frame >/dev/null
 varnelo="$root/build/release/app/varnelo"
 probe="$root/build/release/bench/desktop/first_frame"
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  if [[ -n "$xvfb_pid" ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display and writes its number to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || { echo "startup.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-# A private display has no session bus or accessibility bus; no program waits for one.
-export DBUS_SESSION_BUS_ADDRESS=disabled: NO_AT_BRIDGE=1
+source "$root/scripts/private_display.sh"
+work=$private_work
+start_private_display 1920x1080 startup.sh
 
 # The same content for the other two: a big banner line, a caption, a field and a button, and
 # the sample record picture (as PNG, which Tk reads without extensions).
