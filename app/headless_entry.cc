@@ -22,7 +22,7 @@ int RunToolHeadless(host::HeadlessHost& host) { return RunProgramHeadless(host, 
 HWND FindMainWindow() {
   HWND found = nullptr;
   EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
+      [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
         char name[32] = {};
         GetClassNameA(hwnd, name, static_cast<int>(sizeof name));
         if (std::string_view(name) == runtime::kFormWindowClass) {

@@ -7,7 +7,7 @@
 namespace varnelo::runtime {
 namespace {
 
-BOOL AddFace(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param) {
+BOOL CALLBACK AddFace(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param) {
   auto* state = reinterpret_cast<ProgramState*>(param);
   HRSRC res = FindResourceA(module, name, type);
   void* data = res != nullptr ? LockResource(LoadResource(module, res)) : nullptr;

@@ -46,7 +46,7 @@ class FormWindow {
   enum class Direction { kForward, kBackward };
 
   explicit FormWindow(const form::WindowEntry& entry) : entry_(entry) {}
-  static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
   // The tab stops in Tab order: by TabOrder, and among equal values the unit later in the

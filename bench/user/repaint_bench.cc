@@ -10,7 +10,7 @@
 
 namespace {
 
-LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -24,7 +24,7 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 // A label: its text on its parent's background; transparent ones draw the text only.
-LRESULT LabelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);

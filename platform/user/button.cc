@@ -332,7 +332,7 @@ LRESULT OnNcCreate(HWND hwnd, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
-LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_NCCREATE) {
     return OnNcCreate(hwnd, wparam, lparam);
   }

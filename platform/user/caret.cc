@@ -70,7 +70,7 @@ void Sync(Caret& c) {
   }
 }
 
-void OnBlink(HWND, UINT, UINT_PTR, DWORD) {
+void CALLBACK OnBlink(HWND, UINT, UINT_PTR, DWORD) {
   CaretState& s = State();
   if (!s.exists) return;
   s.caret.phase_on = !s.caret.phase_on;

@@ -8,9 +8,9 @@ namespace user {
 // Each control keeps a pointer to its state in the first window extra bytes.
 constexpr int kControlExtraBytes = static_cast<int>(sizeof(LONG_PTR));
 
-LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-LRESULT MessageBoxWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK MessageBoxWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // The message box's window class.
 inline constexpr const char* kMessageBoxClass = "#32770";

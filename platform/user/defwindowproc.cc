@@ -195,7 +195,7 @@ LRESULT OnContextMenu(Window* w, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace user
 
-LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   using user::Peek;
   using user::Send;
   namespace nonclient = user::nonclient;

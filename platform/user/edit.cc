@@ -784,7 +784,7 @@ LRESULT OnNcHitTest(HWND hwnd, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
-LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_NCCREATE) {
     return OnNcCreate(hwnd, wparam, lparam);
   }

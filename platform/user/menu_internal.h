@@ -70,7 +70,7 @@ TrackResult Track(HMENU menu, UINT flags, int x, int y, HWND owner, const TrackO
 // Whether a menu loop is running.
 bool IsTracking();
 // The window procedure of the popup menu class "#32768".
-LRESULT MenuWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK MenuWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 inline constexpr char kMenuClassName[] = "#32768";
 
 }  // namespace user::menu

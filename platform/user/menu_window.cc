@@ -354,8 +354,8 @@ void OnMouse(Tracker& t, const MSG& msg) {
       // makes a double-click, the window as well.
       const bool double_click =
           IsDoubleClick(msg.message) ||
-          (msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN) &&
-              msg.time - t.opened_time <= GetDoubleClickTime();
+          ((msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN) &&
+           msg.time - t.opened_time <= GetDoubleClickTime());
       if (double_click && t.options.icon_double_click_closes) {
         t.result.command = static_cast<UINT>(SC_CLOSE);
         t.result.by_mouse = true;
@@ -480,7 +480,7 @@ TrackResult Track(HMENU menu, UINT flags, int x, int y, HWND owner, const TrackO
   return t.result;
 }
 
-LRESULT MenuWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK MenuWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;

@@ -362,7 +362,7 @@ struct Collect {
   std::vector<HWND>* windows;
 };
 
-BOOL CollectEnabled(HWND hwnd, LPARAM param) {
+BOOL CALLBACK CollectEnabled(HWND hwnd, LPARAM param) {
   auto* collect = reinterpret_cast<Collect*>(param);
   if (IsWindowEnabled(hwnd)) {
     collect->windows->push_back(hwnd);
@@ -402,7 +402,7 @@ RECT PlaceBox(const MessageBoxLayout& layout, DWORD ex_style, HWND owner_root) {
 
 }  // namespace
 
-LRESULT MessageBoxWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK MessageBoxWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
     auto* box = create ? static_cast<Box*>(create->lpCreateParams) : nullptr;

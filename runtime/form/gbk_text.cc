@@ -8,12 +8,14 @@
 namespace varnelo::form {
 namespace {
 
-std::optional<std::u16string> ToWide(UINT code_page, DWORD flags, std::string_view text) {
+using WideString = std::basic_string<WCHAR>;
+
+std::optional<WideString> ToWide(UINT code_page, DWORD flags, std::string_view text) {
   if (text.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
   const int len = static_cast<int>(text.size());
   int count = MultiByteToWideChar(code_page, flags, text.data(), len, nullptr, 0);
   if (count <= 0) return std::nullopt;
-  std::u16string wide(static_cast<size_t>(count), u'\0');
+  WideString wide(static_cast<size_t>(count), WCHAR{0});
   if (MultiByteToWideChar(code_page, flags, text.data(), len, wide.data(), count) != count) {
     return std::nullopt;
   }

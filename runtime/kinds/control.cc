@@ -10,7 +10,7 @@ void Control::Raise(int event) const {
   if (handler != nullptr) handler();
 }
 
-LRESULT PaintedControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK PaintedControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
     auto* control = static_cast<PaintedControl*>(cs->lpCreateParams);

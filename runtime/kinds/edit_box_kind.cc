@@ -56,7 +56,7 @@ class EditBoxControl : public Control {
   HFONT font() const { return font_.get(); }
 
  private:
-  static LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     auto* self = static_cast<EditBoxControl*>(ControlOf(hwnd));
     if (self == nullptr) return DefWindowProcA(hwnd, msg, wparam, lparam);
     WNDPROC platform = self->platform_proc_;

@@ -69,7 +69,7 @@ TEST_F(ResourcesTest, MissingResourcesSayWhy) {
   EXPECT_EQ(LockResource(nullptr), nullptr);
 }
 
-BOOL CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
+BOOL CALLBACK CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
   auto* names = reinterpret_cast<std::vector<std::string>*>(param);
   names->push_back(IS_INTRESOURCE(name)
                        ? "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name))
@@ -77,7 +77,7 @@ BOOL CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
   return TRUE;
 }
 
-BOOL StopAtFirst(HMODULE, LPCSTR, LPSTR, LONG_PTR param) {
+BOOL CALLBACK StopAtFirst(HMODULE, LPCSTR, LPSTR, LONG_PTR param) {
   ++*reinterpret_cast<int*>(param);
   return FALSE;
 }

@@ -56,7 +56,7 @@ inline std::string ClassOf(HWND hwnd) {
 inline HWND MainWindow() {
   HWND found = nullptr;
   EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
+      [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
         if (ClassOf(hwnd) == "VarneloForm") {
           *reinterpret_cast<HWND*>(param) = hwnd;
           return FALSE;
@@ -76,7 +76,7 @@ inline HWND UnitWindow(std::uint32_t id) {
 inline std::vector<HWND> OtherWindows() {
   std::vector<HWND> found;
   EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
+      [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
         if (IsWindowVisible(hwnd) && ClassOf(hwnd) != "VarneloForm") {
           reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
         }

@@ -66,7 +66,7 @@ class ButtonTest : public testing_support::HeadlessTest {
     return b;
   }
 
-  static LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  static LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (ButtonTest* test = current_) {
       if (msg == WM_COMMAND) {
         test->commands_.push_back({LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam)});

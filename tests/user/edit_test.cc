@@ -73,7 +73,7 @@ class EditTest : public testing_support::HeadlessTest {
     return edit;
   }
 
-  static LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  static LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     EditTest* test = current_;
     if (test && msg == WM_COMMAND && lparam != 0) {
       test->notifications_.push_back({LOWORD(wparam), HIWORD(wparam)});
@@ -582,7 +582,7 @@ TEST_F(EditTest, ParentChoosesTheColours) {
 // one-line fields, and paints the bands it leaves in a colour of its own.
 WNDPROC g_edit_proc = nullptr;
 constexpr COLORREF kBandColour = RGB(0, 200, 0);
-LRESULT NarrowingProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK NarrowingProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_NCCALCSIZE) {
     LRESULT result = CallWindowProcA(g_edit_proc, hwnd, msg, wparam, lparam);
     RECT* r = reinterpret_cast<RECT*>(lparam);

@@ -53,7 +53,7 @@ inline bool Watched(UINT msg) {
   }
 }
 
-inline LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+inline LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (Watched(msg))
     Traffic().push_back(Seen{msg, msg == WM_SYSCOMMAND ? (wparam & 0xFFF0) : wparam});
   return DefWindowProcA(hwnd, msg, wparam, lparam);
@@ -158,7 +158,7 @@ inline POINT MenuItemCentre(HWND menu_window, const std::vector<bool>& separator
 inline std::vector<HWND> MenuWindows() {
   std::vector<HWND> found;
   EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
+      [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
         char name[32] = {};
         GetClassNameA(hwnd, name, sizeof(name));
         if (std::string(name) == "#32768" && IsWindowVisible(hwnd)) {

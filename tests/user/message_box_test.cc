@@ -30,7 +30,7 @@ HWND FindBox() {
   HWND found = nullptr;
   EnumThreadWindows(
       GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM param) -> BOOL {
+      [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
         char name[16] = {};
         GetClassNameA(hwnd, name, sizeof name);
         if (std::strcmp(name, "#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
@@ -83,7 +83,7 @@ class MessageBoxTest : public testing_support::HeadlessTest {
     HeadlessTest::TearDown();
   }
 
-  static LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  static LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (MessageBoxTest* test = current_) {
       if (msg == WM_PAINT && hwnd == test->main_) ++test->main_paints_;
       if (msg == WM_LBUTTONDOWN || msg == WM_KEYDOWN) ++test->main_input_;

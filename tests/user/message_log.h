@@ -106,7 +106,7 @@ struct Recorder {
     return current;
   }
 
-  static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     Recorder* r = Current();
     if (r != nullptr) {
       r->log.push_back(Logged{hwnd, msg, wparam, lparam});

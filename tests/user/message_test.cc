@@ -161,7 +161,7 @@ struct ProcCall {
   UINT_PTR id;
 };
 std::vector<ProcCall> g_proc_calls;
-void RecordTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD) {
+void CALLBACK RecordTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD) {
   g_proc_calls.push_back({hwnd, msg, id});
 }
 

@@ -84,7 +84,7 @@ WNDPROC narrowed_base = nullptr;
 
 // Takes a band off the client area's left, top and bottom, as a one-line edit field does to
 // centre its line: those bands become frame.
-LRESULT NarrowedClientProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK NarrowedClientProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   LRESULT result = CallWindowProcA(narrowed_base, hwnd, msg, wparam, lparam);
   if (msg == WM_NCCALCSIZE && wparam) {
     RECT& client = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0];

@@ -249,7 +249,7 @@ TEST_F(WindowTest, StaleAndForgedHandlesFailEverywhere) {
       {"EnumChildWindows",
        [](HWND h) {
          return EnumChildWindows(
-             h, [](HWND, LPARAM) { return TRUE; }, 0);
+             h, [](HWND, LPARAM) CALLBACK { return TRUE; }, 0);
        }},
       {"GetWindowThreadProcessId",
        [](HWND h) { return static_cast<LONG_PTR>(GetWindowThreadProcessId(h, nullptr)); }},
@@ -355,9 +355,9 @@ TEST_F(WindowTest, StyleChangesAreAnnouncedAndMayBeAdjusted) {
             (std::vector<Seen>{{top, WM_STYLECHANGING}, {top, WM_STYLECHANGED}}));
 }
 
-LRESULT SubclassProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 WNDPROC g_original = nullptr;
-LRESULT SubclassProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_USER) return 99;
   return CallWindowProcA(g_original, hwnd, msg, wparam, lparam);
 }
@@ -434,7 +434,7 @@ TEST_F(WindowTest, TheTreeAnswersItsQueries) {
   std::vector<HWND> seen;
   EnumChildWindows(
       top,
-      [](HWND h, LPARAM p) {
+      [](HWND h, LPARAM p) CALLBACK {
         reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
         return TRUE;
       },
@@ -442,7 +442,7 @@ TEST_F(WindowTest, TheTreeAnswersItsQueries) {
   EXPECT_EQ(seen, (std::vector<HWND>{a, b, b1}));
   seen.clear();
   EnumWindows(
-      [](HWND h, LPARAM p) {
+      [](HWND h, LPARAM p) CALLBACK {
         reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
         return FALSE;  // stops after the first
       },

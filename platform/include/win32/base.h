@@ -21,6 +21,9 @@ using INT = int;
 using SHORT = std::int16_t;
 using USHORT = std::uint16_t;
 using CHAR = char;
+// Windows' WCHAR is a 16-bit wchar_t; Linux's wchar_t is 32 bits. char16_t keeps the size and
+// stays a type of its own, so code that writes wchar_t (or char16_t) where the API says WCHAR
+// fails to build here or on Windows, not at run time.
 using WCHAR = char16_t;
 using UINT_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
@@ -34,12 +37,24 @@ using ATOM = WORD;
 using COLORREF = DWORD;
 using LPSTR = char*;
 using LPCSTR = const char*;
-using LPWSTR = char16_t*;
-using LPCWSTR = const char16_t*;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
 using LPVOID = void*;
 using LPCVOID = const void*;
 using PVOID = void*;
 using HANDLE = void*;
+
+// The calling convention of every function the system calls back (window procedures,
+// enumeration and timer procedures). On 32-bit Windows it is __stdcall, and a procedure
+// declared without it corrupts the stack at the first call. Here it is the x86-64 Microsoft
+// convention, which GCC and clang make part of the function's type: a callback that forgets
+// CALLBACK does not convert to WNDPROC and the mistake fails to build on Linux too.
+#if defined(__x86_64__)
+#define CALLBACK __attribute__((ms_abi))
+#else
+#define CALLBACK
+#endif
+#define WINAPI
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;

@@ -70,7 +70,7 @@ inline const LPCSTR RT_FONT = MAKEINTRESOURCEA(8);
 inline const LPCSTR RT_RCDATA = MAKEINTRESOURCEA(10);
 inline const LPCSTR RT_GROUP_ICON = MAKEINTRESOURCEA(14);
 
-using ENUMRESNAMEPROCA = BOOL (*)(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param);
+using ENUMRESNAMEPROCA = BOOL(CALLBACK*)(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param);
 
 HMODULE GetModuleHandleA(LPCSTR module_name);  // NULL: the executable
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
