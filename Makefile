@@ -3,15 +3,22 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup debug release run test fuzz bench clean
+.PHONY: all setup setup-windows debug release run windows windows-run test fuzz bench clean
 
 all: debug
 
 setup:
 	@scripts/setup.sh
 
+# The Windows toolchain, Wine and the libraries built for Windows: only the targets that
+# build or test the Windows program install them.
+setup-windows: setup
+	@scripts/setup_windows.sh
+
+# The debug build also holds the tests that run varnelo.exe under Wine, when it is told where
+# the Windows build is (make test does).
 debug: setup
-	cmake --preset debug >/dev/null
+	cmake --preset debug $(DEBUG_OPTIONS) >/dev/null
 	cmake --build --preset debug -j $(JOBS)
 
 release: setup
@@ -28,9 +35,26 @@ run: setup
 	  scripts/run_headless_display.sh build/release/app/varnelo; \
 	fi
 
-# Every test, in the sanitizer build, then the fuzz targets over their corpora.
-test: debug fuzz
+# varnelo.exe, PE32 for 32-bit Windows: build/windows/app/varnelo.exe.
+windows: setup-windows
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS)
+
+# varnelo.exe under Wine, on this machine's display or, without one, on a private Xvfb.
+windows-run: windows
+	@if [ -n "$$DISPLAY" ]; then \
+	  scripts/wine_run.sh build/windows/wine build/windows/app/varnelo.exe; \
+	else \
+	  scripts/run_headless_display.sh scripts/wine_run.sh build/windows/wine \
+	    build/windows/app/varnelo.exe; \
+	fi
+
+# Every test: the Linux build with sanitizers (with the Wine tests of varnelo.exe), the Windows
+# build's own tests under Wine, then the fuzz targets over their corpora.
+test: DEBUG_OPTIONS = -DVARNELO_WINDOWS_BUILD=$(CURDIR)/build/windows
+test: windows debug fuzz
 	ctest --preset debug -j $(JOBS)
+	ctest --preset windows
 	scripts/run_fuzz_corpus.sh build/fuzz
 
 fuzz: setup

@@ -3,13 +3,17 @@
 # Xvfb (1920x1080), runs the tool on it, saves a screenshot once its window is drawn, closes
 # the tool with Esc as a user would, and prints where the picture is.
 #
-#   scripts/run_headless_display.sh [PATH-TO-VARNELO]   (default build/release/app/varnelo)
+#   scripts/run_headless_display.sh [COMMAND [ARGUMENTS...]]   (default build/release/app/varnelo)
 #
-# Writes build/run-screenshot.png. Exits with the tool's exit code (0 after Esc).
+# COMMAND may be a launcher with its own arguments (make windows-run passes
+# scripts/wine_run.sh with varnelo.exe). Writes build/run-screenshot.png. Exits with the
+# tool's exit code (0 after Esc).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-tool=${1:-$root/build/release/app/varnelo}
+command=("$@")
+((${#command[@]})) || command=("$root/build/release/app/varnelo")
+tool=${command[0]}
 picture="$root/build/run-screenshot.png"
 
 for program in Xvfb xdotool xwininfo import; do
@@ -35,12 +39,12 @@ trap cleanup EXIT
 start_private_display 1920x1080 run_headless_display.sh
 echo "Xvfb on $DISPLAY"
 
-"$tool" &
+"${command[@]}" &
 tool_pid=$!
 
 # The main window, once mapped (xwininfo reads the UTF-8 title).
 window=
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   if ! kill -0 "$tool_pid" 2>/dev/null; then
     wait "$tool_pid" && code=0 || code=$?
     tool_pid=
@@ -53,7 +57,7 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 if [[ -z "$window" ]]; then
-  echo "run_headless_display.sh: the tool's window did not appear within 10 seconds" >&2
+  echo "run_headless_display.sh: the tool's window did not appear within 30 seconds" >&2
   exit 1
 fi
 

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libpixman-1-dev libfreetype-dev libfontconfig-dev libjpeg-dev libpng-dev
-  libtomlplusplus-dev libsdl2-dev
+  libtomlplusplus-dev libsdl2-dev woff2
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-noto-cjk
   xvfb xdotool x11-utils xclip openbox imagemagick libjpeg-turbo-progs

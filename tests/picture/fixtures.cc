@@ -92,7 +92,11 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 
 int RunCommand(const std::string& command) {
   const int status = std::system(command.c_str());
+#if defined(WIFEXITED)
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#else
+  return status;  // Windows' system() answers the command's exit code itself
+#endif
 }
 
 Image ReadPnm(const std::string& path) {

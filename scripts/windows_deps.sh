@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the libraries the Windows program links, for i686-w64-mingw32, from Debian's own
+# source packages, pinned: libjpeg-turbo at the version of bookworm's libjpeg-dev, so that both
+# targets decode with the same code, and libpng at its bookworm point release. zlib comes built for
+# the target in libz-mingw-w64-dev; toml++ and GoogleTest are used from their sources as they
+# are.
+#
+#   scripts/windows_deps.sh <dir>     installs into <dir>/prefix (headers, static libraries)
+#
+# The source packages are fetched with a private apt configuration under <dir>/apt (deb-src
+# entries made from the machine's Debian entries): the machine's own apt sources are not
+# touched. A library is rebuilt only when its version changes (a stamp in <dir>).
+set -euo pipefail
+
+dir=$(mkdir -p "$1" && cd "$1" && pwd)
+here=$(cd "$(dirname "$0")/.." && pwd)
+prefix="$dir/prefix"
+toolchain="$here/cmake/mingw-i686.cmake"
+jobs=$(nproc)
+
+declare -A versions=(
+  [libjpeg-turbo]=1:2.1.5-2
+  [libpng1.6]=1.6.39-2+deb12u5
+)
+linux_jpeg=$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev 2>/dev/null || true)
+if [[ -n "$linux_jpeg" && "$linux_jpeg" != "${versions[libjpeg-turbo]}" ]]; then
+  echo "windows-deps: note: the Linux build decodes with libjpeg-turbo $linux_jpeg," \
+       "the Windows build with ${versions[libjpeg-turbo]}" >&2
+fi
+
+stamp_ok() { [[ -f "$dir/$1.stamp" && $(cat "$dir/$1.stamp") == "${versions[$1]}" ]]; }
+
+needed=()
+for name in "${!versions[@]}"; do stamp_ok "$name" || needed+=("$name"); done
+((${#needed[@]})) || exit 0
+
+# deb-src entries for the machine's Debian archives, in a private configuration.
+apt="$dir/apt"
+mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts"
+list="$apt/sources.list"
+: >"$list"
+shopt -s nullglob
+for f in /etc/apt/sources.list.d/*.sources; do
+  awk -v out="$list" '
+    function flush() {
+      if (deb && keyring ~ /debian-archive-keyring/)
+        for (i = 1; i <= ns; i++) print "deb-src [signed-by=" keyring "] " uri " " suites[i] " " comps >> out
+      deb = 0; uri = ""; ns = 0; comps = ""; keyring = ""
+    }
+    /^[ \t]*$/ { flush(); next }
+    /^Types:/ { deb = ($0 ~ /[ \t]deb([ \t]|$)/) }
+    /^URIs:/ { uri = $2 }
+    /^Suites:/ { ns = 0; for (i = 2; i <= NF; i++) suites[++ns] = $i }
+    /^Components:/ { comps = ""; for (i = 2; i <= NF; i++) comps = comps (i > 2 ? " " : "") $i }
+    /^Signed-By:/ { keyring = $2 }
+    END { flush() }' "$f"
+done
+if [[ -f /etc/apt/sources.list ]]; then
+  grep -E '^deb[[:space:]]' /etc/apt/sources.list | grep -i debian | sed 's/^deb /deb-src /' >>"$list" || true
+fi
+[[ -s "$list" ]] || { echo "windows-deps: no Debian archive found in the machine's apt sources" >&2; exit 1; }
+
+aptopts=(-o "Dir::Etc::SourceList=$list" -o "Dir::Etc::SourceParts=$apt/parts"
+         -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
+         -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root" -qq)
+apt-get "${aptopts[@]}" update
+
+build_cmake_package() {  # name, then the CMake options of its build
+  local name=$1; shift
+  local version=${versions[$name]}
+  local work="$dir/src/$name"
+  rm -rf "$work" && mkdir -p "$work"
+  (cd "$work" && apt-get "${aptopts[@]}" source "$name=$version" >/dev/null)
+  local tree
+  tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+  [[ -n "$tree" ]] || { echo "windows-deps: $name=$version did not unpack" >&2; exit 1; }
+  cmake -S "$tree" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$work/configure.log"
+  cmake --build "$work/build" -j "$jobs" >"$work/build.log"
+  cmake --install "$work/build" >"$work/install.log"
+  echo "$version" >"$dir/$name.stamp"
+  echo "windows-deps: built $name $version for i686-w64-mingw32"
+}
+
+for name in "${needed[@]}"; do
+  case $name in
+    libjpeg-turbo)
+      build_cmake_package libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+        -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON ;;
+    libpng1.6)
+      build_cmake_package libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+        -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON ;;
+  esac
+done
