@@ -257,6 +257,44 @@ TEST_F(EditTest, CaretKeysMoveOverWholeCharactersAndWords) {
   EXPECT_EQ(Text(), Cat({"ab ", kZhong, kWen, " cd"}));
 }
 
+TEST_F(EditTest, EachIdeographIsAWordForCtrlArrowsAndDoubleClicks) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<DWORD> stops;  // Ctrl+Right from the start, in turn; Ctrl+Left goes back
+    DWORD click_at;            // the character a double-click lands on
+    std::pair<DWORD, DWORD> word;
+  };
+  const std::string plate_query = "\xB3\xB5\xC5\xC6\xBA\xC5\xC2\xEB\xB2\xE9\xD1\xAF";
+  const std::string plate =
+      "\xBE\xA9"
+      "A\xA1\xA4"
+      "12345-\xBB\xA6"
+      "B";  // 京A·12345-沪B
+  const Case cases[] = {
+      {"车牌号码查询", plate_query, {0, 2, 4, 6, 8, 10, 12}, 4, {4, 6}},  // 号
+      {"京A·12345-沪B", plate, {0, 2, 3, 5, 11, 13, 14}, 7, {5, 11}},
+      {"mixed", Cat({"ab ", kZhong, kWen, " cd"}), {0, 3, 5, 8, 10}, 5, {5, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetText(c.text);
+    Press(VK_HOME);
+    for (std::size_t i = 1; i < c.stops.size(); ++i) {
+      Press(VK_RIGHT, kCtrl);
+      EXPECT_EQ(Sel(), Range(c.stops[i], c.stops[i])) << "Ctrl+Right " << i;
+    }
+    for (std::size_t i = c.stops.size() - 1; i-- > 0;) {
+      Press(VK_LEFT, kCtrl);
+      EXPECT_EQ(Sel(), Range(c.stops[i], c.stops[i])) << "Ctrl+Left to stop " << i;
+    }
+    POINT p = ScreenPoint(CharX(c.click_at) + 2);  // inside the character's left half
+    host_.DoubleClick(p.x, p.y);
+    Pump();
+    EXPECT_EQ(Sel(), c.word);
+  }
+}
+
 TEST_F(EditTest, BackspaceAndDeleteRemoveWholeCharacters) {
   SetText(Cat({"a", kZhong, kWen, "b"}));
   Select(3, 3);
