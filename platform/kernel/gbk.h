@@ -25,11 +25,25 @@ inline std::size_t CharLength(const char* text, std::size_t size, std::size_t po
              : 1;
 }
 
-// Start of the character that ends at or contains byte pos-1, scanning from the start of the
-// text: a trail byte can look like a lead byte, so only a forward scan knows the truth.
+// Where the run of lead-range bytes that ends at pos begins. A byte outside the lead range
+// always ends a character (it is a single-byte character or a trail byte), so a character
+// starts right after it: a scan for boundaries need not go back further than that, and costs
+// the length of the run instead of the length of the text before pos.
+inline std::size_t RunStart(const char* text, std::size_t pos) {
+  while (pos > 0 && IsLeadByte(static_cast<unsigned char>(text[pos - 1]))) {
+    --pos;
+  }
+  return pos;
+}
+
+// Start of the character that ends at or contains byte pos-1. A trail byte can look like a
+// lead byte, so only a forward scan knows the truth; it starts where the run before pos does.
 inline std::size_t PreviousBoundary(const char* text, std::size_t pos) {
-  std::size_t i = 0;
-  std::size_t prev = 0;
+  if (pos == 0) {
+    return 0;
+  }
+  std::size_t i = RunStart(text, pos - 1);
+  std::size_t prev = i;
   while (i < pos) {
     prev = i;
     // Only bytes before pos are read: a lead byte at pos - 1 starts the character that
@@ -48,7 +62,7 @@ inline std::size_t FloorBoundary(const char* text, std::size_t size, std::size_t
   if (pos >= size) {
     return size;
   }
-  std::size_t i = 0;
+  std::size_t i = RunStart(text, pos);
   while (i < pos) {
     std::size_t next = i + CharLength(text, size, i);
     if (next > pos) {

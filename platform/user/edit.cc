@@ -3,8 +3,9 @@
 //
 // Left out on purpose, since nothing here creates them: multi-line edit controls
 // (ES_MULTILINE fails the creation cleanly), ES_CENTER and ES_RIGHT alignment, the
-// ES_UPPERCASE, ES_LOWERCASE and ES_NUMBER filters, and EM_SETPASSWORDCHAR (a password field
-// always shows '*').
+// ES_UPPERCASE, ES_LOWERCASE and ES_NUMBER filters, EM_SETPASSWORDCHAR (a password field
+// always shows '*'), and EM_SETWORDBREAKPROC and EM_GETWORDBREAKPROC (the word rule of the
+// model is the only one; nothing installs another).
 #include <algorithm>
 #include <cstring>
 
@@ -30,8 +31,9 @@ constexpr UINT kMenuPaste = WM_PASTE;
 constexpr UINT kMenuDelete = WM_CLEAR;
 constexpr UINT kMenuSelectAll = EM_SETSEL;
 
-// Control characters of the Ctrl+letter commands.
-constexpr unsigned kCtrlA = 0x01;
+// Control characters of the Ctrl+letter commands. Ctrl+A is none: select-all from the
+// keyboard belongs to the themed control, and a program without a manifest gets the classic
+// one (its context menu still has Select All).
 constexpr unsigned kCtrlC = 0x03;
 constexpr unsigned kCtrlV = 0x16;
 constexpr unsigned kCtrlX = 0x18;
@@ -225,10 +227,23 @@ void EditWindow::Backspace() {
 }
 
 void EditWindow::DeleteKey() {
-  if (ReadOnly()) {
+  bool shift = KeyHeld(VK_SHIFT);
+  bool ctrl = KeyHeld(VK_CONTROL);
+  if (ReadOnly() || (shift && ctrl)) {
     return;
   }
-  AfterEdit(model_.DeleteForward());
+  if (shift) {
+    // Shift+Delete cuts a selection; with none it takes the character before the caret.
+    if (model_.has_selection()) {
+      OnCut();
+    } else {
+      Backspace();
+    }
+  } else if (ctrl) {
+    AfterEdit(model_.DeleteToEnd());
+  } else {
+    AfterEdit(model_.DeleteForward());
+  }
 }
 
 LRESULT EditWindow::OnCut() {
@@ -250,7 +265,7 @@ LRESULT EditWindow::OnPaste() {
   if (ReadOnly() || !IsClipboardFormatAvailable(CF_TEXT)) {
     return 0;
   }
-  Insert(SingleLineGbk(ClipboardText()), UndoGrouping::kSeparate);
+  Insert(SingleLineGbk(ClipboardText()), UndoGrouping::kJoin);
   return 0;
 }
 
@@ -329,10 +344,13 @@ LRESULT EditWindow::OnKeyDown(WPARAM key) {
     ChangeSelection([&] { model_.MoveCaret(motion, ShiftSelecting()); }, ScrollStep::kJump);
   };
   switch (key) {
+    // In one line Up and Down have no line to go to and move as Left and Right do.
     case VK_LEFT:
+    case VK_UP:
       move(ctrl ? CaretMotion::kWordLeft : CaretMotion::kCharLeft);
       return 0;
     case VK_RIGHT:
+    case VK_DOWN:
       move(ctrl ? CaretMotion::kWordRight : CaretMotion::kCharRight);
       return 0;
     case VK_HOME:
@@ -348,11 +366,7 @@ LRESULT EditWindow::OnKeyDown(WPARAM key) {
       }
       return 0;
     case VK_DELETE:
-      if (shift && !ctrl) {
-        OnCut();
-      } else if (!shift && !ctrl) {
-        DeleteKey();
-      }
+      DeleteKey();
       return 0;
     case VK_INSERT:
       if (ctrl && !shift) {
@@ -368,10 +382,6 @@ LRESULT EditWindow::OnKeyDown(WPARAM key) {
     return 0;
   }
   switch (key) {
-    case 'A':
-      handled_char_ = kCtrlA;
-      ChangeSelection([&] { model_.SelectAll(); }, ScrollStep::kJump);
-      break;
     case 'C':
       handled_char_ = kCtrlC;
       OnCopy();
@@ -406,9 +416,6 @@ bool EditWindow::RunControlCharacter(unsigned ch) {
   switch (ch) {
     case kBackspace:
       Backspace();
-      return true;
-    case kCtrlA:
-      ChangeSelection([&] { model_.SelectAll(); }, ScrollStep::kJump);
       return true;
     case kCtrlC:
       OnCopy();
@@ -445,7 +452,7 @@ LRESULT EditWindow::OnChar(WPARAM ch) {
         return 0;
       }
       const char pair[2] = {static_cast<char>(lead), static_cast<char>(c)};
-      Insert(std::string_view(pair, 2), UndoGrouping::kTyping);
+      Insert(std::string_view(pair, 2), UndoGrouping::kJoin);
       return 0;
     }
     // A lead byte without its trail byte is no character: it is dropped and c stands alone.
@@ -464,7 +471,7 @@ LRESULT EditWindow::OnChar(WPARAM ch) {
     return 0;  // 0x80 and 0xFF are no GBK characters
   }
   const char single = static_cast<char>(c);
-  Insert(std::string_view(&single, 1), UndoGrouping::kTyping);
+  Insert(std::string_view(&single, 1), UndoGrouping::kJoin);
   return 0;
 }
 
@@ -479,7 +486,7 @@ LRESULT EditWindow::OnImeChar(WPARAM ch) {
     return 0;
   }
   const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-  Insert(std::string_view(pair, 2), UndoGrouping::kTyping);
+  Insert(std::string_view(pair, 2), UndoGrouping::kJoin);
   return 0;
 }
 
@@ -682,7 +689,7 @@ LRESULT EditWindow::OnGetSel(WPARAM start_out, LPARAM end_out) const {
 
 LRESULT EditWindow::OnReplaceSel(WPARAM can_undo, LPCSTR text) {
   Insert(text ? std::string_view(text) : std::string_view(),
-         can_undo ? UndoGrouping::kSeparate : UndoGrouping::kNone);
+         can_undo ? UndoGrouping::kJoin : UndoGrouping::kNone);
   return 0;
 }
 
@@ -699,14 +706,19 @@ LRESULT EditWindow::OnScrollCaret() {
 }
 
 LRESULT EditWindow::OnSetMargins(WPARAM which, LPARAM margins) {
+  // EC_USEFONTINFO belongs in either half of lParam; as wParam (the rich edit form) it sets
+  // both.
+  auto width = [this](WORD value) {
+    return value == EC_USEFONTINFO ? FontInfoMargin() : static_cast<int>(value);
+  };
   if (which == EC_USEFONTINFO) {
     SetDefaultMargins();
   } else {
     if (which & EC_LEFTMARGIN) {
-      left_margin_ = LOWORD(static_cast<DWORD_PTR>(margins));
+      left_margin_ = width(LOWORD(static_cast<DWORD_PTR>(margins)));
     }
     if (which & EC_RIGHTMARGIN) {
-      right_margin_ = HIWORD(static_cast<DWORD_PTR>(margins));
+      right_margin_ = width(HIWORD(static_cast<DWORD_PTR>(margins)));
     }
   }
   ScrollCaretIntoView(ScrollStep::kJump);

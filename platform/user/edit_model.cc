@@ -43,6 +43,8 @@ std::string_view EditModel::SelectedText() const {
 
 void EditModel::SetText(std::string_view text) {
   text_.assign(text);
+  second_.assign(text_.size(), 0);
+  MarkCharacters(0, text_.size());
   anchor_ = caret_ = 0;
   EmptyUndo();
 }
@@ -51,25 +53,31 @@ void EditModel::SetLimit(std::size_t limit) {
   limit_ = (limit == 0 || limit > kMaxLimit) ? kMaxLimit : limit;
 }
 
+void EditModel::MarkCharacters(std::size_t from, std::size_t end) {
+  // Start at the character before from: an edit may have given a lone lead byte there a trail
+  // byte. The marks before it still hold, since a character's length depends only on its own
+  // bytes and the one after them.
+  std::size_t i = from == 0 ? 0 : from - 1 - second_[from - 1];
+  while (i < text_.size()) {
+    // Past the edit, a byte the old text also began a character with begins the same
+    // characters from there on: the old marks are right.
+    if (i >= end && second_[i] == 0) {
+      break;
+    }
+    std::size_t length = gbk::CharLength(text_.data(), text_.size(), i);
+    second_[i] = 0;
+    if (length == 2) {
+      second_[i + 1] = 1;
+    }
+    i += length;
+  }
+}
+
 std::size_t EditModel::FloorBoundary(std::size_t pos) const {
   if (pos >= text_.size()) {
     return text_.size();
   }
-  // A byte outside the lead range always ends a character (it is a single-byte character
-  // or a trail byte), so the scan can start after the last such byte instead of at 0.
-  std::size_t start = pos;
-  while (start > 0 && IsLead(text_[start - 1])) {
-    --start;
-  }
-  std::size_t i = start;
-  while (i < pos) {
-    std::size_t next = i + gbk::CharLength(text_.data(), text_.size(), i);
-    if (next > pos) {
-      return i;
-    }
-    i = next;
-  }
-  return i;
+  return pos - second_[pos];
 }
 
 std::size_t EditModel::NextBoundary(std::size_t pos) const {
@@ -79,7 +87,7 @@ std::size_t EditModel::NextBoundary(std::size_t pos) const {
 
 std::size_t EditModel::PreviousBoundary(std::size_t pos) const {
   pos = FloorBoundary(pos);
-  return pos == 0 ? 0 : FloorBoundary(pos - 1);
+  return pos == 0 ? 0 : pos - 1 - second_[pos - 1];
 }
 
 namespace {
@@ -100,8 +108,10 @@ std::size_t EditModel::NextWordStart(std::size_t pos) const {
     return text_.size();
   }
   CharClass word = ClassAt(text_, i);
-  if (word != CharClass::kSpace) {
-    while (i < text_.size() && ClassAt(text_, i) == word) {
+  if (word == CharClass::kWide) {
+    i = NextBoundary(i);
+  } else if (word == CharClass::kNarrow) {
+    while (i < text_.size() && ClassAt(text_, i) == CharClass::kNarrow) {
       i = NextBoundary(i);
     }
   }
@@ -112,19 +122,21 @@ std::size_t EditModel::NextWordStart(std::size_t pos) const {
 }
 
 std::size_t EditModel::PreviousWordStart(std::size_t pos) const {
-  // One forward pass: stepping backwards through a run of double-byte characters would have
-  // to rescan the run for every character.
-  pos = FloorBoundary(pos);
-  std::size_t word_start = 0;
-  CharClass previous = CharClass::kSpace;
-  for (std::size_t i = 0; i < pos; i = NextBoundary(i)) {
-    CharClass c = ClassAt(text_, i);
-    if (c != CharClass::kSpace && c != previous) {
-      word_start = i;
-    }
-    previous = c;
+  std::size_t i = FloorBoundary(pos);
+  auto class_before = [&](std::size_t at) { return ClassAt(text_, PreviousBoundary(at)); };
+  while (i > 0 && class_before(i) == CharClass::kSpace) {
+    i = PreviousBoundary(i);
   }
-  return word_start;
+  if (i == 0) {
+    return 0;
+  }
+  if (class_before(i) == CharClass::kWide) {
+    return PreviousBoundary(i);
+  }
+  while (i > 0 && class_before(i) == CharClass::kNarrow) {
+    i = PreviousBoundary(i);
+  }
+  return i;
 }
 
 void EditModel::SetSelection(std::size_t anchor, std::size_t caret) {
@@ -144,10 +156,10 @@ void EditModel::MoveCaret(CaretMotion motion, Selecting selecting) {
   std::size_t target = 0;
   switch (motion) {
     case CaretMotion::kCharLeft:
-      target = (collapse && has_selection()) ? selection_start() : PreviousBoundary(caret_);
+      target = PreviousBoundary(caret_);
       break;
     case CaretMotion::kCharRight:
-      target = (collapse && has_selection()) ? selection_end() : NextBoundary(caret_);
+      target = NextBoundary(caret_);
       break;
     case CaretMotion::kWordLeft:
       target = PreviousWordStart(caret_);
@@ -187,6 +199,10 @@ std::size_t EditModel::AbsorbLoneLead(std::size_t from, char next) const {
 
 EditResult EditModel::Replace(std::size_t from, std::size_t to, std::string_view text) {
   text_.replace(from, to - from, text);
+  auto at = second_.begin() + static_cast<std::ptrdiff_t>(from);
+  at = second_.erase(at, at + static_cast<std::ptrdiff_t>(to - from));
+  second_.insert(at, text.size(), 0);
+  MarkCharacters(from, from + text.size());
   anchor_ = caret_ = from + text.size();
   return EditResult{true, false, from, to - from, text.size()};
 }
@@ -221,7 +237,7 @@ EditResult EditModel::ReplaceSelection(std::string_view text, LimitRule rule,
     case UndoGrouping::kNone:
       EmptyUndo();
       break;
-    case UndoGrouping::kTyping:
+    case UndoGrouping::kJoin:
       if (undo_.valid && undo_.open && from == to && undo_.pos + undo_.inserted == from) {
         undo_.inserted += text.size();
         break;
@@ -280,6 +296,17 @@ EditResult EditModel::DeleteForward() {
     return Delete(selection_start(), selection_end(), false);
   }
   return Delete(caret_, NextBoundary(caret_), false);
+}
+
+EditResult EditModel::DeleteToEnd() {
+  std::size_t from = has_selection() ? selection_start() : caret_;
+  std::size_t to = has_selection() ? selection_end() : text_.size();
+  if (from == to) {
+    return EditResult{false, false, from, 0, 0};
+  }
+  from = AbsorbLoneLead(from, to < text_.size() ? text_[to] : 0);
+  undo_ = UndoRecord{true, from, 0, text_.substr(from, to - from), false};
+  return Replace(from, to, {});
 }
 
 EditResult EditModel::Undo() {

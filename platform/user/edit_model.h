@@ -9,11 +9,20 @@
 // of the selection only ever stand on character boundaries: a GBK lead byte and its trail byte
 // are one character, and a lead byte without a trail byte after it (at the end of the text,
 // or before a space, a digit or a control character) is a character of its own.
+//
+// Which byte starts a character cannot be told by looking back from it (a trail byte can be a
+// lead byte too), so the model keeps a mark for every byte and patches it after each edit:
+// every boundary question costs the same at the end of a long Chinese text as at its start.
+//
+// The word rule is fixed: the rule is not replaceable (no EM_SETWORDBREAKPROC), since nothing
+// in the tool installs one of its own.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace user {
 
@@ -26,10 +35,11 @@ enum class CaretMotion { kCharLeft, kCharRight, kWordLeft, kWordRight, kHome, kE
 // put back by undo).
 enum class LimitRule { kHonour, kIgnore };
 
-// How an edit joins the undo record: typed characters and single-character deletions continue
-// the record while the caret has not been moved; anything else starts a new one; kNone leaves
-// no way back (EM_REPLACESEL without undo).
-enum class UndoGrouping { kTyping, kSeparate, kNone };
+// How an edit joins the undo record. kJoin: an insertion (typed, pasted or put in with
+// EM_REPLACESEL) that directly follows the previous one, and a single-character deletion next
+// to it, continue the record while the caret has not been moved; kSeparate always starts a new
+// record; kNone leaves no way back (EM_REPLACESEL without undo).
+enum class UndoGrouping { kJoin, kSeparate, kNone };
 
 // What an edit did. The byte range [from, from + removed) of the old text became
 // [from, from + inserted) of the new one.
@@ -70,6 +80,8 @@ class EditModel {
   // fall in.
   void SetSelection(std::size_t anchor, std::size_t caret);
   void SelectAll();
+  // Every motion starts from the caret, also with a selection: Left with a selection moves the
+  // caret one character left of its own end, and without Shift the selection collapses there.
   void MoveCaret(CaretMotion motion, Selecting selecting);
   // The word under pos with the spaces after it, as a double-click selects it.
   void SelectWordAt(std::size_t pos);
@@ -83,6 +95,9 @@ class EditModel {
   // the caret.
   EditResult DeleteBackward();
   EditResult DeleteForward();
+  // Ctrl+Delete: the selection if there is one, else everything from the caret to the end of
+  // the line; one undo step of its own.
+  EditResult DeleteToEnd();
 
   bool CanUndo() const { return undo_.valid; }
   // Takes back the last edit and selects the text it put back; the record becomes the edit
@@ -96,8 +111,9 @@ class EditModel {
   std::size_t PreviousBoundary(std::size_t pos) const;
   std::size_t FloorBoundary(std::size_t pos) const;
   // Word boundaries, as Ctrl+Right and Ctrl+Left move: a word is a run of single-byte
-  // characters or a run of double-byte characters; spaces and tabs separate words and belong
-  // to the word before them.
+  // characters other than space and tab, or one double-byte character (so each ideograph is a
+  // word of its own); the spaces and tabs after a word belong to it. Both cost in proportion to
+  // the distance moved.
   std::size_t NextWordStart(std::size_t pos) const;
   std::size_t PreviousWordStart(std::size_t pos) const;
 
@@ -117,8 +133,13 @@ class EditModel {
   EditResult Replace(std::size_t from, std::size_t to, std::string_view text);
   EditResult Delete(std::size_t from, std::size_t to, bool backward);
   void CloseUndo() { undo_.open = false; }
+  // Marks the bytes of [from, end) again, and the bytes after it for as long as the pairing
+  // there differs from the marks the old text left.
+  void MarkCharacters(std::size_t from, std::size_t end);
 
   std::string text_;
+  // second_[i] is 1 when byte i is the trail byte of a two-byte character.
+  std::vector<std::uint8_t> second_;
   std::size_t anchor_ = 0;
   std::size_t caret_ = 0;
   std::size_t limit_ = kDefaultLimit;

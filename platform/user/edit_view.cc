@@ -16,8 +16,15 @@ namespace user {
 
 namespace {
 
-// The margins EC_USEFONTINFO sets: one pixel keeps the first glyph off the sunken edge.
+// The margins EC_USEFONTINFO sets for a face without double-byte characters, and without a
+// font of the field's own: one pixel keeps the first glyph off the sunken edge.
 constexpr int kFontInfoMargin = 1;
+
+// An East Asian face gets margins half an average character wide, as the classic control
+// leaves them. The Chinese sets are the only double-byte ones this platform's fonts report.
+bool IsEastAsianCharSet(BYTE char_set) {
+  return char_set == GB2312_CHARSET || char_set == CHINESEBIG5_CHARSET;
+}
 // Typing past an edge scrolls by this many average characters (at most a third of the field).
 constexpr int kJumpCharacters = 10;
 
@@ -52,7 +59,19 @@ HFONT EditWindow::CurrentFont() const {
   return font_ ? font_ : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
-void EditWindow::SetDefaultMargins() { left_margin_ = right_margin_ = kFontInfoMargin; }
+int EditWindow::FontInfoMargin() const {
+  if (!font_) {
+    return kFontInfoMargin;
+  }
+  MeasureDc dc(hwnd_, font_);
+  TEXTMETRICA metrics{};
+  if (!dc.get() || !GetTextMetricsA(dc.get(), &metrics) || !IsEastAsianCharSet(metrics.tmCharSet)) {
+    return kFontInfoMargin;
+  }
+  return std::max<int>(kFontInfoMargin, metrics.tmAveCharWidth / 2);
+}
+
+void EditWindow::SetDefaultMargins() { left_margin_ = right_margin_ = FontInfoMargin(); }
 
 std::vector<int> EditWindow::MeasurePiece(HDC dc, std::string_view piece) const {
   std::vector<int> x(piece.size() + 1, 0);

@@ -86,12 +86,14 @@ class EditWindow {
   template <typename Change>
   void ChangeSelection(Change change, ScrollStep step);
   void Backspace();
+  // Delete with its modifiers: Shift cuts (or takes the character before the caret), Ctrl
+  // deletes to the end of the line, both together do nothing.
   void DeleteKey();
   bool CopyToClipboard() const;
   std::string ClipboardText() const;
   void DragTo(int client_x);
   void EndDrag();
-  // The control characters that are commands (Backspace, Ctrl+A, C, V, X, Z) when they
+  // The control characters that are commands (Backspace, Ctrl+C, V, X, Z) when they
   // arrive as WM_CHAR without their key; true when ch was one.
   bool RunControlCharacter(unsigned ch);
 
@@ -113,6 +115,8 @@ class EditWindow {
   bool SelectionShown() const;
   std::string DisplayText(std::size_t from, std::size_t to) const;
   HBRUSH PrepareColors(HDC dc) const;
+  // The margin EC_USEFONTINFO gives with the current font.
+  int FontInfoMargin() const;
   void SetDefaultMargins();
   std::size_t FitToWidth(std::string_view piece) const;
 

@@ -1,7 +1,9 @@
 // Code page 936 (GBK) and UTF-8 to and from UTF-16, and GBK character boundaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kernel/gbk.h"
 #include "win32/win32.h"
@@ -159,6 +161,31 @@ TEST(CodePageTest, CharacterBoundaries) {
   EXPECT_FALSE(IsDBCSLeadByte('a'));
   EXPECT_FALSE(IsDBCSLeadByte(0x80));
   EXPECT_FALSE(IsDBCSLeadByteEx(CP_UTF8, 0xB3));
+}
+
+TEST(CodePageTest, BoundariesAfterLongRunsOfLeadRangeBytes) {
+  // Runs of bytes that are all in the lead range, of even and odd length, after a single-byte
+  // character, at the start and before a trail byte outside that range: the boundaries found
+  // backwards must be those of the scan from the start.
+  const std::string texts[] = {
+      "\xb3\xb5\xc5\xc6\xba\xc5",      "a\xb3\xb5\xc5\xc6\xba",         "\xb3\xb5\xc5\xc6\xba\x41x",
+      "1\xb3\xb5\xc5\xc6\xba\xc5\x41", "\xb3\xb5\xb3 \xc5\xc6\xc5\xc6", "\x81\x41\xb3\x80\xff\xb3",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    const char* s = text.c_str();
+    std::vector<std::size_t> starts;
+    for (const char* p = s; *p; p = CharNextA(p)) starts.push_back(static_cast<std::size_t>(p - s));
+    starts.push_back(text.size());
+    for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+      SCOPED_TRACE(pos);
+      auto floor = std::upper_bound(starts.begin(), starts.end(), pos) - 1;
+      EXPECT_EQ(gbk::FloorBoundary(s, text.size(), pos), *floor);
+      if (pos > 0 && *floor == pos) {
+        EXPECT_EQ(CharPrevA(s, s + pos), s + *(floor - 1));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace user {
 namespace {
@@ -25,6 +28,37 @@ EditModel ModelWith(std::string_view text) {
   EditModel m;
   m.SetText(text);
   return m;
+}
+
+// Every character boundary of text, found by the plain scan from the start that defines them.
+std::vector<std::size_t> Boundaries(std::string_view text) {
+  auto lead = [](char c) { return static_cast<unsigned char>(c) >= 0x81 && c != '\xFF'; };
+  auto trail = [](char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b >= 0x40 && b != 0x7F && b != 0xFF;
+  };
+  std::vector<std::size_t> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    out.push_back(i);
+    i += lead(text[i]) && i + 1 < text.size() && trail(text[i + 1]) ? 2 : 1;
+  }
+  out.push_back(text.size());
+  return out;
+}
+
+bool IsBoundary(std::string_view text, std::size_t pos) {
+  std::vector<std::size_t> all = Boundaries(text);
+  return std::find(all.begin(), all.end(), pos) != all.end();
+}
+
+// What the model holds agrees, position by position, with a model given the same text afresh.
+void ExpectSameBoundariesAsAFreshModel(const EditModel& m) {
+  EditModel fresh = ModelWith(m.text());
+  for (std::size_t pos = 0; pos <= m.size(); ++pos) {
+    ASSERT_EQ(m.FloorBoundary(pos), fresh.FloorBoundary(pos)) << "at " << pos;
+    ASSERT_EQ(m.PreviousBoundary(pos), fresh.PreviousBoundary(pos)) << "at " << pos;
+  }
 }
 
 TEST(EditModelBoundaries, StepOverWholeCharacters) {
@@ -62,14 +96,14 @@ TEST(EditModelBoundaries, TypingAfterALoneLeadByteReplacesIt) {
   // character.
   EditModel m = ModelWith("x\xD6");
   m.MoveCaret(CaretMotion::kEnd, Selecting::kCollapse);
-  m.ReplaceSelection("A", LimitRule::kHonour, UndoGrouping::kTyping);
+  m.ReplaceSelection("A", LimitRule::kHonour, UndoGrouping::kJoin);
   EXPECT_EQ(m.text(), "xA");
   EXPECT_EQ(m.caret(), 2u);
   m.Undo();
   EXPECT_EQ(m.text(), "x\xD6");
   // A digit cannot be its trail byte: the lead byte stays a character of its own.
   m.MoveCaret(CaretMotion::kEnd, Selecting::kCollapse);
-  m.ReplaceSelection("1", LimitRule::kHonour, UndoGrouping::kTyping);
+  m.ReplaceSelection("1", LimitRule::kHonour, UndoGrouping::kJoin);
   EXPECT_EQ(m.text(),
             "x\xD6"
             "1");
@@ -83,7 +117,7 @@ TEST(EditModelBoundaries, LeadByteBeforeANonTrailByteStandsAlone) {
 
   // A digit typed after it cannot complete it either: both stay.
   m.SetSelection(2, 2);
-  m.ReplaceSelection("1", LimitRule::kHonour, UndoGrouping::kTyping);
+  m.ReplaceSelection("1", LimitRule::kHonour, UndoGrouping::kJoin);
   EXPECT_EQ(m.text(),
             "x\xD6"
             "1 y");
@@ -92,7 +126,7 @@ TEST(EditModelBoundaries, LeadByteBeforeANonTrailByteStandsAlone) {
   // A trail byte typed after it would pair with it: the stray byte goes instead.
   m.SetText("x\xD6 y");
   m.SetSelection(2, 2);
-  m.ReplaceSelection("A", LimitRule::kHonour, UndoGrouping::kTyping);
+  m.ReplaceSelection("A", LimitRule::kHonour, UndoGrouping::kJoin);
   EXPECT_EQ(m.text(), "xA y");
   EXPECT_EQ(m.caret(), 2u);
 
@@ -133,16 +167,29 @@ TEST(EditModelCaret, ArrowsMoveByCharacterAndShiftExtends) {
   EXPECT_EQ(m.selection_end(), 3u);
 }
 
-TEST(EditModelCaret, ArrowWithoutShiftCollapsesToTheSelectionsEdge) {
-  EditModel m = ModelWith("abcdef");
-  m.SetSelection(4, 2);
-  m.MoveCaret(CaretMotion::kCharRight, Selecting::kCollapse);
-  EXPECT_EQ(m.anchor(), 4u);
-  EXPECT_EQ(m.caret(), 4u);
-  m.SetSelection(2, 4);
-  m.MoveCaret(CaretMotion::kCharLeft, Selecting::kCollapse);
-  EXPECT_EQ(m.caret(), 2u);
-  EXPECT_FALSE(m.has_selection());
+TEST(EditModelCaret, ArrowWithoutShiftMovesFromTheCaretAndCollapsesThere) {
+  // The caret leaves from its own end of the selection, not from the edge the arrow points
+  // to: the selection collapses one character away from the caret.
+  EditModel m = ModelWith(Cat({"ab", kZhong, "cd"}));  // a b 中 c d: bytes 0 1 2-3 4 5
+  struct Case {
+    std::size_t anchor, caret;
+    CaretMotion motion;
+    std::size_t after;
+  };
+  const Case cases[] = {
+      {2, 4, CaretMotion::kCharLeft, 2},  {2, 4, CaretMotion::kCharRight, 5},
+      {4, 2, CaretMotion::kCharLeft, 1},  {4, 2, CaretMotion::kCharRight, 4},
+      {0, 6, CaretMotion::kCharRight, 6}, {6, 0, CaretMotion::kCharLeft, 0},
+      {1, 5, CaretMotion::kCharLeft, 4},  {5, 1, CaretMotion::kCharRight, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.anchor << "," << c.caret << " motion " << static_cast<int>(c.motion));
+    m.SetSelection(c.anchor, c.caret);
+    m.MoveCaret(c.motion, Selecting::kCollapse);
+    EXPECT_EQ(m.anchor(), c.after);
+    EXPECT_EQ(m.caret(), c.after);
+  }
 }
 
 TEST(EditModelCaret, SetSelectionClampsAndSnapsToCharacters) {
@@ -152,19 +199,54 @@ TEST(EditModelCaret, SetSelectionClampsAndSnapsToCharacters) {
   EXPECT_EQ(m.caret(), 3u);
 }
 
+// GBK bytes of the plate-number caption, the query label and the plate-like text's pieces.
+constexpr char kPlateQuery[] = "\xB3\xB5\xC5\xC6\xBA\xC5\xC2\xEB\xB2\xE9\xD1\xAF";  // 车牌号码查询
+constexpr char kJing[] = "\xBE\xA9";                                                // 京
+constexpr char kDot[] = "\xA1\xA4";                                                 // ·
+constexpr char kHu[] = "\xBB\xA6";                                                  // 沪
+
 TEST(EditModelWords, CtrlArrowsStopAtWordStarts) {
-  // "abc  中文def\tx": words "abc  ", "中文", "def\t", "x".
-  std::string text = Cat({"abc  ", kZhong, kWen, "def\tx"});
-  EditModel m = ModelWith(text);
-  const std::size_t forward[] = {5, 9, 13, 14, 14};
-  for (std::size_t expected : forward) {
-    m.MoveCaret(CaretMotion::kWordRight, Selecting::kCollapse);
-    EXPECT_EQ(m.caret(), expected);
-  }
-  const std::size_t backward[] = {13, 9, 5, 0, 0};
-  for (std::size_t expected : backward) {
-    m.MoveCaret(CaretMotion::kWordLeft, Selecting::kCollapse);
-    EXPECT_EQ(m.caret(), expected);
+  // A word is a run of single-byte characters or one double-byte character, with the spaces
+  // after it. Every stop Ctrl+Right makes from the start, then every stop Ctrl+Left makes from
+  // the end.
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::size_t> forward;
+    std::vector<std::size_t> backward;
+  };
+  const Case cases[] = {
+      {"latin", "one two  three", {4, 9, 14}, {9, 4, 0}},
+      {"latin with tab", "abc\tx", {4, 5}, {4, 0}},
+      {"ideographs", kPlateQuery, {2, 4, 6, 8, 10, 12}, {10, 8, 6, 4, 2, 0}},
+      {"mixed", Cat({"abc  ", kZhong, kWen, "def\tx"}), {5, 7, 9, 13, 14}, {13, 9, 7, 5, 0}},
+      {"plate",
+       Cat({kJing, "A", kDot, "12345-", kHu, "B"}),
+       {2, 3, 5, 11, 13, 14},
+       {13, 11, 5, 3, 2, 0}},
+      {"spaces after ideographs", Cat({kZhong, " ", kWen, "  x"}), {3, 7, 8}, {7, 3, 0}},
+      {"leading spaces", Cat({"  ", kZhong}), {2, 4}, {2, 0}},
+      {"trail byte A", Cat({kShang, "A"}), {2, 3}, {2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditModel m = ModelWith(c.text);
+    std::vector<std::size_t> forward;
+    for (std::size_t i = 0; i < c.forward.size() + 1; ++i) {
+      m.MoveCaret(CaretMotion::kWordRight, Selecting::kCollapse);
+      forward.push_back(m.caret());
+    }
+    std::vector<std::size_t> expected_forward = c.forward;
+    expected_forward.push_back(c.text.size());  // the end stays the end
+    EXPECT_EQ(forward, expected_forward);
+    std::vector<std::size_t> backward;
+    for (std::size_t i = 0; i < c.backward.size() + 1; ++i) {
+      m.MoveCaret(CaretMotion::kWordLeft, Selecting::kCollapse);
+      backward.push_back(m.caret());
+    }
+    std::vector<std::size_t> expected_backward = c.backward;
+    expected_backward.push_back(0);
+    EXPECT_EQ(backward, expected_backward);
   }
 }
 
@@ -190,8 +272,11 @@ TEST(EditModelWords, DoubleClickSelectsTheWordUnderThePoint) {
       {1, "ab "},
       {2, "ab "},  // the space belongs to the word before it
       {4, "cd"},
-      {5, Cat({kZhong, kWen, " "})},
-      {8, Cat({kZhong, kWen, " "})},  // the trail byte of 文
+      {5, kZhong},  // each ideograph is a word of its own
+      {6, kZhong},  // the trail byte of 中
+      {7, Cat({kWen, " "})},
+      {8, Cat({kWen, " "})},  // the trail byte of 文
+      {9, Cat({kWen, " "})},  // the space after 文
       {11, "ef"},
       {12, "ef"},  // past the end: the last word
   };
@@ -200,6 +285,12 @@ TEST(EditModelWords, DoubleClickSelectsTheWordUnderThePoint) {
     m.SelectWordAt(c.pos);
     EXPECT_EQ(m.SelectedText(), c.selected);
   }
+
+  // In a run of ideographs only the one under the point.
+  EditModel run = ModelWith(kPlateQuery);
+  run.SelectWordAt(5);  // the trail byte of 号
+  EXPECT_EQ(run.selection_start(), 4u);
+  EXPECT_EQ(run.selection_end(), 6u);
 }
 
 TEST(EditModelLimit, InsertionIsCutAtTheLastWholeCharacter) {
@@ -211,9 +302,9 @@ TEST(EditModelLimit, InsertionIsCutAtTheLastWholeCharacter) {
   EXPECT_EQ(m.text(), Cat({"a", kZhong}));  // 文 would end at byte 5
   EXPECT_EQ(m.caret(), 3u);
 
-  r = m.ReplaceSelection("b", LimitRule::kHonour, UndoGrouping::kTyping);
+  r = m.ReplaceSelection("b", LimitRule::kHonour, UndoGrouping::kJoin);
   EXPECT_FALSE(r.truncated);
-  r = m.ReplaceSelection("c", LimitRule::kHonour, UndoGrouping::kTyping);
+  r = m.ReplaceSelection("c", LimitRule::kHonour, UndoGrouping::kJoin);
   EXPECT_TRUE(r.truncated);
   EXPECT_FALSE(r.changed);
   EXPECT_EQ(m.text(), Cat({"a", kZhong, "b"}));
@@ -267,7 +358,7 @@ TEST(EditModelUndo, TypingRunIsOneStepAndUndoToggles) {
   EditModel m = ModelWith("x");
   m.MoveCaret(CaretMotion::kEnd, Selecting::kCollapse);
   for (const char* ch : {"a", kZhong, "b"}) {
-    m.ReplaceSelection(ch, LimitRule::kHonour, UndoGrouping::kTyping);
+    m.ReplaceSelection(ch, LimitRule::kHonour, UndoGrouping::kJoin);
   }
   EXPECT_EQ(m.text(), Cat({"xa", kZhong, "b"}));
   ASSERT_TRUE(m.CanUndo());
@@ -284,7 +375,7 @@ TEST(EditModelUndo, TypingRunIsOneStepAndUndoToggles) {
 TEST(EditModelUndo, UndoPutsBackAReplacedSelectionAndSelectsIt) {
   EditModel m = ModelWith("hello");
   m.SetSelection(2, 4);
-  m.ReplaceSelection("X", LimitRule::kHonour, UndoGrouping::kTyping);
+  m.ReplaceSelection("X", LimitRule::kHonour, UndoGrouping::kJoin);
   EXPECT_EQ(m.text(), "heXo");
   m.Undo();
   EXPECT_EQ(m.text(), "hello");
@@ -294,10 +385,10 @@ TEST(EditModelUndo, UndoPutsBackAReplacedSelectionAndSelectsIt) {
 
 TEST(EditModelUndo, MovingTheCaretStartsANewRecord) {
   EditModel m;
-  m.ReplaceSelection("ab", LimitRule::kHonour, UndoGrouping::kTyping);
+  m.ReplaceSelection("ab", LimitRule::kHonour, UndoGrouping::kJoin);
   m.MoveCaret(CaretMotion::kHome, Selecting::kCollapse);
   m.MoveCaret(CaretMotion::kEnd, Selecting::kCollapse);
-  m.ReplaceSelection("c", LimitRule::kHonour, UndoGrouping::kTyping);
+  m.ReplaceSelection("c", LimitRule::kHonour, UndoGrouping::kJoin);
   m.Undo();
   EXPECT_EQ(m.text(), "ab");
 }
@@ -305,8 +396,8 @@ TEST(EditModelUndo, MovingTheCaretStartsANewRecord) {
 TEST(EditModelUndo, BackspacesJoinTheTypingRunAndEachOther) {
   EditModel m = ModelWith("wxyz");
   m.MoveCaret(CaretMotion::kEnd, Selecting::kCollapse);
-  m.ReplaceSelection("a", LimitRule::kHonour, UndoGrouping::kTyping);
-  m.ReplaceSelection("b", LimitRule::kHonour, UndoGrouping::kTyping);
+  m.ReplaceSelection("a", LimitRule::kHonour, UndoGrouping::kJoin);
+  m.ReplaceSelection("b", LimitRule::kHonour, UndoGrouping::kJoin);
   m.DeleteBackward();  // takes back "b"
   EXPECT_EQ(m.text(), "wxyza");
   m.Undo();
@@ -330,10 +421,10 @@ TEST(EditModelUndo, BackspacesJoinTheTypingRunAndEachOther) {
 
 TEST(EditModelUndo, SetTextAndUngroupedEditsLeaveNothingToUndo) {
   EditModel m;
-  m.ReplaceSelection("a", LimitRule::kHonour, UndoGrouping::kTyping);
+  m.ReplaceSelection("a", LimitRule::kHonour, UndoGrouping::kJoin);
   m.SetText("new");
   EXPECT_FALSE(m.CanUndo());
-  m.ReplaceSelection("b", LimitRule::kHonour, UndoGrouping::kTyping);
+  m.ReplaceSelection("b", LimitRule::kHonour, UndoGrouping::kJoin);
   m.ReplaceSelection("c", LimitRule::kHonour, UndoGrouping::kNone);
   EXPECT_FALSE(m.CanUndo());
   EXPECT_FALSE(m.Undo().changed);
@@ -347,6 +438,198 @@ TEST(EditModelUndo, UndoIgnoresTheLimit) {
   m.ReplaceSelection("x", LimitRule::kHonour, UndoGrouping::kSeparate);
   m.Undo();
   EXPECT_EQ(m.text(), "abcdef");
+}
+
+TEST(EditModelBoundaries, EditsKeepEveryBoundaryAsTheTextItselfHasThem) {
+  // Edits that bring lead and trail bytes together or apart, and undo putting them back, in a
+  // fixed pseudo-random order; after each one the boundaries must be those of the text.
+  const std::string pieces[] = {"a",
+                                "\xD6",
+                                "\xD0",
+                                kZhong,
+                                kShang,
+                                "A",
+                                " ",
+                                "\x80",
+                                "1",
+                                Cat({kZhong, kWen}),
+                                Cat({"\xD6", kZhong})};
+  EditModel m = ModelWith(Cat({kZhong, "A\xD6 ", kWen, kWen, "\xD6"}));
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    std::size_t size = m.size() + 1;
+    m.SetSelection(next(static_cast<std::uint32_t>(size)), next(static_cast<std::uint32_t>(size)));
+    switch (next(6)) {
+      case 0:
+      case 1:
+        m.ReplaceSelection(pieces[next(std::size(pieces))], LimitRule::kHonour,
+                           UndoGrouping::kJoin);
+        break;
+      case 2:
+        m.DeleteBackward();
+        break;
+      case 3:
+        m.DeleteForward();
+        break;
+      case 4:
+        m.Undo();
+        break;
+      case 5:
+        m.DeleteToEnd();
+        break;
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameBoundariesAsAFreshModel(m));
+  }
+}
+
+TEST(EditModelWords, BrokenGbkNeverSplitsACharacterOrReadsPastTheText) {
+  // Texts that end in a lone lead byte or hold bytes that are no GBK characters (0x80, 0xFF,
+  // a lead byte before a space or a digit). From every position, every word move, word
+  // selection and Ctrl+Delete must land on boundaries inside the text.
+  const std::string texts[] = {
+      "ab\xD6",
+      Cat({kZhong, "\xD6"}),
+      Cat({kPlateQuery, "\xD6"}),
+      "\xD6",
+      Cat({"a\x80", kZhong, "\xFF\xFF b"}),
+      Cat({"\xD6 ", kWen,
+           "\xD6"
+           "1"}),
+      Cat({kShang, "\xFF", kShang}),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    for (std::size_t pos = 0; pos <= text.size() + 1; ++pos) {
+      SCOPED_TRACE(pos);
+      EditModel m = ModelWith(text);
+      std::size_t next = m.NextWordStart(pos);
+      std::size_t previous = m.PreviousWordStart(pos);
+      EXPECT_TRUE(IsBoundary(text, next)) << next;
+      EXPECT_TRUE(IsBoundary(text, previous)) << previous;
+      EXPECT_GT(next, std::min(pos, text.size() - 1));
+      EXPECT_LE(previous, std::min(pos, text.size()));
+      m.SelectWordAt(pos);
+      EXPECT_TRUE(IsBoundary(text, m.selection_start()));
+      EXPECT_TRUE(IsBoundary(text, m.selection_end()));
+      EXPECT_LT(m.selection_start(), m.selection_end());
+
+      m.SetSelection(pos, pos);
+      m.DeleteToEnd();
+      EXPECT_EQ(m.text(), text.substr(0, m.caret()));
+      EXPECT_TRUE(IsBoundary(text, m.caret()));
+    }
+  }
+}
+
+TEST(EditModelWords, WordMovesInALongRunOfIdeographs) {
+  // 100,000 ideographs: every byte is in the lead-byte range, so no byte on its own says where
+  // a character starts. The answers must still come (and quickly: the benchmark measures it).
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += kZhong;
+  EditModel m = ModelWith(text);
+  m.MoveCaret(CaretMotion::kEnd, Selecting::kCollapse);
+  m.MoveCaret(CaretMotion::kWordLeft, Selecting::kCollapse);
+  EXPECT_EQ(m.caret(), text.size() - 2);
+  m.MoveCaret(CaretMotion::kWordLeft, Selecting::kExtend);
+  EXPECT_EQ(m.caret(), text.size() - 4);
+  m.MoveCaret(CaretMotion::kCharLeft, Selecting::kCollapse);
+  EXPECT_EQ(m.caret(), text.size() - 6);
+  m.SelectWordAt(text.size() - 1);
+  EXPECT_EQ(m.selection_start(), text.size() - 2);
+  EXPECT_EQ(m.selection_end(), text.size());
+  m.SelectWordAt(101);
+  EXPECT_EQ(m.selection_start(), 100u);
+  EXPECT_EQ(m.selection_end(), 102u);
+  // A byte put in at the start moves every mark after it by one.
+  m.SetLimit(0);
+  m.SetSelection(0, 0);
+  m.ReplaceSelection("a", LimitRule::kHonour, UndoGrouping::kJoin);
+  EXPECT_EQ(m.FloorBoundary(m.size() - 1), m.size() - 2);
+  EXPECT_EQ(m.PreviousWordStart(m.size()), m.size() - 2);
+  EXPECT_EQ(m.NextWordStart(0), 1u);
+  // A lone lead byte at the end is a character of its own.
+  m.MoveCaret(CaretMotion::kEnd, Selecting::kCollapse);
+  m.ReplaceSelection("\xD6", LimitRule::kHonour, UndoGrouping::kJoin);
+  EXPECT_EQ(m.PreviousBoundary(m.size()), m.size() - 1);
+  EXPECT_EQ(m.PreviousWordStart(m.size()), m.size() - 1);
+}
+
+TEST(EditModelEditing, CtrlDeleteTakesTheRestOfTheLineAsOneStep) {
+  struct Case {
+    std::string text;
+    std::size_t anchor, caret;
+    std::string after;
+    std::size_t caret_after;
+  };
+  const Case cases[] = {
+      {"abcdef", 2, 2, "ab", 2},
+      {"abcdef", 2, 4, "abef", 2},  // a selection: only the selection
+      {"abcdef", 6, 6, "abcdef", 6},
+      {Cat({"a", kZhong, kWen}), 1, 1, "a", 1},
+      {Cat({"a", kZhong, kWen}), 2, 2, "a", 1},  // inside 中: from its start
+      {Cat({"x\xD6 ", kWen}), 2, 2, "x\xD6", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << testing::PrintToString(c.text) << " " << c.anchor << "," << c.caret);
+    EditModel m = ModelWith(c.text);
+    m.SetSelection(c.anchor, c.caret);
+    m.DeleteToEnd();
+    EXPECT_EQ(m.text(), c.after);
+    EXPECT_EQ(m.caret(), c.caret_after);
+    if (c.after == c.text) {
+      EXPECT_FALSE(m.CanUndo());
+      continue;
+    }
+    // Typing after it is a step of its own; the deletion is the step before.
+    m.ReplaceSelection("z", LimitRule::kHonour, UndoGrouping::kJoin);
+    m.Undo();
+    EXPECT_EQ(m.text(), c.after);
+    EditModel once = ModelWith(c.text);
+    once.SetSelection(c.anchor, c.caret);
+    once.DeleteToEnd();
+    once.Undo();
+    EXPECT_EQ(once.text(), c.text);
+    EXPECT_EQ(once.SelectedText(), c.text.substr(c.caret_after, c.text.size() - c.after.size()));
+  }
+}
+
+TEST(EditModelUndo, AnInsertionRightAfterTheLastJoinsItsStep) {
+  // Typed "ab", then "PQ" put in at the caret (a paste): one step, which a second undo redoes
+  // with the whole insertion selected.
+  EditModel m = ModelWith("x");
+  m.MoveCaret(CaretMotion::kEnd, Selecting::kCollapse);
+  m.ReplaceSelection("a", LimitRule::kHonour, UndoGrouping::kJoin);
+  m.ReplaceSelection("b", LimitRule::kHonour, UndoGrouping::kJoin);
+  m.ReplaceSelection("PQ", LimitRule::kHonour, UndoGrouping::kJoin);
+  m.Undo();
+  EXPECT_EQ(m.text(), "x");
+  m.Undo();
+  EXPECT_EQ(m.text(), "xabPQ");
+  EXPECT_EQ(m.SelectedText(), "abPQ");
+
+  // A paste first and typing after it, over a selection: one step that puts the selection
+  // back.
+  EditModel p = ModelWith("xyz");
+  p.SetSelection(1, 2);
+  p.ReplaceSelection(kZhong, LimitRule::kHonour, UndoGrouping::kJoin);
+  p.ReplaceSelection("a", LimitRule::kHonour, UndoGrouping::kJoin);
+  EXPECT_EQ(p.text(), Cat({"x", kZhong, "az"}));
+  p.Undo();
+  EXPECT_EQ(p.text(), "xyz");
+  EXPECT_EQ(p.SelectedText(), "y");
+
+  // kSeparate never joins.
+  EditModel s = ModelWith("");
+  s.ReplaceSelection("ab", LimitRule::kHonour, UndoGrouping::kJoin);
+  s.ReplaceSelection("PQ", LimitRule::kHonour, UndoGrouping::kSeparate);
+  s.Undo();
+  EXPECT_EQ(s.text(), "ab");
 }
 
 TEST(SingleLineGbk, KeepsTheFirstLineAndDropsBytesThatAreNotGbk) {

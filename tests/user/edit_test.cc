@@ -212,15 +212,39 @@ TEST_F(EditTest, CaretKeysMoveOverWholeCharactersAndWords) {
     int caret_after;
   };
   const Case cases[] = {
-      {0, 0, VK_RIGHT, 0, 1, 1, 1},     {3, 3, VK_RIGHT, 0, 5, 5, 5},
-      {5, 5, VK_LEFT, 0, 3, 3, 3},      {3, 3, VK_RIGHT, kShift, 3, 5, 5},
-      {7, 7, VK_LEFT, kShift, 5, 7, 5}, {0, 0, VK_RIGHT, kCtrl, 3, 3, 3},
-      {3, 3, VK_RIGHT, kCtrl, 8, 8, 8}, {10, 10, VK_LEFT, kCtrl, 8, 8, 8},
-      {8, 8, VK_LEFT, kCtrl, 3, 3, 3},  {0, 0, VK_RIGHT, kCtrl | kShift, 0, 3, 3},
-      {5, 5, VK_HOME, 0, 0, 0, 0},      {5, 5, VK_END, 0, 10, 10, 10},
-      {5, 5, VK_HOME, kShift, 0, 5, 0}, {5, 5, VK_END, kShift, 5, 10, 10},
-      {2, 7, VK_LEFT, 0, 2, 2, 2},      {2, 7, VK_RIGHT, 0, 7, 7, 7},
-      {4, 4, 'A', kCtrl, 0, 10, 10},
+      {0, 0, VK_RIGHT, 0, 1, 1, 1},
+      {3, 3, VK_RIGHT, 0, 5, 5, 5},
+      {5, 5, VK_LEFT, 0, 3, 3, 3},
+      {3, 3, VK_RIGHT, kShift, 3, 5, 5},
+      {7, 7, VK_LEFT, kShift, 5, 7, 5},
+      {0, 0, VK_RIGHT, kCtrl, 3, 3, 3},
+      {3, 3, VK_RIGHT, kCtrl, 5, 5, 5},  // each ideograph is a word of its own
+      {5, 5, VK_RIGHT, kCtrl, 8, 8, 8},
+      {10, 10, VK_LEFT, kCtrl, 8, 8, 8},
+      {8, 8, VK_LEFT, kCtrl, 5, 5, 5},
+      {5, 5, VK_LEFT, kCtrl, 3, 3, 3},
+      {0, 0, VK_RIGHT, kCtrl | kShift, 0, 3, 3},
+      {5, 5, VK_HOME, 0, 0, 0, 0},
+      {5, 5, VK_END, 0, 10, 10, 10},
+      {5, 5, VK_HOME, kShift, 0, 5, 0},
+      {5, 5, VK_END, kShift, 5, 10, 10},
+      // Without Shift the caret moves one character from its own end and the selection
+      // collapses there.
+      {2, 7, VK_LEFT, 0, 5, 5, 5},
+      {2, 7, VK_RIGHT, 0, 8, 8, 8},
+      {7, 2, VK_LEFT, 0, 1, 1, 1},
+      {7, 2, VK_RIGHT, 0, 3, 3, 3},
+      // In one line Up and Down move as Left and Right do, with Shift and Ctrl too.
+      {3, 3, VK_UP, 0, 2, 2, 2},
+      {3, 3, VK_DOWN, 0, 5, 5, 5},
+      {5, 5, VK_UP, kShift, 3, 5, 3},
+      {3, 3, VK_DOWN, kShift, 3, 5, 5},
+      {2, 7, VK_UP, 0, 5, 5, 5},
+      {0, 0, VK_DOWN, kCtrl, 3, 3, 3},
+      {8, 8, VK_UP, kCtrl | kShift, 5, 8, 5},
+      // Ctrl+A is no command of the classic control: nothing moves, nothing is typed.
+      {4, 4, 'A', kCtrl, 3, 3, 3},
+      {1, 5, 'A', kCtrl, 1, 5, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "from " << c.anchor << "," << c.caret << " key " << c.key
@@ -233,6 +257,44 @@ TEST_F(EditTest, CaretKeysMoveOverWholeCharactersAndWords) {
   EXPECT_EQ(Text(), Cat({"ab ", kZhong, kWen, " cd"}));
 }
 
+TEST_F(EditTest, EachIdeographIsAWordForCtrlArrowsAndDoubleClicks) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<DWORD> stops;  // Ctrl+Right from the start, in turn; Ctrl+Left goes back
+    DWORD click_at;            // the character a double-click lands on
+    std::pair<DWORD, DWORD> word;
+  };
+  const std::string plate_query = "\xB3\xB5\xC5\xC6\xBA\xC5\xC2\xEB\xB2\xE9\xD1\xAF";
+  const std::string plate =
+      "\xBE\xA9"
+      "A\xA1\xA4"
+      "12345-\xBB\xA6"
+      "B";  // 京A·12345-沪B
+  const Case cases[] = {
+      {"车牌号码查询", plate_query, {0, 2, 4, 6, 8, 10, 12}, 4, {4, 6}},  // 号
+      {"京A·12345-沪B", plate, {0, 2, 3, 5, 11, 13, 14}, 7, {5, 11}},
+      {"mixed", Cat({"ab ", kZhong, kWen, " cd"}), {0, 3, 5, 8, 10}, 5, {5, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetText(c.text);
+    Press(VK_HOME);
+    for (std::size_t i = 1; i < c.stops.size(); ++i) {
+      Press(VK_RIGHT, kCtrl);
+      EXPECT_EQ(Sel(), Range(c.stops[i], c.stops[i])) << "Ctrl+Right " << i;
+    }
+    for (std::size_t i = c.stops.size() - 1; i-- > 0;) {
+      Press(VK_LEFT, kCtrl);
+      EXPECT_EQ(Sel(), Range(c.stops[i], c.stops[i])) << "Ctrl+Left to stop " << i;
+    }
+    POINT p = ScreenPoint(CharX(c.click_at) + 2);  // inside the character's left half
+    host_.DoubleClick(p.x, p.y);
+    Pump();
+    EXPECT_EQ(Sel(), c.word);
+  }
+}
+
 TEST_F(EditTest, BackspaceAndDeleteRemoveWholeCharacters) {
   SetText(Cat({"a", kZhong, kWen, "b"}));
   Select(3, 3);
@@ -243,6 +305,161 @@ TEST_F(EditTest, BackspaceAndDeleteRemoveWholeCharacters) {
   Select(0, -1);
   Press(VK_DELETE);
   EXPECT_EQ(Text(), "");
+}
+
+TEST_F(EditTest, DeleteWithModifiersCutsClearsOrTakesTheRestOfTheLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int anchor, caret;
+    unsigned modifiers;
+    std::string after;
+    DWORD caret_after;
+    std::string clipboard;  // what the clipboard holds afterwards
+  };
+  const std::string text = Cat({"ab", kZhong, kWen, "cd"});  // a b 中 文 c d
+  const Case cases[] = {
+      {"Ctrl: to the end", text, 2, 2, kCtrl, "ab", 2, "before"},
+      {"Ctrl: the selection", text, 2, 4, kCtrl, Cat({"ab", kWen, "cd"}), 2, "before"},
+      {"Ctrl at the end", text, 8, 8, kCtrl, text, 8, "before"},
+      {"Shift: the character before", text, 6, 6, kShift, Cat({"ab", kZhong, "cd"}), 4, "before"},
+      {"Shift at the start", text, 0, 0, kShift, text, 0, "before"},
+      {"Shift: cut the selection", text, 2, 6, kShift, "abcd", 2, Cat({kZhong, kWen})},
+      {"Shift+Ctrl: nothing", text, 4, 4, kShift | kCtrl, text, 4, "before"},
+      {"Ctrl after a lone lead byte", "x\xD6 y", 2, 2, kCtrl, "x\xD6", 2, "before"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutOnClipboard("before");
+    SetText(c.text);
+    Select(c.anchor, c.caret);
+    Press(VK_DELETE, c.modifiers);
+    EXPECT_EQ(Text(), c.after);
+    EXPECT_EQ(Sel(), Range(c.caret_after, c.caret_after));
+    EXPECT_EQ(ClipboardText(), c.clipboard);
+    if (c.after != c.text) {
+      // One undo step puts back what went, selected.
+      Press('Z', kCtrl);
+      EXPECT_EQ(Text(), c.text);
+      DWORD removed = static_cast<DWORD>(c.text.size() - c.after.size());
+      EXPECT_EQ(Sel(), Range(c.caret_after, c.caret_after + removed));
+    }
+  }
+  SendMessageA(edit_, EM_SETREADONLY, TRUE, 0);
+  SetText("fixed");
+  Press(VK_DELETE, kCtrl);
+  Press(VK_END);
+  Press(VK_DELETE, kShift);
+  EXPECT_EQ(Text(), "fixed");
+}
+
+TEST_F(EditTest, AnInsertionRightAfterTheLastIsOneUndoStep) {
+  // Typed "ab", pasted "PQ": Ctrl+Z takes both back, a second Ctrl+Z brings both back
+  // selected.
+  SetText("x");
+  Press(VK_END);
+  Type("ab");
+  PutOnClipboard("PQ");
+  Press('V', kCtrl);
+  EXPECT_EQ(Text(), "xabPQ");
+  Press('Z', kCtrl);
+  EXPECT_EQ(Text(), "x");
+  Press('Z', kCtrl);
+  EXPECT_EQ(Text(), "xabPQ");
+  EXPECT_EQ(Sel(), Range(1, 5));
+
+  // Chinese text typed after a paste, and EM_REPLACESEL after typing, join in the same way.
+  SetText("");
+  PutOnClipboard(kZhong);
+  Press('V', kCtrl);
+  Type("文");
+  SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("12"));
+  EXPECT_EQ(Text(), Cat({kZhong, kWen, "12"}));
+  Press('Z', kCtrl);
+  EXPECT_EQ(Text(), "");
+  Press('Z', kCtrl);
+  EXPECT_EQ(Sel(), Range(0, 6));
+
+  // A paste somewhere else is a step of its own.
+  SetText("base");
+  Press(VK_END);
+  Type("x");
+  Press(VK_HOME);
+  Press('V', kCtrl);
+  Press('Z', kCtrl);
+  EXPECT_EQ(Text(), "basex");
+}
+
+TEST_F(EditTest, DefaultGuiFaceLeavesAFontInfoMarginBeforeTheText) {
+  // The first ink of the text stands as far from the field's edge as the margin says, and the
+  // margin of the default (East Asian) face is half its average character wide, not 1 pixel.
+  auto first_ink = [this] {
+    host::Image image = Capture();
+    RECT client{};
+    GetClientRect(edit_, &client);
+    for (int x = 0; x < client.right; ++x) {
+      for (int y = 0; y < client.bottom; ++y) {
+        if (ClientPixel(image, x, y) != RGB(255, 255, 255)) return x;
+      }
+    }
+    return -1;
+  };
+  SetFocus(other_);  // no caret in the field: every dark pixel is ink
+  SetText(Cat({kZhong, "W"}));
+  HDC dc = GetDC(edit_);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(edit_, dc);
+  int margin = LOWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0));
+  EXPECT_EQ(metrics.tmCharSet, GB2312_CHARSET);
+  EXPECT_EQ(margin, metrics.tmAveCharWidth / 2);
+  EXPECT_GT(margin, 1);
+  EXPECT_EQ(HIWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0)), margin);
+  int ink = first_ink();
+  EXPECT_GE(ink, margin);
+
+  // One pixel of margin moves the same ink left by the difference, so the margin is what
+  // places it.
+  SendMessageA(edit_, EM_SETMARGINS, EC_LEFTMARGIN, MAKELPARAM(1, 0));
+  EXPECT_EQ(first_ink(), ink - (margin - 1));
+  // EC_USEFONTINFO in lParam restores it, as WM_SETFONT does.
+  SendMessageA(edit_, EM_SETMARGINS, EC_LEFTMARGIN, MAKELPARAM(EC_USEFONTINFO, 0));
+  EXPECT_EQ(LOWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0)), margin);
+  EXPECT_EQ(first_ink(), ink);
+
+  // A face of a Western character set keeps the narrow margin.
+  HFONT latin = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0,
+                            "DejaVu Sans");
+  SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(latin), TRUE);
+  EXPECT_EQ(SendMessageA(edit_, EM_GETMARGINS, 0, 0), MAKELRESULT(1, 1));
+  SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+  DeleteObject(latin);
+}
+
+TEST_F(EditTest, WordMovesInALongPastedTextAnswerAtOnce) {
+  // 40,000 ideographs pasted, End, Ctrl+Left, a double-click: each answer must come from the
+  // part of the text moved over, not from all of it before the caret.
+  SendMessageA(edit_, EM_SETLIMITTEXT, 0, 0);
+  std::string run;
+  for (int i = 0; i < 40000; ++i) run += (i % 2 ? kZhong : kWen);
+  PutOnClipboard(run);
+  Press('V', kCtrl);
+  ASSERT_EQ(Text().size(), run.size());
+  DWORD end = static_cast<DWORD>(run.size());
+  Press(VK_END);
+  Press(VK_LEFT, kCtrl);
+  EXPECT_EQ(Sel(), Range(end - 2, end - 2));
+  Press(VK_LEFT, kCtrl | kShift);
+  EXPECT_EQ(Sel(), Range(end - 4, end - 2));
+  Press(VK_END);
+  POINT last = ScreenPoint(CharX(end - 2) + 2);
+  host_.DoubleClick(last.x, last.y);
+  Pump();
+  EXPECT_EQ(Sel(), Range(end - 2, end));
+  Press(VK_DELETE, kCtrl);
+  EXPECT_EQ(Text().size(), run.size() - 2);
 }
 
 TEST_F(EditTest, LoneLeadByteAtTheEndIsOneCharacter) {
