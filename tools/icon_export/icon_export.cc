@@ -88,8 +88,8 @@ ExportedIcon IconAtSize(std::span<const uint8_t> ico, int size) {
   }
   const user::IconImageResult image = user::DecodeIconImage(ico, entry);
   if (!image.ok()) {
-    result.error = "the icon's image " + std::to_string(*chosen) + " cannot be decoded: " +
-                   image.error;
+    result.error =
+        "the icon's image " + std::to_string(*chosen) + " cannot be decoded: " + image.error;
     return result;
   }
   result.source_side = entry.width;
