@@ -17,7 +17,7 @@ if [[ $(id -u) -ne 0 ]]; then
   echo "$name: skipped: dpkg -i needs root; run the tests as root to include this one"
   exit 77
 fi
-for program in cpack dpkg dpkg-deb lintian; do
+for program in cpack dpkg dpkg-deb; do
   command -v "$program" >/dev/null || { echo "$name: $program is missing; run scripts/setup.sh" >&2; exit 1; }
 done
 
@@ -53,8 +53,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-tags=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep -E '^[EW]: ')
-[[ -z "$tags" ]] || fail "lintian reports errors or warnings:"$'\n'"$tags"
+out=$("$here/../../scripts/check_deb.sh" "$deb" 2>&1) || fail "$out"
 
 shipped=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' | grep -v '/$')
 if ! out=$(dpkg -i "$deb" 2>&1); then
