@@ -50,6 +50,7 @@ package-linux:
 	@scripts/setup.sh --package
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target varnelo varnelo_theme_icons
+	@rm -rf build/package
 	cpack --config build/release/CPackConfig.cmake -G DEB -B build/package
 	@rm -rf build/package/_CPack_Packages
 	scripts/check_deb.sh build/package/varnelo_*_amd64.deb
