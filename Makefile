@@ -1,9 +1,11 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is
-# missing first (scripts/setup.sh), then build with CMake presets.
+# missing first (scripts/setup.sh), then build with CMake presets. `make package` makes what a
+# user installs.
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup setup-windows debug release run windows windows-run test fuzz bench clean
+.PHONY: all setup setup-tests setup-windows debug release run windows windows-run test fuzz \
+	bench package package-linux clean
 
 all: debug
 
@@ -17,6 +19,10 @@ setup-windows: setup
 
 # The debug build also holds the tests that run varnelo.exe under Wine, when it is told where
 # the Windows build is (make test does).
+# The validators and packaging tools the tests of the installed program use.
+setup-tests:
+	@scripts/setup.sh --tests
+
 debug: setup
 	cmake --preset debug $(DEBUG_OPTIONS) >/dev/null
 	cmake --build --preset debug -j $(JOBS)
@@ -52,7 +58,7 @@ windows-run: windows
 # Every test: the Linux build with sanitizers (with the Wine tests of varnelo.exe), the Windows
 # build's own tests under Wine, then the fuzz targets over their corpora.
 test: DEBUG_OPTIONS = -DVARNELO_WINDOWS_BUILD=$(CURDIR)/build/windows
-test: windows debug fuzz
+test: setup-tests windows debug fuzz
 	ctest --preset debug -j $(JOBS)
 	ctest --preset windows
 	scripts/run_fuzz_corpus.sh build/fuzz
@@ -60,6 +66,19 @@ test: windows debug fuzz
 fuzz: setup
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
+
+# Everything a user installs, in build/package: the Debian package here; the Windows installer
+# and ZIP come beside it as a package-windows step.
+package: package-linux
+
+package-linux:
+	@scripts/setup.sh --package
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target varnelo varnelo_theme_icons
+	@rm -rf build/package
+	cpack --config build/release/CPackConfig.cmake -G DEB -B build/package
+	@rm -rf build/package/_CPack_Packages
+	scripts/check_deb.sh build/package/varnelo_*_amd64.deb
 
 bench: release
 	scripts/run_benchmarks.sh build/release

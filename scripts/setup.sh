@@ -2,6 +2,10 @@
 # Installs what the build, the tool and its tests need: Debian packages first,
 # then the banner's face from npm. Idempotent: it asks apt only for what is
 # missing and touches npm only when the pinned face is not in place.
+#
+#   scripts/setup.sh [--tests] [--package]
+# --package adds what making the Debian package needs (make package), --tests that and the
+# validators the tests of the installed program run (make test); make run needs neither.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +19,15 @@ packages=(
   xvfb xdotool x11-utils xclip openbox imagemagick libjpeg-turbo-progs
   nodejs npm
 )
+package_tools=(dpkg-dev file lintian)
+test_tools=(desktop-file-utils appstream man-db)
+for option in "$@"; do
+  case "$option" in
+    --package) packages+=("${package_tools[@]}") ;;
+    --tests) packages+=("${package_tools[@]}" "${test_tools[@]}") ;;
+    *) echo "setup: unknown option $option (use --tests or --package)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
