@@ -17,12 +17,12 @@ setup:
 setup-windows: setup
 	@scripts/setup_windows.sh
 
-# The debug build also holds the tests that run varnelo.exe under Wine, when it is told where
-# the Windows build is (make test does).
 # The validators and packaging tools the tests of the installed program use.
 setup-tests:
 	@scripts/setup.sh --tests
 
+# The debug build also holds the tests that run varnelo.exe under Wine, when it is told where
+# the Windows build is (make test does).
 debug: setup
 	cmake --preset debug $(DEBUG_OPTIONS) >/dev/null
 	cmake --build --preset debug -j $(JOBS)
