@@ -49,6 +49,30 @@ ProgramState::~ProgramState() = default;
 
 ProgramState* CurrentProgram() { return current; }
 
+const char* MilestoneName(Milestone milestone) {
+  switch (milestone) {
+    case Milestone::kPrepared:
+      return "prepared";
+    case Milestone::kCleanUpRegistered:
+      return "cleanup-registered";
+    case Milestone::kWindowLoaded:
+      return "window-loaded";
+    case Milestone::kLoopStarted:
+      return "loop-started";
+    case Milestone::kQuitPosted:
+      return "quit-posted";
+    case Milestone::kLoopEnded:
+      return "loop-ended";
+    case Milestone::kCleanUpCalled:
+      return "cleanup-called";
+    case Milestone::kShutDown:
+      return "shut-down";
+    case Milestone::kFatalError:
+      return "fatal";
+  }
+  return "?";
+}
+
 void SetObserver(Observer observer) { TheObserver() = std::move(observer); }
 
 void Notify(Milestone milestone, std::string_view detail) {

@@ -76,6 +76,8 @@ enum class Milestone {
   kShutDown,           // RunProgram is about to return
   kFatalError,         // detail: what failed (UTF-8); the process ends next
 };
+// The milestone's name as observers print it: "prepared", "cleanup-called", "fatal", ...
+const char* MilestoneName(Milestone milestone);
 using Observer = std::function<void(Milestone, std::string_view detail)>;
 // Replaces the observer (an empty function: none). Kept across programs.
 void SetObserver(Observer observer);

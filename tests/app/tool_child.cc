@@ -22,31 +22,6 @@ namespace {
 
 using tool_test::Script;
 
-const char* Name(varnelo::runtime::Milestone m) {
-  using M = varnelo::runtime::Milestone;
-  switch (m) {
-    case M::kPrepared:
-      return "prepared";
-    case M::kCleanUpRegistered:
-      return "cleanup-registered";
-    case M::kWindowLoaded:
-      return "window-loaded";
-    case M::kLoopStarted:
-      return "loop-started";
-    case M::kQuitPosted:
-      return "quit-posted";
-    case M::kLoopEnded:
-      return "loop-ended";
-    case M::kCleanUpCalled:
-      return "cleanup-called";
-    case M::kShutDown:
-      return "shut-down";
-    case M::kFatalError:
-      return "fatal";
-  }
-  return "?";
-}
-
 void Say(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
@@ -105,7 +80,8 @@ int main(int argc, char** argv) {
   }
   const std::string scenario = argv[1];
   varnelo::runtime::SetObserver([](varnelo::runtime::Milestone m, std::string_view detail) {
-    Say(std::string(Name(m)) + (detail.empty() ? "" : " " + std::string(detail)));
+    Say(std::string(varnelo::runtime::MilestoneName(m)) +
+        (detail.empty() ? "" : " " + std::string(detail)));
   });
 
   varnelo::runtime::Program program = varnelo::ToolProgram();

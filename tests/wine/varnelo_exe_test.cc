@@ -1,0 +1,399 @@
+// varnelo.exe, the Windows build, under Wine on a private Xvfb with openbox, driven with
+// xdotool as a user would: where its window is and what its controls are (as the system
+// reports them, through the Windows-side helper window_report.exe), typing, the Query box
+// and its modality, the ways it ends and their exit codes, a damaged form description, and
+// the pixels of the sample picture and the background.
+//
+// A window manager runs because Wine leaves activation to one: without it a window is not
+// given the focus back when the box closes. Wine draws the frames itself (the prefix is made
+// with its X11 driver's Decorated=N), so the window's outer rectangle is the X window's.
+// Frame sizes come from the system's metrics as Wine reports them: Wine's caption is 20
+// pixels, the classic scheme's 19, so its client area is a row shorter than on Windows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/headless/headless_host.h"
+#include "picture/picture.h"
+#include "xvfb/xvfb_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kWidth = 728;
+constexpr int kHeight = 413;
+const std::string kContact = VARNELO_CONTACT_NUMBER;
+
+// One line of window_report.exe: its kind ("metrics", "window", "child") and its fields.
+struct Line {
+  std::string kind;
+  std::map<std::string, std::string> fields;
+  const std::string& operator[](const std::string& key) const {
+    static const std::string none;
+    auto it = fields.find(key);
+    return it == fields.end() ? none : it->second;
+  }
+  int Int(const std::string& key) const { return std::stoi((*this)[key], nullptr, 0); }
+  long Hex(const std::string& key) const { return std::stol((*this)[key], nullptr, 16); }
+};
+
+struct Report {
+  bool found = false;
+  Line metrics;
+  Line window;
+  std::vector<Line> children;  // top of the z-order first
+};
+
+Line ParseLine(const std::string& text) {
+  Line line;
+  std::istringstream in(text);
+  in >> line.kind;
+  std::string token;
+  while (in >> token) {
+    const size_t eq = token.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = token.substr(0, eq);
+    if (key == "text") {  // the rest of the line, spaces included
+      const size_t at = text.find(" text=");
+      line.fields[key] = text.substr(at + 6);
+      break;
+    }
+    line.fields[key] = token.substr(eq + 1);
+  }
+  return line;
+}
+
+Report ParseReport(const std::string& output) {
+  Report report;
+  std::istringstream in(output);
+  std::string text;
+  while (std::getline(in, text)) {
+    Line line = ParseLine(text);
+    if (line.kind == "metrics") report.metrics = line;
+    if (line.kind == "window") {
+      report.window = line;
+      report.found = true;
+    }
+    if (line.kind == "child") report.children.push_back(line);
+  }
+  return report;
+}
+
+std::string RectOf(int left, int top, int right, int bottom) {
+  return std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," +
+         std::to_string(bottom);
+}
+
+class VarneloExeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+    if (!xvfb::OnPath("wine")) GTEST_SKIP() << "wine is not installed (make test installs it)";
+    if (!xvfb::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed (make test installs it)";
+  }
+
+  void TearDown() override {
+    tool_.reset();  // stops the tool if a test left it running
+    if (wine_started_) {
+      xvfb::Run({kWineRun, kWineDir, "--stop-server"}, "", 60s);
+    }
+    manager_.reset();
+    server_.Stop();
+  }
+
+  // A private display of this size with openbox, and the prefix's wineserver on it.
+  void StartDisplay(int width, int height) {
+    std::string error;
+    ASSERT_TRUE(server_.Start(width, height, &error)) << error;
+    manager_ = std::make_unique<xvfb::Background>(std::vector<std::string>{"openbox"});
+    auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (xvfb::Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
+           std::string::npos) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
+      std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(500ms);  // openbox announces itself before it manages windows
+    ASSERT_EQ(xvfb::Run({kWineRun, kWineDir, "--start-server"}, "", 120s).exit_code, 0)
+        << "the wineserver did not start";
+    wine_started_ = true;
+  }
+
+  // Starts a Windows program of the build under Wine.
+  void Start(const std::string& exe, const std::vector<std::string>& args = {}) {
+    std::vector<std::string> argv{kWineRun, kWineDir, exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    tool_ = std::make_unique<xvfb::Background>(argv, "", xvfb::ErrorOutput::kOurs);
+    ASSERT_GT(tool_->pid(), 0) << "cannot start " << exe;
+  }
+
+  // What the system says about the visible window with this title, waiting for it.
+  Report ReportOn(const std::string& title, int wait_ms = 20000) {
+    xvfb::CommandResult result =
+        xvfb::Run({kWineRun, kWineDir, kWindowReport, title, std::to_string(wait_ms)}, "",
+                  std::chrono::milliseconds(wait_ms) + 20s);
+    return ParseReport(result.output);
+  }
+
+  // Polls until a window with this title is no longer shown; false if it stays.
+  bool WaitGone(const std::string& title) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!ReportOn(title, 0).found) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+
+  void Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    ASSERT_EQ(xvfb::Run(args).exit_code, 0) << "xdotool failed";
+  }
+
+  int ExitCode() {
+    if (!tool_->WaitFinished(30s)) {
+      ADD_FAILURE() << "the program did not end";
+      return -1000;
+    }
+    return tool_->result().exit_code;
+  }
+
+  host::Image Screenshot() {
+    std::string path = ::testing::TempDir() + "varnelo_exe_" + std::to_string(getpid()) + ".png";
+    xvfb::Run({"import", "-window", "root", "-depth", "8", "png24:" + path});
+    host::Image image;
+    std::string error;
+    if (!host::Image::ReadPng(path, &image, &error)) ADD_FAILURE() << error;
+    std::remove(path.c_str());
+    return image;
+  }
+
+  const std::string kWineRun = VARNELO_WINE_RUN;
+  const std::string kWineDir = VARNELO_WINE_DIR;
+  const std::string kVarnelo = VARNELO_EXE;
+  const std::string kObserved = VARNELO_OBSERVED_EXE;
+  const std::string kWindowReport = VARNELO_WINDOW_REPORT_EXE;
+
+  xvfb::Server server_;
+  std::unique_ptr<xvfb::Background> manager_;
+  std::unique_ptr<xvfb::Background> tool_;
+  bool wine_started_ = false;
+};
+
+struct Screen {
+  int width;
+  int height;
+};
+
+class VarneloExePlacementTest : public VarneloExeTest,
+                                public ::testing::WithParamInterface<Screen> {};
+
+TEST_P(VarneloExePlacementTest, CentredFixedWindowWithItsFiveControlsAtTheirPlaces) {
+  const Screen screen = GetParam();
+  StartDisplay(screen.width, screen.height);
+  Start(kVarnelo);
+  const Report r = ReportOn("Varnelo");
+  ASSERT_TRUE(r.found) << "no window titled Varnelo appeared";
+
+  const int x = (screen.width - kWidth) / 2;
+  const int y = (screen.height - kHeight) / 2;
+  EXPECT_EQ(r.window["rect"], RectOf(x, y, x + kWidth, y + kHeight));
+  const int frame_x = r.metrics.Int("cxfixedframe");
+  const int frame_y = r.metrics.Int("cyfixedframe");
+  const int caption = r.metrics.Int("cycaption");
+  EXPECT_EQ(r.window["client"], std::to_string(kWidth - 2 * frame_x) + "," +
+                                    std::to_string(kHeight - caption - 2 * frame_y));
+  const long style = r.window.Hex("style");
+  EXPECT_EQ(style & 0x02C80000L, 0x02C80000L) << "WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU";
+  EXPECT_EQ(style & 0x00070000L, 0) << "no thick frame, minimize or maximize box";
+  EXPECT_EQ(r.window["active"], "1");
+  EXPECT_EQ(r.window["focus"], "Edit");
+
+  struct Expected {
+    const char* name;
+    const char* rect;
+    long style;
+    long exstyle;
+    std::string text;
+  };
+  // Visible children (WS_VISIBLE 0x10000000) in z-order, top first.
+  const Expected expected[] = {
+      {"banner", "40,8,760,104", 0x54000000L, 0x20L /*WS_EX_TRANSPARENT*/,
+       "Varnelo QQ:" + kContact},
+      {"button", "536,112,680,144", 0x54012F00L, 0, "查询"},
+      {"label", "8,112,112,152", 0x54000000L, 0, "车牌号码"},
+      {"field", "120,112,520,144", 0x54010080L, 0x200L /*WS_EX_CLIENTEDGE*/, ""},
+      {"picture", "-8,168,720,408", 0x54000000L, 0, ""},
+  };
+  ASSERT_EQ(r.children.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(r.children[i]["rect"], expected[i].rect);
+    EXPECT_EQ(r.children[i].Hex("style"), expected[i].style);
+    EXPECT_EQ(r.children[i].Hex("exstyle"), expected[i].exstyle);
+    EXPECT_EQ(r.children[i]["text"], expected[i].text);
+  }
+  EXPECT_EQ(r.children[1]["class"], "Button");
+  EXPECT_EQ(r.children[3]["class"], "Edit");
+
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, VarneloExePlacementTest,
+                         ::testing::Values(Screen{1920, 1080}, Screen{1366, 768}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
+
+TEST_F(VarneloExeTest, TypingReachesTheFieldAndTabSpaceOpensTheModalQueryBox) {
+  StartDisplay(1920, 1080);
+  Start(kVarnelo);
+  ASSERT_TRUE(ReportOn("Varnelo").found);
+
+  // Chinese text reaches a Windows program through an input method, which Wine on Xvfb does
+  // not bring (and Wine's keyboard drops keys outside its own layout tables): the typed text
+  // here is what a keyboard types alone; Chinese typing is tested on the Linux build.
+  Xdotool({"type", "--delay", "30", "B12345 x"});
+  Report r = ReportOn("Varnelo");
+  ASSERT_EQ(r.children.size(), 5u);
+  EXPECT_EQ(r.children[3]["text"], "B12345 x");
+
+  Xdotool({"key", "--delay", "50", "Tab", "space"});
+  const Report box = ReportOn("详情");
+  ASSERT_TRUE(box.found) << "no box titled 详情 appeared";
+  EXPECT_EQ(box.window["owner"], "0");
+  EXPECT_EQ(box.window["active"], "1");
+  std::string message;
+  int buttons = 0;
+  for (const Line& child : box.children) {
+    if (child["class"] == "Static" && !child["text"].empty()) message = child["text"];
+    if (child["class"] == "Button") ++buttons;
+  }
+  EXPECT_EQ(message, "详情咨询\\r\\nQQ:" + kContact);
+  EXPECT_EQ(buttons, 1);
+  r = ReportOn("Varnelo");
+  EXPECT_EQ(r.window["enabled"], "0") << "the task-modal box leaves the main window enabled";
+
+  Xdotool({"key", "Return"});
+  ASSERT_TRUE(WaitGone("详情")) << "Return did not dismiss the box";
+  r = ReportOn("Varnelo");
+  EXPECT_EQ(r.window["enabled"], "1");
+  EXPECT_EQ(r.window["active"], "1");
+  EXPECT_EQ(r.children[3]["text"], "B12345 x") << "the field keeps its text";
+
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+// The ways of closing the window end the process with 0, CleanUp having run once.
+class VarneloExeCloseTest : public VarneloExeTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VarneloExeCloseTest, EndsWithZeroAfterCleanUpOnce) {
+  StartDisplay(1920, 1080);
+  Start(kObserved);
+  ASSERT_TRUE(ReportOn("Varnelo").found);
+  Xdotool({"key", GetParam()});
+  EXPECT_EQ(ExitCode(), 0);
+  const std::string& out = tool_->result().output;
+  size_t cleanups = 0;
+  for (size_t at = out.find("cleanup-called"); at != std::string::npos;
+       at = out.find("cleanup-called", at + 1)) {
+    ++cleanups;
+  }
+  EXPECT_EQ(cleanups, 1u) << out;
+  EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, VarneloExeCloseTest, ::testing::Values("Escape", "alt+F4"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "Escape" ? "Escape" : "AltF4";
+                         });
+
+TEST_F(VarneloExeTest, ADamagedFormDescriptionGivesTheFatalBoxAndMinusOneWithoutCleanUp) {
+  StartDisplay(1920, 1080);
+  Start(kObserved, {"DAMAGED_FORM"});
+  const Report box = ReportOn("Varnelo");
+  ASSERT_TRUE(box.found) << "no error box appeared";
+  EXPECT_EQ(box.window["class"], "#32770") << "the fatal error is a message box";
+  std::string message;
+  for (const Line& child : box.children) {
+    if (child["class"] == "Static" && !child["text"].empty()) message = child["text"];
+  }
+  EXPECT_EQ(message.rfind("Varnelo cannot start: the form description has no window 0x52010001",
+                          0),
+            0u)
+      << message;
+  Xdotool({"key", "Return"});
+  EXPECT_EQ(ExitCode(), 255);  // -1, as a POSIX parent sees it
+  const std::string& out = tool_->result().output;
+  EXPECT_NE(out.find("fatal"), std::string::npos) << out;
+  EXPECT_EQ(out.find("cleanup-called"), std::string::npos) << out;
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(VarneloExeTest, ThePictureIsTheDecodedJpegAndTheBackgroundIsButtonFace) {
+  StartDisplay(1920, 1080);
+  Start(kVarnelo);
+  const Report r = ReportOn("Varnelo");
+  ASSERT_TRUE(r.found);
+  const auto decoded = varnelo::picture::Decode(ReadFile(VARNELO_SAMPLE_PICTURE));
+  ASSERT_TRUE(decoded.ok()) << decoded.error;
+  const varnelo::picture::Picture& picture = decoded.picture;
+
+  int origin_x = 0;
+  int origin_y = 0;
+  ASSERT_EQ(std::sscanf(r.window["origin"].c_str(), "%d,%d", &origin_x, &origin_y), 2);
+  int client_w = 0;
+  int client_h = 0;
+  ASSERT_EQ(std::sscanf(r.window["client"].c_str(), "%d,%d", &client_w, &client_h), 2);
+  const host::Image screen = Screenshot();
+
+  // The box is at client (-8, 168) with the picture at its top-left; the client area cuts it.
+  int mismatches = 0;
+  for (int y = 168; y < std::min(client_h, 168 + picture.height); ++y) {
+    for (int x = 0; x < std::min(client_w, picture.width - 8); ++x) {
+      const std::uint8_t* p = &picture.pixels[static_cast<size_t>(y - 168) * picture.stride +
+                                              static_cast<size_t>(x + 8) * 3];
+      const std::uint32_t want = p[2] | (p[1] << 8) | (p[0] << 16);
+      const std::uint32_t got = screen.ColorRefAt(origin_x + x, origin_y + y);
+      if (got != want && mismatches++ < 3) {
+        ADD_FAILURE() << "client pixel (" << x << ", " << y << ") is " << std::hex << got
+                      << ", the picture's is " << want;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+
+  const std::uint32_t face = static_cast<std::uint32_t>(r.metrics.Hex("btnface"));
+  struct Spot {
+    int x, y;
+    const char* where;
+  };
+  const Spot spots[] = {{4, 4, "above the banner's text"},
+                        {300, 160, "between the row and the picture"},
+                        {719, 200, "the box's strip right of the picture"}};
+  for (const Spot& s : spots) {
+    EXPECT_EQ(screen.ColorRefAt(origin_x + s.x, origin_y + s.y), face) << s.where;
+  }
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+}  // namespace
