@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -243,5 +244,47 @@ TEST_F(VarneloOnXvfbTest, TabSpaceOpensTheQueryBoxAndReturnGivesTheWindowBack) {
   Xdotool({"key", "Escape"});
   ExpectExitCode(0);
 }
+
+// Where no window can be shown, varnelo says so in the one line the README promises and
+// ends with -1 (255 to a shell), whatever SDL or the libraries beneath it would say.
+struct NoWindowCase {
+  const char* name;
+  std::vector<std::string> env;  // arguments to env(1) before the program
+  bool needs_x = false;          // a reachable X display, which the driver choice overrides
+};
+
+class VarneloWithoutAWindowTest : public ::testing::TestWithParam<NoWindowCase> {};
+
+TEST_P(VarneloWithoutAWindowTest, IsRefusedWithOneLineAndExitCodeMinusOne) {
+  const NoWindowCase& c = GetParam();
+  xvfb::Server server;
+  if (c.needs_x) {
+    if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+    std::string error;
+    ASSERT_TRUE(server.Start(640, 480, &error)) << error;
+  }
+  std::vector<std::string> argv{"env"};
+  argv.insert(argv.end(), c.env.begin(), c.env.end());
+  argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" 2>&1", VARNELO_PATH});
+  xvfb::CommandResult r = xvfb::Run(argv, "", 20s);
+  EXPECT_EQ(r.exit_code, 255) << r.output;
+  const std::string prefix = "varnelo: cannot open a display: ";
+  EXPECT_EQ(r.output.compare(0, prefix.size(), prefix), 0) << r.output;
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  EXPECT_EQ(r.output.back(), '\n') << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, VarneloWithoutAWindowTest,
+    ::testing::Values(
+        NoWindowCase{"NoDisplayNoRuntimeDir",
+                     {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "XDG_RUNTIME_DIR"}},
+        NoWindowCase{"WaylandNamedButNoRuntimeDir",
+                     {"-u", "DISPLAY", "-u", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY=wayland-0"}},
+        NoWindowCase{"EvdevDriver", {"-u", "DISPLAY", "SDL_VIDEODRIVER=evdev"}},
+        NoWindowCase{"DummyDriver", {"-u", "DISPLAY", "SDL_VIDEODRIVER=dummy"}},
+        NoWindowCase{"OffscreenDriverBesideADisplay", {"SDL_VIDEODRIVER=offscreen"}, true},
+        NoWindowCase{"EvdevDriverBesideADisplay", {"SDL_VIDEODRIVER=evdev"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
