@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,14 +72,13 @@ std::vector<Image> HeadlessRenderings(int screen_width, int screen_height,
 
 class VarneloOnXvfbTest : public ::testing::Test {
  protected:
-  void StartOn(int width, int height) {
+  void StartOn(int width, int height, const std::vector<std::string>& command = {VARNELO_PATH}) {
     if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
     std::string error;
     ASSERT_TRUE(server_.Start(width, height, &error)) << error;
     width_ = width;
     height_ = height;
-    tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
-                                               xvfb::ErrorOutput::kOurs);
+    tool_ = std::make_unique<xvfb::Background>(command, "", xvfb::ErrorOutput::kOurs);
     ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
     main_ = WaitForWindow("Varnelo");
     ASSERT_NE(main_, 0u) << "the main window never appeared";
@@ -243,6 +245,29 @@ TEST_F(VarneloOnXvfbTest, TabSpaceOpensTheQueryBoxAndReturnGivesTheWindowBack) {
                     "after_box");
   Xdotool({"key", "Escape"});
   ExpectExitCode(0);
+}
+
+// With no font on the system the window still opens, showing what needs no system face
+// (the banner's own face, the picture, the frames), and one line on standard error says
+// what to install.
+TEST_F(VarneloOnXvfbTest, WithoutFontsOpensTheWindowAndNamesThePackageToInstall) {
+  const std::string dir = ::testing::TempDir();
+  const std::string config = dir + "varnelo_no_fonts_" + std::to_string(getpid()) + ".conf";
+  const std::string errors = dir + "varnelo_no_fonts_" + std::to_string(getpid()) + ".err";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  StartOn(1024, 768,
+          {"env", "FONTCONFIG_FILE=" + config, "sh", "-c", "exec \"$0\" 2>\"$1\"", VARNELO_PATH,
+           errors});
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+  std::ifstream in(errors);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("varnelo: "), std::string::npos) << said;
+  EXPECT_NE(said.find("\"WenQuanYi Zen Hei Sharp\""), std::string::npos) << said;
+  EXPECT_NE(said.find("fonts-wqy-zenhei"), std::string::npos) << said;
+  std::remove(config.c_str());
+  std::remove(errors.c_str());
 }
 
 // Where no window can be shown, varnelo says so in the one line the README promises and
