@@ -286,8 +286,9 @@ TEST_F(TextTest, ExtentsWiderThanAnIntSaturate) {
   ASSERT_TRUE(GetTextExtentPoint32A(s.dc(), "\xb3\xb5", 2, &one));
   ASSERT_GT(one.cx, 1000);
   const long long characters = INT_MAX / one.cx + 2;
-  std::string text;
-  for (long long i = 0; i < characters; ++i) text += "\xb3\xb5";
+  // 车 over and over: lead bytes everywhere, then every second one made its trail byte.
+  std::string text(static_cast<std::size_t>(characters) * 2, '\xb3');
+  for (std::size_t i = 1; i < text.size(); i += 2) text[i] = '\xb5';
   const int size = static_cast<int>(text.size());
   std::vector<INT> partial(text.size(), -1);
   INT fit = -1;
