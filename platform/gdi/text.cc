@@ -23,6 +23,11 @@ UnitReader::UnitReader(const char* text, int count)
     : text_(text), size_(text == nullptr || count <= 0 ? 0 : static_cast<std::size_t>(count)) {}
 
 std::span<const Unit> UnitReader::Next() {
+  if (replay_) {
+    replay_ = false;
+    pos_ = size_;
+    return {units_.data(), whole_};
+  }
   const std::size_t start = pos_;
   std::size_t n = 0;
   while (n < kBatch && pos_ < size_) {
@@ -40,7 +45,13 @@ std::span<const Unit> UnitReader::Next() {
   for (std::size_t i = 0; i < n; ++i) {
     units_[i].unit = static_cast<int>(i) < decoded ? wide_[i] : char16_t{0xFFFD};
   }
+  whole_ = start == 0 && pos_ == size_ ? n : 0;
   return {units_.data(), n};
+}
+
+void UnitReader::Rewind() {
+  pos_ = 0;
+  replay_ = whole_ > 0;
 }
 
 void Decode(const char* text, int count, std::vector<Unit>* out) {
@@ -174,12 +185,10 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, 
   // The alignment needs the width before the first glyph is placed: one pass to measure,
   // one to draw.
   std::int64_t width = 0;
-  {
-    UnitReader reader(text, length);
-    for (auto batch = reader.Next(); !batch.empty(); batch = reader.Next()) {
-      for (const Unit& u : batch) {
-        width += AdvanceOf(*font, u, dx);
-      }
+  UnitReader reader(text, length);
+  for (auto batch = reader.Next(); !batch.empty(); batch = reader.Next()) {
+    for (const Unit& u : batch) {
+      width += AdvanceOf(*font, u, dx);
     }
   }
 
@@ -235,7 +244,7 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, 
   std::array<gdi::text::Placed, 256> placed;
   std::size_t n = 0;
   std::int64_t pen = sx;
-  UnitReader reader(text, length);
+  reader.Rewind();
   bool past_the_clip = false;
   for (auto batch = reader.Next(); !batch.empty() && !past_the_clip; batch = reader.Next()) {
     for (const Unit& u : batch) {

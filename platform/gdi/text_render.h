@@ -33,12 +33,16 @@ class UnitReader {
   UnitReader& operator=(const UnitReader&) = delete;
   // The next characters; empty at the end of the text.
   std::span<const Unit> Next();
+  // Reads the text again from its start; a text that fit in one batch is not decoded again.
+  void Rewind();
 
  private:
   static constexpr std::size_t kBatch = 256;
   const char* text_;
   std::size_t size_;
   std::size_t pos_ = 0;
+  std::size_t whole_ = 0;  // the units of a text read in one batch, kept for Rewind
+  bool replay_ = false;
   std::array<Unit, kBatch> units_;
   std::array<char16_t, kBatch> wide_;
 };
