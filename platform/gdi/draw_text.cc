@@ -195,7 +195,7 @@ class Layout {
       return;
     }
     int dot = font_.Char(u'.').advance;
-    std::int64_t room = std::int64_t{width_} - 3 * dot;
+    std::int64_t room = std::int64_t{width_} - std::int64_t{3} * dot;
     std::int64_t x = 0;
     std::size_t keep = 0;
     while (keep < line->items.size() && x + line->items[keep].advance <= room) {
@@ -206,7 +206,7 @@ class Layout {
     for (int k = 0; k < 3; ++k) {
       line->items.push_back(Item{u'.', false, dot, false});
     }
-    line->width = x + 3 * dot;
+    line->width = x + std::int64_t{3} * dot;
   }
 
   gdi::fonts::FontInstance& font_;

@@ -112,7 +112,7 @@ void SyncWithHost(ClipboardState& s, std::string* text = nullptr) {
   if (text != nullptr) *text = std::move(now);
 }
 
-constexpr std::size_t kPiece = 32 * 1024;
+constexpr std::size_t kPiece = std::size_t{32} * 1024;
 
 // The host's UTF-8 text as UTF-16 with LF turned into CR LF, handed to put(units, count) a
 // piece at a time. Pieces end between whole UTF-8 sequences.

@@ -240,7 +240,7 @@ TEST_F(ClipboardTest, LongTextsConvertTheSameWhereverAPieceEnds) {
     }
     return out;
   };
-  const size_t kPiece = 32 * 1024;
+  const size_t kPiece = size_t{32} * 1024;
   for (size_t before :
        {kPiece - 5, kPiece - 4, kPiece - 3, kPiece - 2, kPiece - 1, kPiece, 2 * kPiece - 1}) {
     SCOPED_TRACE(before);
