@@ -8,6 +8,11 @@
 // allocator keeps for later (nothing here trims it after the paste); each size runs once, in
 // a fresh platform session.
 //
+// A run after a larger one may keep what it frees: once glibc's allocator has given back a
+// large block it raises its threshold for mapping blocks of their own, and smaller blocks
+// then come from the heap, which shrinks only from its top (GLIBC_TUNABLES=
+// glibc.malloc.mmap_threshold=131072 fixes the threshold and shows the program's own share).
+//
 //   peak_per_byte      (peak resident - resident before) / pasted bytes
 //   retained_per_byte  (resident after select-all and Delete - resident before) / pasted bytes
 #include <benchmark/benchmark.h>
