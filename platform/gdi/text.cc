@@ -206,9 +206,9 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, 
   }
   std::int64_t top = y;
   if ((align & TA_BASELINE) == TA_BASELINE) {
-    top = y - font->ascent();
+    top -= font->ascent();
   } else if (align & TA_BOTTOM) {
-    top = y - font->height();
+    top -= font->height();
   }
   if (update_cp) {
     if ((align & TA_CENTER) == TA_CENTER) {
