@@ -1,9 +1,17 @@
 // Warm text: 100 characters of mixed Chinese and Latin measured and drawn with the default
 // GUI font once its glyphs are cached (the target is under 50 microseconds in a release
 // build), and the caption title through DrawTextA.
+//
+// Long texts, as a field holding them measures and draws them: the cost per character of
+// GetTextExtentExPointA with its partial extents, and of one TextOutA of the whole text
+// running past the window's right edge, at 1,000 to 1,000,000 characters. Both stay flat
+// per character (no work or memory grows faster than the text).
 #include <benchmark/benchmark.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench_surface.h"
 #include "gdi/classic_painter.h"
@@ -40,6 +48,46 @@ void BM_MeasureAndDrawMixedText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_MeasureAndDrawMixedText)->Unit(benchmark::kMicrosecond);
+
+// Mixed text of `characters` characters, a third of them Chinese.
+std::string LongText(std::int64_t characters) {
+  std::string text;
+  for (std::int64_t i = 0; i < characters; ++i) text += i % 3 == 2 ? "\xd6\xd0" : "a";
+  return text;
+}
+
+void BM_MeasureLongText(benchmark::State& state) {
+  gdi_bench::Surface surface(8, 8);
+  HDC dc = surface.dc();
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  const std::string text = LongText(state.range(0));
+  const int count = static_cast<int>(text.size());
+  std::vector<INT> extents(text.size());
+  INT fit = 0;
+  SIZE size{};
+  for (auto _ : state) {
+    GetTextExtentExPointA(dc, text.data(), count, INT_MAX, &fit, extents.data(), &size);
+    benchmark::DoNotOptimize(size);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MeasureLongText)->RangeMultiplier(10)->Range(1000, 1000000);
+
+void BM_DrawLongTextPastTheEdge(benchmark::State& state) {
+  gdi_bench::Surface surface(728, 413);
+  HDC dc = surface.dc();
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  const std::string text = LongText(state.range(0));
+  const int count = static_cast<int>(text.size());
+  TextOutA(dc, 4, 4, text.data(), count);  // warms the glyph cache
+  for (auto _ : state) {
+    TextOutA(dc, 4, 4, text.data(), count);
+    surface.Present();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DrawLongTextPastTheEdge)->RangeMultiplier(10)->Range(1000, 1000000);
 
 void BM_DrawTextCaption(benchmark::State& state) {
   gdi_bench::Surface surface(728, 413);

@@ -8,7 +8,10 @@
 // Left out on purpose: DT_PATH_ELLIPSIS, DT_WORD_ELLIPSIS, DT_MODIFYSTRING, DT_INTERNAL and
 // DT_RTLREADING; nothing here draws paths or right-to-left text.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "gdi/font.h"
@@ -26,7 +29,7 @@ struct Item {
 
 struct Line {
   std::vector<Item> items;
-  int width = 0;
+  std::int64_t width = 0;  // a line of a hundred million characters is wider than an int
 };
 
 bool IsSpace(char16_t u) { return u == u' '; }
@@ -99,9 +102,9 @@ class Layout {
     return items;
   }
 
-  int AdvanceAt(const Item& item, int x) const {
+  int AdvanceAt(const Item& item, std::int64_t x) const {
     if (item.unit == u'\t' && (format_ & DT_EXPANDTABS)) {
-      return (x / tab_width_ + 1) * tab_width_ - x;
+      return static_cast<int>((x / tab_width_ + 1) * tab_width_ - x);
     }
     return item.advance;
   }
@@ -119,7 +122,7 @@ class Layout {
   void Emit(std::vector<Item> items, std::vector<Line>* lines) const {
     Line line;
     line.items = std::move(items);
-    int x = 0;
+    std::int64_t x = 0;
     for (Item& item : line.items) {
       item.advance = AdvanceAt(item, x);
       x += item.advance;
@@ -150,7 +153,7 @@ class Layout {
                                p.begin() + static_cast<std::ptrdiff_t>(to));
     };
     do {
-      int x = 0;
+      std::int64_t x = 0;
       std::size_t j = i;
       while (j < n) {
         int a = AdvanceAt(p[j], x);
@@ -192,8 +195,8 @@ class Layout {
       return;
     }
     int dot = font_.Char(u'.').advance;
-    int room = width_ - 3 * dot;
-    int x = 0;
+    std::int64_t room = std::int64_t{width_} - std::int64_t{3} * dot;
+    std::int64_t x = 0;
     std::size_t keep = 0;
     while (keep < line->items.size() && x + line->items[keep].advance <= room) {
       x += line->items[keep].advance;
@@ -203,7 +206,7 @@ class Layout {
     for (int k = 0; k < 3; ++k) {
       line->items.push_back(Item{u'.', false, dot, false});
     }
-    line->width = x + 3 * dot;
+    line->width = x + std::int64_t{3} * dot;
   }
 
   gdi::fonts::FontInstance& font_;
@@ -239,14 +242,14 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   std::vector<Line> lines = units.empty() ? std::vector<Line>{} : layout.Run(units);
 
   int line_height = font->height() + ((format & DT_EXTERNALLEADING) ? font->external_leading() : 0);
-  int total = static_cast<int>(lines.size()) * line_height;
-  int widest = 0;
+  int total = gdi::text::Saturate(static_cast<std::int64_t>(lines.size()) * line_height);
+  std::int64_t widest = 0;
   for (const Line& line : lines) {
     widest = std::max(widest, line.width);
   }
 
   if (format & DT_CALCRECT) {
-    rect->right = rect->left + widest;
+    rect->right = gdi::text::Saturate(rect->left + widest);
     rect->bottom = rect->top + total;
     return total;
   }
@@ -268,39 +271,55 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   const gdi::DcState& s = d->state;
   bool draw_text = !(format & DT_PREFIXONLY);
   bool draw_underline = !(format & DT_HIDEPREFIX);
-  std::vector<gdi::text::Placed> placed;
+  // As in ExtTextOutA, only glyphs near the clip are placed, a batch at a time.
+  const pixman_box32_t visible = d->Clip().extents();
+  const std::int64_t margin = 2 * (std::int64_t{font->em()} + font->max_width()) + 8;
+  const std::int64_t near_left = visible.x1 - margin;
+  const std::int64_t near_right = visible.x2 + margin;
+  std::array<gdi::text::Placed, 256> placed;
   for (std::size_t i = 0; i < lines.size(); ++i, y += line_height) {
     const Line& line = lines[i];
     // An edit control shows no partly visible last line.
     if ((format & DT_EDITCONTROL) && i > 0 && y + line_height > rect->bottom) {
       break;
     }
-    int x = rect->left;
+    std::int64_t x = rect->left;
     if (format & DT_CENTER) {
-      x = rect->left + (rect->right - rect->left - line.width) / 2;
+      x = rect->left + (std::int64_t{rect->right} - rect->left - line.width) / 2;
     } else if (format & DT_RIGHT) {
       x = rect->right - line.width;
     }
-    int sx = x + d->OffsetX();
-    int sy = y + d->OffsetY();
+    const std::int64_t sx = x + d->OffsetX();
+    const int sy = y + d->OffsetY();
     if (draw_text && s.bk_mode == OPAQUE && line.width > 0) {
-      gdi::raster::Fill(*d, gdi::Region32(sx, sy, sx + line.width, sy + font->height()),
-                        s.bk_color);
+      gdi::raster::Fill(
+          *d,
+          gdi::Region32(gdi::text::ClampCoordinate(sx), sy,
+                        gdi::text::ClampCoordinate(sx + line.width), sy + font->height()),
+          s.bk_color);
     }
-    placed.clear();
-    int pen = sx;
+    const int baseline = sy + font->ascent();
+    std::size_t n = 0;
+    std::int64_t pen = sx;
     for (const Item& item : line.items) {
+      if (pen > near_right) {
+        break;  // advances only move right
+      }
       if (item.underlined && draw_underline) {
         int underline_y = sy + std::min(font->ascent() + 1, font->height() - 1);
         gdi::text::DrawBar(*d, pen, pen + item.advance, underline_y, 1, s.text_color);
       }
-      if (item.unit != u'\t') {
-        placed.push_back(gdi::text::Placed{font->Char(item.unit), pen});
+      if (draw_text && item.unit != u'\t' && pen >= near_left) {
+        placed[n++] = gdi::text::Placed{font->Char(item.unit), static_cast<int>(pen)};
+        if (n == placed.size()) {
+          gdi::text::DrawGlyphs(*d, placed, baseline, s.text_color);
+          n = 0;
+        }
       }
       pen += item.advance;
     }
     if (draw_text) {
-      gdi::text::DrawGlyphs(*d, placed, sy + font->ascent(), s.text_color);
+      gdi::text::DrawGlyphs(*d, std::span(placed).first(n), baseline, s.text_color);
     }
   }
   return result;

@@ -4,9 +4,17 @@
 // A face name is looked up among the private faces, then through fontconfig; a name that
 // neither knows, and an empty one, gives the default GUI face. lfHeight < 0 is the em height
 // in pixels, > 0 the cell height (ascent + descent), 0 the default of 12 pixels.
+//
+// Where no face at all can be found (no private face of the name, no default face, and
+// fontconfig knowing of no other), nothing can draw text: one line on standard error says
+// which face is missing and the Debian package that brings it, once per process, and the
+// text calls fail as for a DC without a font. Windows and their frames still show.
 #include "gdi/font.h"
 
+#include <errno.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,11 +30,30 @@ constexpr const char* kDefaultGuiFace = "WenQuanYi Zen Hei Sharp";
 constexpr const char* kFixedFace = "WenQuanYi Zen Hei Mono";
 constexpr int kDefaultEm = 12;
 
+// The Debian package that installs kDefaultGuiFace.
+constexpr const char* kDefaultFacePackage = "fonts-wqy-zenhei";
+
+void ReportNoFace() {
+  static bool reported = false;
+  if (reported) {
+    return;
+  }
+  reported = true;
+  std::fprintf(stderr,
+               "%s: no font face to draw text with: the default face \"%s\" is not installed "
+               "and fontconfig knows no other; install the Debian package %s.\n",
+               program_invocation_short_name, kDefaultGuiFace, kDefaultFacePackage);
+}
+
 std::optional<fonts::FaceSource> DefaultFace(int weight, bool italic) {
   if (auto face = fonts::FindFace(kDefaultGuiFace, weight, italic)) {
     return face;
   }
-  return fonts::BestFace("sans-serif", weight, italic);
+  auto face = fonts::BestFace("sans-serif", weight, italic);
+  if (!face) {
+    ReportNoFace();
+  }
+  return face;
 }
 
 // The em size that gives a cell height of `cell` pixels in this face.
@@ -69,8 +96,8 @@ fonts::FontInstance* RealiseLogFont(const LOGFONTA& lf) {
   fonts::FontSpec key;
   key.face = *face;
   key.em = height < 0   ? static_cast<int>(-height)
-            : height > 0 ? EmForCell(*face, height)
-                         : kDefaultEm;
+           : height > 0 ? EmForCell(*face, height)
+                        : kDefaultEm;
   key.synthetic_bold = weight >= FW_SEMIBOLD && face->weight < FW_SEMIBOLD;
   key.synthetic_italic = italic && !face->italic;
   key.mono = lf.lfQuality == NONANTIALIASED_QUALITY;

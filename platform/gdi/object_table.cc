@@ -3,6 +3,11 @@
 //
 // DeleteObject follows the documented rule: an object selected into a device context (in
 // its current state or a state kept by SaveDC) is not deleted and the call returns FALSE.
+//
+// The table is a function-local static, so it goes when the process ends, perhaps with
+// device contexts still taken. Their destructors let go of what they have selected through
+// the table, so the table empties itself in order before its members go, and after that
+// every call answers as for an unknown handle.
 #include "gdi/object_table.h"
 
 #include <unordered_map>
@@ -11,12 +16,39 @@
 #include "win32/platform.h"
 
 namespace gdi {
+namespace {
+
+// Set once the table has been emptied at process end. A plain flag with constant
+// initialisation: it outlives every static object, the table included.
+bool table_closed = false;
+
+}  // namespace
 
 class ObjectTable {
  public:
   static ObjectTable& Get() {
     static ObjectTable table;
     return table;
+  }
+  static bool Closed() { return table_closed; }
+
+  ObjectTable() = default;
+  ObjectTable(const ObjectTable&) = delete;
+  ObjectTable& operator=(const ObjectTable&) = delete;
+
+  ~ObjectTable() {
+    // While the DCs and then the other created objects go, the table is whole: a DC's
+    // destructor finds its selections and its bitmap here.
+    RemoveAll();
+    // The stock objects go last, out of the table, after which nothing can be found.
+    std::vector<std::unique_ptr<Object>> stock;
+    stock.reserve(objects_.size());
+    for (auto& [value, object] : objects_) {
+      stock.push_back(std::move(object));
+    }
+    objects_.clear();
+    live_ = 0;
+    table_closed = true;
   }
 
   HGDIOBJ Add(std::unique_ptr<Object> object, Lifetime lifetime) {
@@ -78,17 +110,24 @@ class ObjectTable {
 };
 
 HGDIOBJ AddObject(std::unique_ptr<Object> object, Lifetime lifetime) {
+  if (ObjectTable::Closed()) {
+    return nullptr;  // the process is ending: the object goes at once
+  }
   return ObjectTable::Get().Add(std::move(object), lifetime);
 }
 
 Object* FindObject(const void* handle) {
-  if (handle == nullptr) {
+  if (handle == nullptr || ObjectTable::Closed()) {
     return nullptr;
   }
   return ObjectTable::Get().Find(handle);
 }
 
-void RemoveObject(HGDIOBJ handle) { ObjectTable::Get().Remove(handle); }
+void RemoveObject(HGDIOBJ handle) {
+  if (!ObjectTable::Closed()) {
+    ObjectTable::Get().Remove(handle);
+  }
+}
 
 void Select(HGDIOBJ handle) {
   if (Object* o = FindObject(handle)) {
@@ -102,11 +141,17 @@ void Deselect(HGDIOBJ handle) {
   }
 }
 
-void RemoveAllObjects() { ObjectTable::Get().RemoveAll(); }
+void RemoveAllObjects() {
+  if (!ObjectTable::Closed()) {
+    ObjectTable::Get().RemoveAll();
+  }
+}
 
 }  // namespace gdi
 
-std::size_t GdiLiveObjectCount() { return gdi::ObjectTable::Get().live(); }
+std::size_t GdiLiveObjectCount() {
+  return gdi::ObjectTable::Closed() ? 0 : gdi::ObjectTable::Get().live();
+}
 
 DWORD GetObjectType(HGDIOBJ object) {
   gdi::Object* o = gdi::FindObject(object);

@@ -2,6 +2,7 @@
 // words longer than the line), clipping, DT_CALCRECT, tabs, ampersand prefixes, ellipses and
 // the returned heights. Drawn with an opaque red background, each line's cell shows exactly
 // where the line was placed.
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -249,6 +250,28 @@ TEST_F(DrawTextTest, EndEllipsis) {
   EXPECT_EQ(Drawn().right, r.right);
   // Text that fits is left alone.
   EXPECT_EQ(Calc("fox", RECT{0, 0, room, 0}, DT_SINGLELINE | DT_END_ELLIPSIS).right, Width("fox"));
+}
+
+// A line wider than INT_MAX pixels (the largest font size, a million Chinese characters):
+// its calculated width saturates, and right-aligned it still ends at the rectangle's edge.
+TEST_F(DrawTextTest, ALineWiderThanAnIntSaturatesAndStillAligns) {
+  LOGFONTA lf{};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  lf.lfHeight = -100000;  // limited to the largest size there is
+  HFONT font = CreateFontIndirectA(&lf);
+  SelectObject(s_.dc(), font);
+  const int one = Width("\xb3\xb5");
+  ASSERT_GT(one, 1000);
+  // 车 over and over: lead bytes everywhere, then every second one made its trail byte.
+  std::string text(static_cast<size_t>(INT_MAX / one + 2) * 2, '\xb3');
+  for (size_t i = 1; i < text.size(); i += 2) text[i] = '\xb5';
+  EXPECT_EQ(Calc(text, RECT{0, 0, 300, 200}, DT_SINGLELINE).right, INT_MAX);
+  Draw(text, RECT{0, 0, 300, 200}, DT_SINGLELINE | DT_RIGHT);
+  const RECT cell = Drawn();
+  EXPECT_EQ(cell.left, 0) << "the line's start lies far to the left";
+  EXPECT_EQ(cell.right, 300);
+  SelectObject(s_.dc(), GetStockObject(DEFAULT_GUI_FONT));
+  DeleteObject(font);
 }
 
 TEST_F(DrawTextTest, ExternalLeadingAddsToEachLine) {

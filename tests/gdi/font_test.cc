@@ -1,7 +1,11 @@
 // Fonts: the default GUI face and its metrics, LOGFONTA heights, quality and weight, private
 // faces added from memory (TrueType and WOFF2), fallback for glyphs a face lacks.
 #include <fontconfig/fontconfig.h>
+#include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -294,6 +298,37 @@ TEST_F(PrivateFaceTest, DamagedDataIsRefused) {
   EXPECT_EQ(AddFontMemResourceEx(junk.data(), 10, nullptr, nullptr), nullptr);
   EXPECT_EQ(AddFontMemResourceEx(junk.data(), 10, junk.data(), &count), nullptr);
   EXPECT_FALSE(RemoveFontMemResourceEx(nullptr));
+}
+
+// With no face on the system at all, text calls fail as for a DC without a font, and one
+// line on standard error (once, however many calls fail) names the missing default face and
+// the package that brings it. In a child process of its own: fontconfig reads its
+// configuration once.
+TEST(NoFaceAtAll, OneLineNamesTheDefaultFaceAndItsPackage) {
+  const std::string config = ::testing::TempDir() + "no_fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("FONTCONFIG_FILE", config.c_str(), 1);
+        HDC dc = CreateCompatibleDC(nullptr);
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SIZE size{};
+        TEXTMETRICA tm{};
+        bool failed = true;
+        for (int i = 0; i < 3; ++i) {
+          failed = failed && !GetTextExtentPoint32A(dc, "A", 1, &size) &&
+                   !TextOutA(dc, 0, 0, "A", 1) && !GetTextMetricsA(dc, &tm);
+        }
+        DeleteDC(dc);
+        std::exit(failed ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), ::testing::Truly([](const std::string& error) {
+        return std::count(error.begin(), error.end(), '\n') == 1 &&
+               error.find("\"WenQuanYi Zen Hei Sharp\"") != std::string::npos &&
+               error.find("fonts-wqy-zenhei") != std::string::npos;
+      }));
+  std::remove(config.c_str());
 }
 
 }  // namespace

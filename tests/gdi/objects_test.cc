@@ -221,4 +221,53 @@ TEST_F(ObjectsTest, ShutdownFreesEverythingButStockObjects) {
   DeleteObject(brush);
 }
 
+// The process ends (static destruction) while device contexts still hold objects: each DC's
+// destructor lets go of its selections, which must find a table that is still whole.
+TEST(ObjectTableTearDown, EndingWithADcStillTakenTouchesNoFreedMemory) {
+  struct Case {
+    const char* name;
+    void (*leave_behind)();
+  };
+  const Case cases[] = {
+      {"a memory DC with a pen, a brush and a bitmap",
+       [] {
+         HDC dc = CreateCompatibleDC(nullptr);
+         SelectObject(dc, CreatePen(PS_SOLID, 1, 0));
+         SelectObject(dc, CreateSolidBrush(RGB(1, 2, 3)));
+         SelectObject(dc, CreateCompatibleBitmap(nullptr, 8, 8));
+       }},
+      {"a saved state holding a font",
+       [] {
+         HDC dc = CreateCompatibleDC(nullptr);
+         LOGFONTA lf{};
+         lf.lfHeight = -12;
+         SelectObject(dc, CreateFontIndirectA(&lf));
+         SaveDC(dc);
+         SelectObject(dc, GetStockObject(SYSTEM_FONT));
+       }},
+      {"a surface DC never released",
+       [] {
+         // Kept where the leak checker sees it: the surface outliving the process is the
+         // point, not a leak.
+         static gdi_test::Surface* kept = new gdi_test::Surface(4, 4);
+         (void)kept;
+       }},
+      {"many DCs sharing one brush",
+       [] {
+         HBRUSH brush = CreateSolidBrush(0);
+         for (int i = 0; i < 64; ++i) SelectObject(CreateCompatibleDC(nullptr), brush);
+       }},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          c.leave_behind();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace

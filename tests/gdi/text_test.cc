@@ -1,5 +1,7 @@
 // Text output and measurement: TextOutA and ExtTextOutA (background, alignment, the current
 // position, ETO_OPAQUE, ETO_CLIPPED, dx), extents, and GBK text that is not valid.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -235,6 +237,159 @@ TEST_F(TextTest, UnderlinedFontDrawsALine) {
   EXPECT_LT(line.bottom, kHeight + 1);
   SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
+}
+
+// Text is read a batch of characters at a time; a double-byte character or a stray lead
+// byte at a batch's edge must measure as it does anywhere else.
+TEST_F(TextTest, ExtentsDoNotDependOnWhereACharacterFalls) {
+  Surface s(10, 10);
+  Use(s);
+  const int a = Extent(s.dc(), "a");
+  const int cjk = Extent(s.dc(), "\xb3\xb5");
+  const int stray = Extent(s.dc(), "\x81");
+  const int one = Extent(s.dc(), "1");
+  for (int before : {254, 255, 256, 511, 512}) {
+    SCOPED_TRACE(before);
+    // A character of two bytes, then a lead byte that a digit keeps from pairing.
+    const std::string text = std::string(static_cast<std::size_t>(before), 'a') +
+                             "\xb3\xb5"
+                             "\x81"
+                             "1a";
+    const int size = static_cast<int>(text.size());
+    std::vector<INT> partial(text.size(), -1);
+    INT fit = -1;
+    SIZE total{};
+    ASSERT_TRUE(
+        GetTextExtentExPointA(s.dc(), text.data(), size, INT_MAX, &fit, partial.data(), &total));
+    const int base = before * a;
+    EXPECT_EQ(partial[before - 1], base);
+    EXPECT_EQ(partial[before], base + cjk);
+    EXPECT_EQ(partial[before + 1], base + cjk);
+    EXPECT_EQ(partial[before + 2], base + cjk + stray);
+    EXPECT_EQ(partial[before + 3], base + cjk + stray + one);
+    EXPECT_EQ(total.cx, base + cjk + stray + one + a);
+    EXPECT_EQ(fit, size);
+  }
+}
+
+// A text wider than INT_MAX pixels: at the largest font height a million Chinese characters
+// are enough. Its extent and the partial extents from there on report INT_MAX, and fit
+// counts the characters that end within it.
+TEST_F(TextTest, ExtentsWiderThanAnIntSaturate) {
+  LOGFONTA lf{};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  lf.lfHeight = -100000;  // limited to the largest size there is
+  HFONT font = CreateFontIndirectA(&lf);
+  Surface s(10, 10);
+  HGDIOBJ old = SelectObject(s.dc(), font);
+  SIZE one{};
+  ASSERT_TRUE(GetTextExtentPoint32A(s.dc(), "\xb3\xb5", 2, &one));
+  ASSERT_GT(one.cx, 1000);
+  const long long characters = INT_MAX / one.cx + 2;
+  // 车 over and over: lead bytes everywhere, then every second one made its trail byte.
+  std::string text(static_cast<std::size_t>(characters) * 2, '\xb3');
+  for (std::size_t i = 1; i < text.size(); i += 2) text[i] = '\xb5';
+  const int size = static_cast<int>(text.size());
+  std::vector<INT> partial(text.size(), -1);
+  INT fit = -1;
+  SIZE total{};
+  ASSERT_TRUE(
+      GetTextExtentExPointA(s.dc(), text.data(), size, INT_MAX, &fit, partial.data(), &total));
+  EXPECT_EQ(total.cx, INT_MAX);
+  const long long within = INT_MAX / one.cx;
+  EXPECT_EQ(fit, 2 * within);
+  EXPECT_EQ(partial[static_cast<std::size_t>(2 * within - 1)], within * one.cx);
+  EXPECT_EQ(partial[static_cast<std::size_t>(2 * within)], INT_MAX);
+  EXPECT_EQ(partial.back(), INT_MAX);
+  EXPECT_TRUE(std::is_sorted(partial.begin(), partial.end())) << "no extent wraps around";
+  SelectObject(s.dc(), old);
+  DeleteObject(font);
+}
+
+// A dx array whose sum passes INT_MAX: the text right-aligned at x = 60 still ends there,
+// the current position moves by the true width, and the underline under the far-off start
+// reaches the surface.
+TEST_F(TextTest, DxSumsWiderThanAnIntPlaceTheTextExactly) {
+  LOGFONTA lf{};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  lf.lfUnderline = 1;
+  HFONT font = CreateFontIndirectA(&lf);
+  Surface s(80, 20);
+  SelectObject(s.dc(), font);
+  SetBkMode(s.dc(), TRANSPARENT);
+  SetTextAlign(s.dc(), TA_RIGHT | TA_UPDATECP);
+  MoveToEx(s.dc(), 60, 0, nullptr);
+  const INT dx[] = {1 << 30, 1 << 30, 10};
+  EXPECT_TRUE(ExtTextOutA(s.dc(), 0, 0, 0, nullptr, "AAW", 3, dx));
+  POINT after{};
+  MoveToEx(s.dc(), 0, 0, &after);
+  EXPECT_EQ(after.x, 60 - (2LL << 30) - 10);
+  // W sits at 50 and the underline runs from far left up to 60.
+  RECT glyph = s.Ink(kWhite, RECT{0, 0, 80, 12});
+  EXPECT_GE(glyph.left, 49);
+  EXPECT_LE(glyph.right, 62);
+  EXPECT_GT(glyph.right, glyph.left);
+  RECT line = s.Ink(kWhite, RECT{0, 12, 80, 20});
+  EXPECT_EQ(line.left, 0);
+  EXPECT_EQ(line.right, 60);
+  SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+// Only glyphs near the clip are placed: a long text, drawn in one call from left of the
+// surface, shows what its characters drawn one by one at their own positions show.
+TEST_F(TextTest, ALongTextDrawsAsItsCharactersOneByOne) {
+  struct Case {
+    const char* name;
+    int height;
+    bool italic;
+    int weight;
+    int x;
+  };
+  const Case cases[] = {
+      {"default face from the left edge", -12, false, FW_NORMAL, 0},
+      {"default face from far left", -12, false, FW_NORMAL, -3000},
+      {"slanted, whose ink leans past its advance", -12, true, FW_NORMAL, -1000},
+      {"large and emboldened", -40, false, FW_BOLD, -500},
+  };
+  std::string text;
+  for (int i = 0; i < 700; ++i) text += i % 3 == 0 ? "\xb3\xb5" : i % 3 == 1 ? "il" : "W ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LOGFONTA lf{};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    lf.lfHeight = c.height;
+    lf.lfItalic = c.italic;
+    lf.lfWeight = c.weight;
+    HFONT font = CreateFontIndirectA(&lf);
+    Surface whole(1500, 50);
+    Surface single(1500, 50);
+    for (Surface* surface : {&whole, &single}) {
+      SelectObject(surface->dc(), font);
+      SetBkMode(surface->dc(), TRANSPARENT);
+    }
+    const int size = static_cast<int>(text.size());
+    ASSERT_TRUE(TextOutA(whole.dc(), c.x, 2, text.data(), size));
+    std::vector<INT> partial(text.size());
+    ASSERT_TRUE(
+        GetTextExtentExPointA(single.dc(), text.data(), size, 0, nullptr, partial.data(), nullptr));
+    for (int at = 0, pen = c.x; at < size;) {
+      const int length = IsDBCSLeadByte(static_cast<BYTE>(text[at])) ? 2 : 1;
+      TextOutA(single.dc(), pen, 2, text.data() + at, length);
+      pen = c.x + partial[at + length - 1];
+      at += length;
+    }
+    EXPECT_NE(whole.Ink(kWhite), (RECT{0, 0, 0, 0}));
+    int differ = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+      for (int x = 0; x < whole.width(); ++x) differ += whole.At(x, y) != single.At(x, y);
+    }
+    EXPECT_EQ(differ, 0);
+    for (Surface* surface : {&whole, &single}) {
+      SelectObject(surface->dc(), GetStockObject(SYSTEM_FONT));
+    }
+    DeleteObject(font);
+  }
 }
 
 }  // namespace

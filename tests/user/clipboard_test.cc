@@ -180,4 +180,88 @@ TEST_F(ClipboardTest, UnterminatedTextEndsAtItsBlock) {
   EXPECT_EQ(host_.GetClipboardText(), "abc");
 }
 
+TEST_F(ClipboardTest, ABlockMadeFromTheHostsTextLastsUntilTheClipboardCloses) {
+  host_.SetClipboardText("theirs");
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE theirs = GetClipboardData(CF_TEXT);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(TextOf(theirs), "theirs");
+  ASSERT_TRUE(CloseClipboard());
+  EXPECT_EQ(GlobalSize(static_cast<HGLOBAL>(theirs)), 0u) << "freed on close, not kept";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_EQ(TextOf(GetClipboardData(CF_TEXT)), "theirs") << "made again when asked again";
+  CloseClipboard();
+
+  OpenClipboard(owner_);
+  EmptyClipboard();
+  HGLOBAL mine = TextBlock("mine");
+  SetClipboardData(CF_TEXT, mine);
+  HANDLE made = GetClipboardData(CF_UNICODETEXT);
+  CloseClipboard();
+  EXPECT_EQ(GlobalSize(static_cast<HGLOBAL>(made)), 0u)
+      << "made from the host's text: freed on close";
+  EXPECT_EQ(GlobalSize(mine), 5u) << "set by the program: the clipboard keeps it";
+  OpenClipboard(owner_);
+  EXPECT_EQ(GetClipboardData(CF_TEXT), mine);
+  CloseClipboard();
+}
+
+// Long texts are converted a piece at a time: line ends, multi-byte characters and
+// surrogate pairs that fall on the edge of a piece convert as they do anywhere else.
+TEST_F(ClipboardTest, LongTextsConvertTheSameWhereverAPieceEnds) {
+  auto utf16 = [](const std::string& utf8) {
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::u16string wide(static_cast<size_t>(n), u'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+  };
+  auto gbk = [](const std::u16string& wide) {
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+  };
+  auto with_cr_lf = [](const std::u16string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) out += u'\r';
+      out += text[i];
+    }
+    return out;
+  };
+  auto lf_only = [](const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      out += text[i];
+    }
+    return out;
+  };
+  const size_t kPiece = size_t{32} * 1024;
+  for (size_t before :
+       {kPiece - 5, kPiece - 4, kPiece - 3, kPiece - 2, kPiece - 1, kPiece, 2 * kPiece - 1}) {
+    SCOPED_TRACE(before);
+    const std::string host_text =
+        std::string(before, 'a') + "\n中\r\n😀车\r" + std::string(kPiece, 'b') + "\n";
+    host_.SetClipboardText(host_text);
+    ASSERT_TRUE(OpenClipboard(owner_));
+    const std::u16string windows = with_cr_lf(utf16(host_text));
+    EXPECT_TRUE(WideOf(GetClipboardData(CF_UNICODETEXT)) == windows);
+    EXPECT_TRUE(TextOf(GetClipboardData(CF_TEXT)) == gbk(windows));
+
+    // And back: the program's text reaches the host with LF line ends.
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, WideBlock(windows));
+    EXPECT_TRUE(host_.GetClipboardText() == lf_only(host_text));
+    const std::string local = std::string(before, 'a') + "\r" + "\r\n" + Gbk("车牌") + "\r";
+    SetClipboardData(CF_TEXT, TextBlock(local + std::string(kPiece, 'c')));
+    EXPECT_TRUE(host_.GetClipboardText() ==
+                lf_only(std::string(before, 'a') + "\r\r\n车牌\r" + std::string(kPiece, 'c')));
+    CloseClipboard();
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "host/sdl/sdl_window.h"
@@ -67,6 +68,36 @@ const std::uint32_t* RowOf(const PixelsView& view, int y) {
       static_cast<std::ptrdiff_t>(y) * view.stride_bytes);
 }
 
+// The video drivers worth trying, in SDL's own order of preference: the ones whose display
+// the environment names. Wayland is left out when its socket cannot be found (no
+// XDG_RUNTIME_DIR and no absolute WAYLAND_DISPLAY): the Wayland library would print its own
+// complaint before the program could say why it cannot start.
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+std::string DisplayDrivers(std::string* why_none) {
+  auto set = Set;
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  const bool wayland_socket = set("WAYLAND_SOCKET") ||
+                              (wayland_display != nullptr && wayland_display[0] == '/') ||
+                              (set("XDG_RUNTIME_DIR") && set("WAYLAND_DISPLAY"));
+  std::string drivers;
+  if (set("DISPLAY")) drivers = "x11";
+  if (wayland_socket) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty()) {
+    *why_none = set("WAYLAND_DISPLAY")
+                    ? "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR, where its socket lives, is not"
+                    : "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
+  return drivers;
+}
+
+// SDL falls back to drivers that draw into memory (offscreen, dummy, and the dummy's evdev
+// variant chosen through SDL_VIDEODRIVER): for a desktop tool that is no display.
+bool ShowsWindows(const std::string& driver) { return driver == "x11" || driver == "wayland"; }
+
 }  // namespace
 
 std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
@@ -81,17 +112,27 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   const char* failure = nullptr;
   std::string reason;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    reason = SDL_GetError();
+  const std::string drivers = DisplayDrivers(&reason);
+  // A SDL_VIDEODRIVER the user set decides (the hint below does not override it); its
+  // choice is still checked for showing windows.
+  if (drivers.empty() && !Set("SDL_VIDEODRIVER")) {
     failure = reason.c_str();
   } else {
-    // Where no display answers, SDL settles for a surface in memory; that is no display for
-    // a desktop tool.
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    if (driver == "offscreen" || driver == "dummy") {
-      reason = "no X11 or Wayland display answered (SDL found only its " + driver + " driver)";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      const char* display = std::getenv("DISPLAY");
+      reason = std::string("no display answered") +
+               (Set("DISPLAY") ? std::string(" at DISPLAY=") + display : std::string()) + " (" +
+               SDL_GetError() + ")";
       failure = reason.c_str();
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    } else {
+      const char* current = SDL_GetCurrentVideoDriver();
+      const std::string driver = current != nullptr ? current : "";
+      if (!ShowsWindows(driver)) {
+        reason = "SDL's " + driver + " video driver shows no window";
+        failure = reason.c_str();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      }
     }
   }
   if (failure != nullptr) {

@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,14 +72,13 @@ std::vector<Image> HeadlessRenderings(int screen_width, int screen_height,
 
 class VarneloOnXvfbTest : public ::testing::Test {
  protected:
-  void StartOn(int width, int height) {
+  void StartOn(int width, int height, const std::vector<std::string>& command = {VARNELO_PATH}) {
     if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
     std::string error;
     ASSERT_TRUE(server_.Start(width, height, &error)) << error;
     width_ = width;
     height_ = height;
-    tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
-                                               xvfb::ErrorOutput::kOurs);
+    tool_ = std::make_unique<xvfb::Background>(command, "", xvfb::ErrorOutput::kOurs);
     ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
     main_ = WaitForWindow("Varnelo");
     ASSERT_NE(main_, 0u) << "the main window never appeared";
@@ -243,5 +246,70 @@ TEST_F(VarneloOnXvfbTest, TabSpaceOpensTheQueryBoxAndReturnGivesTheWindowBack) {
   Xdotool({"key", "Escape"});
   ExpectExitCode(0);
 }
+
+// With no font on the system the window still opens, showing what needs no system face
+// (the banner's own face, the picture, the frames), and one line on standard error says
+// what to install.
+TEST_F(VarneloOnXvfbTest, WithoutFontsOpensTheWindowAndNamesThePackageToInstall) {
+  const std::string dir = ::testing::TempDir();
+  const std::string config = dir + "varnelo_no_fonts_" + std::to_string(getpid()) + ".conf";
+  const std::string errors = dir + "varnelo_no_fonts_" + std::to_string(getpid()) + ".err";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  StartOn(1024, 768,
+          {"env", "FONTCONFIG_FILE=" + config, "sh", "-c", "exec \"$0\" 2>\"$1\"", VARNELO_PATH,
+           errors});
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+  std::ifstream in(errors);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("varnelo: "), std::string::npos) << said;
+  EXPECT_NE(said.find("\"WenQuanYi Zen Hei Sharp\""), std::string::npos) << said;
+  EXPECT_NE(said.find("fonts-wqy-zenhei"), std::string::npos) << said;
+  std::remove(config.c_str());
+  std::remove(errors.c_str());
+}
+
+// Where no window can be shown, varnelo says so in the one line the README promises and
+// ends with -1 (255 to a shell), whatever SDL or the libraries beneath it would say.
+struct NoWindowCase {
+  const char* name;
+  std::vector<std::string> env;  // arguments to env(1) before the program
+  bool needs_x = false;          // a reachable X display, which the driver choice overrides
+};
+
+class VarneloWithoutAWindowTest : public ::testing::TestWithParam<NoWindowCase> {};
+
+TEST_P(VarneloWithoutAWindowTest, IsRefusedWithOneLineAndExitCodeMinusOne) {
+  const NoWindowCase& c = GetParam();
+  xvfb::Server server;
+  if (c.needs_x) {
+    if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+    std::string error;
+    ASSERT_TRUE(server.Start(640, 480, &error)) << error;
+  }
+  std::vector<std::string> argv{"env"};
+  argv.insert(argv.end(), c.env.begin(), c.env.end());
+  argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" 2>&1", VARNELO_PATH});
+  xvfb::CommandResult r = xvfb::Run(argv, "", 20s);
+  EXPECT_EQ(r.exit_code, 255) << r.output;
+  const std::string prefix = "varnelo: cannot open a display: ";
+  EXPECT_EQ(r.output.compare(0, prefix.size(), prefix), 0) << r.output;
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  EXPECT_EQ(r.output.back(), '\n') << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, VarneloWithoutAWindowTest,
+    ::testing::Values(
+        NoWindowCase{"NoDisplayNoRuntimeDir",
+                     {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "XDG_RUNTIME_DIR"}},
+        NoWindowCase{"WaylandNamedButNoRuntimeDir",
+                     {"-u", "DISPLAY", "-u", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY=wayland-0"}},
+        NoWindowCase{"EvdevDriver", {"-u", "DISPLAY", "SDL_VIDEODRIVER=evdev"}},
+        NoWindowCase{"DummyDriver", {"-u", "DISPLAY", "SDL_VIDEODRIVER=dummy"}},
+        NoWindowCase{"OffscreenDriverBesideADisplay", {"SDL_VIDEODRIVER=offscreen"}, true},
+        NoWindowCase{"EvdevDriverBesideADisplay", {"SDL_VIDEODRIVER=evdev"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
