@@ -194,6 +194,7 @@ struct Screen {
   int width;
   int height;
 };
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 class VarneloExePlacementTest : public VarneloExeTest,
                                 public ::testing::WithParamInterface<Screen> {};
