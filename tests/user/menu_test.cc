@@ -303,7 +303,8 @@ TEST_F(FrameTest, MenuStaysOnTheScreen) {
 TEST_F(FrameTest, EndMenuFromATimerEndsTheLoop) {
   HWND owner = MakeMainWindow();
   HMENU menu = MakeMenu();
-  const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK { EndMenu(); });
+  const UINT_PTR timer =
+      SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK { EndMenu(); });
   int waits = 0;
   host_.SetDriver([&](host::HeadlessHost& h) {
     h.AdvanceClock(50);

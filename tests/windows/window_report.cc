@@ -27,8 +27,8 @@ namespace {
 
 std::string Utf8FromAnsi(const std::string& ansi) {
   if (ansi.empty()) return ansi;
-  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
   const int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
@@ -84,8 +84,8 @@ void ReportChild(HWND parent, HWND child) {
   std::printf("child class=%s id=%ld style=%s exstyle=%s rect=%s visible=%d text=%s\n",
               ClassOf(child).c_str(), static_cast<long>(GetDlgCtrlID(child)),
               Hex(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE))).c_str(),
-              Hex(static_cast<DWORD>(GetWindowLongA(child, GWL_EXSTYLE))).c_str(),
-              Rect(r).c_str(), IsWindowVisible(child) ? 1 : 0, TextOf(child).c_str());
+              Hex(static_cast<DWORD>(GetWindowLongA(child, GWL_EXSTYLE))).c_str(), Rect(r).c_str(),
+              IsWindowVisible(child) ? 1 : 0, TextOf(child).c_str());
 }
 
 }  // namespace
@@ -107,12 +107,12 @@ int main(int argc, char** argv) {
     Sleep(50);
   }
 
-  std::printf("metrics cxfixedframe=%d cyfixedframe=%d cycaption=%d cxscreen=%d cyscreen=%d "
-              "btnface=%06lx\n",
-              GetSystemMetrics(SM_CXFIXEDFRAME), GetSystemMetrics(SM_CYFIXEDFRAME),
-              GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CXSCREEN),
-              GetSystemMetrics(SM_CYSCREEN),
-              static_cast<unsigned long>(GetSysColor(COLOR_BTNFACE)));
+  std::printf(
+      "metrics cxfixedframe=%d cyfixedframe=%d cycaption=%d cxscreen=%d cyscreen=%d "
+      "btnface=%06lx\n",
+      GetSystemMetrics(SM_CXFIXEDFRAME), GetSystemMetrics(SM_CYFIXEDFRAME),
+      GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+      static_cast<unsigned long>(GetSysColor(COLOR_BTNFACE)));
 
   RECT outer;
   RECT client;
@@ -123,17 +123,16 @@ int main(int argc, char** argv) {
   GUITHREADINFO gui = {};
   gui.cbSize = sizeof gui;
   GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &gui);
-  std::printf("window class=%s style=%s exstyle=%s rect=%s client=%ld,%ld origin=%ld,%ld "
-              "enabled=%d active=%d focus=%s owner=%d text=%s\n",
-              ClassOf(hwnd).c_str(),
-              Hex(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE))).c_str(),
-              Hex(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE))).c_str(),
-              Rect(outer).c_str(), static_cast<long>(client.right),
-              static_cast<long>(client.bottom), static_cast<long>(origin.x),
-              static_cast<long>(origin.y), IsWindowEnabled(hwnd) ? 1 : 0,
-              gui.hwndActive == hwnd ? 1 : 0,
-              gui.hwndFocus != nullptr ? ClassOf(gui.hwndFocus).c_str() : "-",
-              GetWindow(hwnd, GW_OWNER) != nullptr ? 1 : 0, TextOf(hwnd).c_str());
+  std::printf(
+      "window class=%s style=%s exstyle=%s rect=%s client=%ld,%ld origin=%ld,%ld "
+      "enabled=%d active=%d focus=%s owner=%d text=%s\n",
+      ClassOf(hwnd).c_str(), Hex(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE))).c_str(),
+      Hex(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE))).c_str(), Rect(outer).c_str(),
+      static_cast<long>(client.right), static_cast<long>(client.bottom),
+      static_cast<long>(origin.x), static_cast<long>(origin.y), IsWindowEnabled(hwnd) ? 1 : 0,
+      gui.hwndActive == hwnd ? 1 : 0,
+      gui.hwndFocus != nullptr ? ClassOf(gui.hwndFocus).c_str() : "-",
+      GetWindow(hwnd, GW_OWNER) != nullptr ? 1 : 0, TextOf(hwnd).c_str());
   for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     ReportChild(hwnd, child);

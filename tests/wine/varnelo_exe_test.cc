@@ -100,7 +100,8 @@ class VarneloExeTest : public ::testing::Test {
   void SetUp() override {
     if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
     if (!xvfb::OnPath("wine")) GTEST_SKIP() << "wine is not installed (make test installs it)";
-    if (!xvfb::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed (make test installs it)";
+    if (!xvfb::OnPath("openbox"))
+      GTEST_SKIP() << "openbox is not installed (make test installs it)";
   }
 
   void TearDown() override {
@@ -333,8 +334,7 @@ TEST_F(VarneloExeTest, ADamagedFormDescriptionGivesTheFatalBoxAndMinusOneWithout
   for (const Line& child : box.children) {
     if (child["class"] == "Static" && !child["text"].empty()) message = child["text"];
   }
-  EXPECT_EQ(message.rfind("Varnelo cannot start: the form description has no window 0x52010001",
-                          0),
+  EXPECT_EQ(message.rfind("Varnelo cannot start: the form description has no window 0x52010001", 0),
             0u)
       << message;
   Xdotool({"key", "Return"});
