@@ -4,7 +4,8 @@
 // closing the window calls CleanUp once and that a damaged form description ends the process
 // with -1 without it.
 //
-//   observed_tool.exe [form resource]   MAIN_WINDOW (the tool's form) or DAMAGED_FORM
+//   observed_tool.exe [form resource]   MAIN_WINDOW (the tool's form), DAMAGED_FORM or
+//                                       DAMAGED_PICTURE_FORM
 #include <cstdio>
 #include <string>
 #include <string_view>

@@ -344,6 +344,29 @@ TEST_F(VarneloExeTest, ADamagedFormDescriptionGivesTheFatalBoxAndMinusOneWithout
   EXPECT_EQ(out.find("cleanup-called"), std::string::npos) << out;
 }
 
+TEST_F(VarneloExeTest, ADamagedPictureLeavesTheBoxInItsBackgroundAndTheToolRuns) {
+  StartDisplay(1920, 1080);
+  Start(kObserved, {"DAMAGED_PICTURE_FORM"});
+  const Report r = ReportOn("Varnelo");
+  ASSERT_TRUE(r.found);
+  EXPECT_EQ(r.window["class"], "VarneloForm") << "the main window, not an error box";
+  int origin_x = 0;
+  int origin_y = 0;
+  ASSERT_EQ(std::sscanf(r.window["origin"].c_str(), "%d,%d", &origin_x, &origin_y), 2);
+  const std::uint32_t face = static_cast<std::uint32_t>(r.metrics.Hex("btnface"));
+  const host::Image screen = Screenshot();
+  int others = 0;
+  for (int y = 168; y < 168 + 200; y += 7) {
+    for (int x = 0; x < 718; x += 7) {
+      others += screen.ColorRefAt(origin_x + x, origin_y + y) != face;
+    }
+  }
+  EXPECT_EQ(others, 0) << "the picture box shows something other than its background";
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_NE(tool_->result().output.find("cleanup-called"), std::string::npos);
+}
+
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
