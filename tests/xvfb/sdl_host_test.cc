@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -478,9 +479,9 @@ TEST(SdlHostStart, WithoutADisplayCreateSaysWhatToDo) {
   if (!keep.empty()) setenv("DISPLAY", keep.c_str(), 1);
 }
 
-// The display dies while the program waits in one of three ways; the host must report it
-// and every later call must return, with no crash and no hang. Runs in a child process
-// that the test can kill if it hangs.
+// The display dies while the program waits in one of three ways; the loss is fatal: one
+// line on standard error and exit code -1 (255 here), with no crash, no hang and no return
+// into the program. Runs in a child process that the test can kill if it hangs.
 enum class WaitStyle { kUntimed, kTimed, kPolling };
 constexpr const char* kWaitStyleNames[] = {"Untimed", "Timed", "Polling"};
 void PrintTo(WaitStyle style, std::ostream* os) { *os << kWaitStyleNames[static_cast<int>(style)]; }
@@ -497,56 +498,51 @@ int RunUntilTheDisplayGoes(WaitStyle style, int ready_fd) {
   host->Present(id, s.View(), &all, 1);
   host->ShowWindow(id, true);
   host->RaiseWindow(id, true);
+  // The clipboard's own connection is open too, so its loss is met as well.
+  host->SetClipboardText("x");
   char ready = 'r';
   if (write(ready_fd, &ready, 1) != 1) return 11;
   Event event;
-  bool gone = false;
-  for (int i = 0; i < 100000 && !gone; ++i) {
-    bool got = false;
+  for (int i = 0; i < 100000; ++i) {
     switch (style) {
       case WaitStyle::kUntimed:
-        got = host->WaitEvent(&event, -1);
+        host->WaitEvent(&event, -1);
         break;
       case WaitStyle::kTimed:
-        got = host->WaitEvent(&event, 100);
+        host->WaitEvent(&event, 100);
         break;
       case WaitStyle::kPolling:
-        got = host->PollEvent(&event);
-        if (!got) usleep(10000);
+        if (!host->PollEvent(&event)) usleep(10000);
         break;
     }
-    gone = got && event.type == Event::Type::kHostGone;
+    // Drawing goes on as the platform would, into the dying connection.
+    host->Present(id, s.View(), &all, 1);
   }
-  if (!gone) return 12;
-  // Everything the platform still does on its way out returns at once.
-  host->Present(id, s.View(), &all, 1);
-  host->SetWindowBounds(id, {0, 0, 50, 50});
-  host->ShowWindow(id, false);
-  host->SetClipboardText("x");
-  if (host->GetClipboardText() != "") return 13;
-  if (!host->WaitEvent(&event, -1) || event.type != Event::Type::kHostGone) return 14;
-  host->DestroyWindow(id);
-  host.reset();
-  return 0;
+  return 12;
 }
 
-TEST_P(DisplayLossTest, IsReportedAsHostGoneWithoutHangingOrCrashing) {
+TEST_P(DisplayLossTest, EndsTheProgramWithOneLineAndExitCodeMinusOne) {
   if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
   xvfb::Server server;
   std::string error;
   ASSERT_TRUE(server.Start(800, 600, &error)) << error;
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
+  int ready_pipe[2];
+  int error_pipe[2];
+  ASSERT_EQ(pipe(ready_pipe), 0);
+  ASSERT_EQ(pipe(error_pipe), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    close(fds[0]);
-    _exit(RunUntilTheDisplayGoes(GetParam(), fds[1]));
+    close(ready_pipe[0]);
+    close(error_pipe[0]);
+    dup2(error_pipe[1], STDERR_FILENO);
+    _exit(RunUntilTheDisplayGoes(GetParam(), ready_pipe[1]));
   }
-  close(fds[1]);
+  close(ready_pipe[1]);
+  close(error_pipe[1]);
   char ready = 0;
-  ASSERT_EQ(read(fds[0], &ready, 1), 1) << "the child could not open its window";
-  close(fds[0]);
+  ASSERT_EQ(read(ready_pipe[0], &ready, 1), 1) << "the child could not open its window";
+  close(ready_pipe[0]);
   std::this_thread::sleep_for(300ms);
   server.Stop();
 
@@ -562,8 +558,14 @@ TEST_P(DisplayLossTest, IsReportedAsHostGoneWithoutHangingOrCrashing) {
     waitpid(child, &status, 0);
     FAIL() << "the program hung after the display went away";
   }
+  std::string errors;
+  char buffer[512];
+  for (ssize_t n; (n = read(error_pipe[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, n);
+  close(error_pipe[0]);
   ASSERT_TRUE(WIFEXITED(status)) << "the program died of signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("connection to the X display was lost"), std::string::npos) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, DisplayLossTest,

@@ -14,12 +14,6 @@
 namespace host {
 namespace {
 
-Event HostGone() {
-  Event event;
-  event.type = Event::Type::kHostGone;
-  return event;
-}
-
 bool MapButton(Uint8 sdl_button, MouseButton* button) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT:
@@ -106,6 +100,18 @@ void SdlHost::Translate(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       TranslateWindowEvent(e.window);
       return;
+    case SDL_SYSWMEVENT: {
+      const unsigned long destroyed =
+          e.syswm.msg != nullptr ? X11Display::DestroyedWindow(*e.syswm.msg) : 0;
+      if (destroyed == 0) return;
+      for (const auto& [id, known] : windows_) {
+        // Our own DestroyWindow forgets the window first, so this is another client's doing.
+        if (known->x_window == destroyed) {
+          EndForLostDisplay("another X client destroyed one of the program's windows");
+        }
+      }
+      return;
+    }
     default:
       // SDL_QUIT among them: the windows' own close requests say when the program ends.
       return;
@@ -172,6 +178,7 @@ void SdlHost::TranslateWindowEvent(const SDL_WindowEvent& e) {
 
 bool SdlHost::WaitEvent(Event* event, int timeout_ms) {
   if (event == nullptr) return false;
+  clipboard_.ForgetFetched();
   if (TakePending(event)) return true;
   const bool timed = timeout_ms >= 0;
   const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(std::max(timeout_ms, 0));
@@ -181,21 +188,16 @@ bool SdlHost::WaitEvent(Event* event, int timeout_ms) {
     return now >= deadline ? 0 : static_cast<int>(deadline - now);
   };
   while (true) {
-    if (!Usable()) {
-      pending_.clear();
-      *event = HostGone();
-      return true;
-    }
     SDL_Event e;
     if (x11_.attached()) {
-      // Take what SDL has, then sleep on the X connection until it has more.
-      while (SDL_PollEvent(&e) != 0 && Usable()) {
+      // Take what SDL has, then sleep on the X connections until one has more.
+      clipboard_.Serve();
+      while (SDL_PollEvent(&e) != 0) {
         Translate(e);
         if (TakePending(event)) return true;
       }
-      if (!Usable()) continue;
       if (timed && remaining() == 0) return false;
-      if (!x11_.WaitReadable(remaining())) return false;
+      if (!x11_.WaitReadable(remaining(), clipboard_.fd())) return false;
       continue;
     }
     int got = timed ? SDL_WaitEventTimeout(&e, remaining()) : SDL_WaitEvent(&e);
@@ -204,8 +206,7 @@ bool SdlHost::WaitEvent(Event* event, int timeout_ms) {
       if (TakePending(event)) return true;
     } else if (!timed) {
       // An endless wait that ends without an event: SDL has lost its event source.
-      gone_ = true;
-      continue;
+      EndForLostDisplay("the connection to the display was lost");
     }
     if (timed && remaining() == 0) return false;
   }
@@ -213,22 +214,14 @@ bool SdlHost::WaitEvent(Event* event, int timeout_ms) {
 
 bool SdlHost::PollEvent(Event* event) {
   if (event == nullptr) return false;
+  clipboard_.ForgetFetched();
   if (TakePending(event)) return true;
-  auto report_gone_once = [&] {
-    pending_.clear();
-    if (gone_reported_) return false;
-    gone_reported_ = true;
-    *event = HostGone();
-    return true;
-  };
-  if (!Usable()) return report_gone_once();
+  clipboard_.Serve();
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
-    if (!Usable()) return report_gone_once();
     Translate(e);
     if (TakePending(event)) return true;
   }
-  if (!Usable()) return report_gone_once();
   return false;
 }
 

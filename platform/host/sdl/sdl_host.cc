@@ -5,6 +5,7 @@
 #include "host/sdl/sdl_host.h"
 
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -98,9 +99,30 @@ std::string DisplayDrivers(std::string* why_none) {
 // variant chosen through SDL_VIDEODRIVER): for a desktop tool that is no display.
 bool ShowsWindows(const std::string& driver) { return driver == "x11" || driver == "wayland"; }
 
+// Without a session bus, libdbus would launch one through the X server for SDL's
+// input-method and screen-saver code: a daemon that outlives the program, files under the
+// home folder, seconds of start-up. Where no bus was given and none listens at its usual
+// place, there is none, and no input-method bus either.
+void NoSessionBusUnlessOneRuns() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr && *address != '\0') return;
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime_dir != nullptr && *runtime_dir != '\0') {
+    const std::string socket = std::string(runtime_dir) + "/bus";
+    struct stat info {};
+    if (stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+      setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
+      return;
+    }
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
+  X11Display::InstallHandlers();
+  NoSessionBusUnlessOneRuns();
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A desktop tool: Ctrl+C in a terminal ends it as usual, the screen saver may run, other
   // windows keep their compositing, and a click on an inactive window is not swallowed.
@@ -112,6 +134,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   const char* failure = nullptr;
   std::string reason;
+  std::string driver;
   const std::string drivers = DisplayDrivers(&reason);
   // A SDL_VIDEODRIVER the user set decides (the hint below does not override it); its
   // choice is still checked for showing windows.
@@ -127,7 +150,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
       failure = reason.c_str();
     } else {
       const char* current = SDL_GetCurrentVideoDriver();
-      const std::string driver = current != nullptr ? current : "";
+      driver = current != nullptr ? current : "";
       if (!ShowsWindows(driver)) {
         reason = "SDL's " + driver + " video driver shows no window";
         failure = reason.c_str();
@@ -147,19 +170,17 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
   // SDL starts with text input on; the platform turns it on where a text field has the
   // focus.
   SDL_StopTextInput();
-  return std::unique_ptr<SdlHost>(new SdlHost());
+  std::unique_ptr<SdlHost> host(new SdlHost());
+  host->on_x11_ = driver == "x11";
+  // X's own events, for the windows that another client destroys.
+  if (host->on_x11_) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  return host;
 }
 
 SdlHost::SdlHost() = default;
 
 SdlHost::~SdlHost() {
-  // With the display lost, SDL's shutdown would wait for the dead connection for ever; the
-  // process is ending anyway.
-  if (!Usable()) return;
-  for (auto& [id, window] : windows_) {
-    X11Display::BlockingCall blocking(x11_);
-    SDL_DestroyWindow(window->sdl);
-  }
+  for (auto& [id, window] : windows_) SDL_DestroyWindow(window->sdl);
   windows_.clear();
   for (SDL_Cursor*& cursor : cursors_) {
     if (cursor != nullptr) SDL_FreeCursor(cursor);
@@ -169,9 +190,10 @@ SdlHost::~SdlHost() {
   SDL_Quit();
 }
 
-bool SdlHost::Usable() {
-  if (!gone_ && x11_.lost()) gone_ = true;
-  return !gone_;
+X11Clipboard* SdlHost::Clipboard() {
+  if (!on_x11_) return nullptr;
+  if (!clipboard_.open()) clipboard_.Open(x11_.DisplayName());
+  return clipboard_.open() ? &clipboard_ : nullptr;
 }
 
 SdlHost::Window* SdlHost::Find(WindowId id) const {
@@ -191,20 +213,19 @@ SDL_Window* SdlHost::SdlWindow(WindowId id) const {
 
 int SdlHost::ScreenWidth() const {
   SDL_Rect r;
-  if (!gone_ && SDL_GetDisplayBounds(0, &r) == 0) last_screen_ = Rect{r.x, r.y, r.w, r.h};
+  if (SDL_GetDisplayBounds(0, &r) == 0) last_screen_ = Rect{r.x, r.y, r.w, r.h};
   return last_screen_.width;
 }
 
 int SdlHost::ScreenHeight() const {
   SDL_Rect r;
-  if (!gone_ && SDL_GetDisplayBounds(0, &r) == 0) last_screen_ = Rect{r.x, r.y, r.w, r.h};
+  if (SDL_GetDisplayBounds(0, &r) == 0) last_screen_ = Rect{r.x, r.y, r.w, r.h};
   return last_screen_.height;
 }
 
 std::uint64_t SdlHost::NowMs() const { return SDL_GetTicks64(); }
 
 WindowId SdlHost::CreateWindow(const WindowSpec& desc) {
-  if (!Usable()) return 0;
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
   if (desc.role == WindowRole::kPopup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
   // SDL has no empty windows; a zero-sized one is shown as one pixel.
@@ -214,6 +235,7 @@ WindowId SdlHost::CreateWindow(const WindowSpec& desc) {
       SDL_CreateWindow(desc.title.c_str(), desc.bounds.x, desc.bounds.y, width, height, flags);
   if (sdl == nullptr) return 0;
   x11_.Attach(sdl);
+  x11_.Undecorate(x11_.XWindowOf(sdl));
 
   auto window = std::make_unique<Window>();
   window->id = next_id_++;
@@ -238,14 +260,12 @@ void SdlHost::DestroyWindow(WindowId id) {
   pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
                                 [id](const Event& e) { return e.window == id; }),
                  pending_.end());
-  if (!Usable()) return;
-  X11Display::BlockingCall blocking(x11_);
   SDL_DestroyWindow(window->sdl);
 }
 
 void SdlHost::SetWindowBounds(WindowId id, const Rect& bounds) {
   Window* window = Find(id);
-  if (window == nullptr || !Usable()) return;
+  if (window == nullptr) return;
   Rect old = window->bounds;
   window->bounds = bounds;
   if (old.x != bounds.x || old.y != bounds.y)
@@ -257,14 +277,13 @@ void SdlHost::SetWindowBounds(WindowId id, const Rect& bounds) {
 
 void SdlHost::ShowWindow(WindowId id, bool visible) {
   Window* window = Find(id);
-  if (window == nullptr || window->visible == visible || !Usable()) return;
+  if (window == nullptr || window->visible == visible) return;
   window->visible = visible;
   if (window->role == WindowRole::kPopup && x11_.attached() && !x11_.WindowManagerRunning()) {
     // Without a window manager SDL focuses every window it shows; a menu must leave the
     // focus with its owner.
     x11_.Map(window->x_window, visible);
   } else {
-    X11Display::BlockingCall blocking(x11_);
     if (visible) {
       SDL_ShowWindow(window->sdl);
     } else {
@@ -281,7 +300,7 @@ void SdlHost::ShowWindow(WindowId id, bool visible) {
 
 void SdlHost::RaiseWindow(WindowId id, bool activate) {
   Window* window = Find(id);
-  if (window == nullptr || !Usable()) return;
+  if (window == nullptr) return;
   // Popups (menus) never take the focus from their owner.
   if (!activate || window->role == WindowRole::kPopup) {
     if (x11_.attached()) {
@@ -300,7 +319,7 @@ void SdlHost::RaiseWindow(WindowId id, bool activate) {
 }
 
 void SdlHost::SetStacking(const WindowId* top_to_bottom, int count) {
-  if (top_to_bottom == nullptr || count <= 0 || !Usable()) return;
+  if (top_to_bottom == nullptr || count <= 0) return;
   std::vector<Window*> order;
   for (int i = 0; i < count; ++i) {
     Window* window = Find(top_to_bottom[i]);
@@ -321,13 +340,13 @@ void SdlHost::SetStacking(const WindowId* top_to_bottom, int count) {
 
 void SdlHost::SetWindowTitle(WindowId id, std::string_view utf8_title) {
   Window* window = Find(id);
-  if (window == nullptr || !Usable()) return;
+  if (window == nullptr) return;
   SDL_SetWindowTitle(window->sdl, std::string(utf8_title).c_str());
 }
 
 void SdlHost::SetWindowIcons(WindowId id, const PixelsView& big, const PixelsView& small) {
   Window* window = Find(id);
-  if (window == nullptr || !Usable()) return;
+  if (window == nullptr) return;
   // SDL takes one image; the window manager scales it for the taskbar and the switcher, so
   // the larger one serves best.
   const PixelsView& icon = UsableView(big) ? big : small;
@@ -371,7 +390,7 @@ void SdlHost::Present(WindowId id, const PixelsView& surface, const Rect* change
     rects.push_back(r);
   }
   // A hidden window's pixels are only kept; showing it puts them on the screen.
-  if (window->visible && !rects.empty() && Usable()) {
+  if (window->visible && !rects.empty()) {
     ShowKeptPixels(window, rects.data(), static_cast<int>(rects.size()));
   }
 }
@@ -402,20 +421,15 @@ void SdlHost::ShowKeptPixels(Window* window, const Rect* rects, int count) {
   }
 }
 
-void SdlHost::SetMouseCapture(bool captured) {
-  if (!Usable()) return;
-  SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE);
-}
+void SdlHost::SetMouseCapture(bool captured) { SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE); }
 
 void SdlHost::SetCursor(CursorShape shape) {
-  if (!Usable()) return;
   SDL_Cursor*& cursor = cursors_[static_cast<size_t>(shape)];
   if (cursor == nullptr) cursor = SDL_CreateSystemCursor(SystemCursorFor(shape));
   if (cursor != nullptr) SDL_SetCursor(cursor);
 }
 
 void SdlHost::StartTextInput(const Rect& caret) {
-  if (!Usable()) return;
   if (!SDL_IsTextInputActive()) SDL_StartTextInput();
   // SDL places the candidate window relative to the window with the keyboard focus.
   Rect origin;
@@ -428,7 +442,6 @@ void SdlHost::StartTextInput(const Rect& caret) {
 }
 
 void SdlHost::StopTextInput() {
-  if (!Usable()) return;
   if (SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
@@ -447,19 +460,22 @@ SDL_HitTestResult SdlHost::HitTestThunk(SDL_Window*, const SDL_Point* point, voi
 
 void SdlHost::SetHitTest(WindowId id, HitTestFn fn, void* context) {
   Window* window = Find(id);
-  if (window == nullptr || !Usable()) return;
+  if (window == nullptr) return;
   window->hit_test = fn;
   window->hit_test_context = context;
   SDL_SetWindowHitTest(window->sdl, fn != nullptr ? HitTestThunk : nullptr, window);
 }
 
 void SdlHost::SetClipboardText(std::string_view utf8) {
-  if (!Usable()) return;
+  if (X11Clipboard* clipboard = Clipboard()) {
+    clipboard->SetText(utf8);
+    return;
+  }
   SDL_SetClipboardText(std::string(utf8).c_str());
 }
 
 std::string SdlHost::GetClipboardText() {
-  if (!Usable()) return std::string();
+  if (X11Clipboard* clipboard = Clipboard()) return clipboard->GetText();
   char* text = SDL_GetClipboardText();
   std::string result = text != nullptr ? KeepValidUtf8(text) : std::string();
   SDL_free(text);
@@ -467,7 +483,7 @@ std::string SdlHost::GetClipboardText() {
 }
 
 bool SdlHost::HasClipboardText() {
-  if (!Usable()) return false;
+  if (X11Clipboard* clipboard = Clipboard()) return clipboard->HasText();
   return SDL_HasClipboardText() == SDL_TRUE;
 }
 

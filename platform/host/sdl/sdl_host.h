@@ -11,6 +11,11 @@
 // platform); where no window manager runs (a bare X server) the press goes to the platform,
 // which moves the window itself. Input method composition is shown by the input method's
 // own window near the caret rectangle; the committed text arrives as kTextInput.
+//
+// A lost display ends the process (exit code -1, one line on standard error), and so does a
+// window of the program destroyed by another X client: the platform cannot go on with a
+// window that is not there, and its close was never asked for. kHostGone is therefore never
+// reported on X.
 #pragma once
 
 #include <SDL2/SDL_events.h>
@@ -25,6 +30,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/sdl/x11_clipboard.h"
 #include "host/sdl/x11_display.h"
 
 namespace host {
@@ -40,8 +46,6 @@ class SdlHost final : public Host {
 
   // The SDL window behind a host window (tests look at it); null for an unknown id.
   SDL_Window* SdlWindow(WindowId id) const;
-  // The display connection is gone: every wait reports kHostGone.
-  bool Gone() const { return gone_; }
 
   // ---- Host ----
   int ScreenWidth() const override;
@@ -74,8 +78,9 @@ class SdlHost final : public Host {
 
   Window* Find(WindowId id) const;
   Window* FindBySdlId(Uint32 sdl_id) const;
-  // Whether SDL may be called: false once the display is lost.
-  bool Usable();
+  // The X clipboard, connected on first use; null where SDL does not run on X11 (SDL's own
+  // clipboard serves there).
+  X11Clipboard* Clipboard();
   // Copies rectangles of the kept pixels to the window's SDL surface and shows them.
   void ShowKeptPixels(Window* window, const Rect* rects, int count);
   // Turns one SDL event into host events at the back of pending_.
@@ -91,8 +96,8 @@ class SdlHost final : public Host {
   std::deque<Event> pending_;
   std::array<SDL_Cursor*, 6> cursors_{};
   bool text_input_on_ = false;
-  bool gone_ = false;
-  bool gone_reported_ = false;
+  bool on_x11_ = false;
+  X11Clipboard clipboard_;
   mutable Rect last_screen_{0, 0, 1920, 1080};
 };
 

@@ -1,4 +1,5 @@
-// Xlib calls of the SDL host.
+// Xlib calls of the SDL host: the fatal handlers, the window manager check, restacking,
+// decoration hints and destroyed windows.
 
 #include "host/sdl/x11_display.h"
 
@@ -6,20 +7,33 @@
 #include <SDL2/SDL_timer.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <cstdio>
+#include <cstring>
 
 namespace host {
 namespace {
+
+// The connection whose failed requests are expected (the clipboard's own).
+Display* quiet_display = nullptr;
+// While set, failed requests on the host's connection are counted, not reported: the
+// window manager check asks about a window that may be gone.
+int trapped_failures = 0;
+bool trapping = false;
 
 // Xlib's default answer to a failed request is exit(1). A request can fail through no fault
 // of ours (a window destroyed by its owner a moment earlier, a window manager's refusal):
 // the program goes on, and says on standard error what failed.
 int ReportFailedRequest(Display* display, XErrorEvent* error) {
+  if (display == quiet_display) return 0;
+  if (trapping) {
+    ++trapped_failures;
+    return 0;
+  }
   char text[128] = {};
   XGetErrorText(display, error->error_code, text, static_cast<int>(sizeof text));
   std::fprintf(stderr, "An X request failed (%s, request %d.%d); the program goes on.\n", text,
@@ -27,15 +41,62 @@ int ReportFailedRequest(Display* display, XErrorEvent* error) {
   return 0;
 }
 
-int ReportLostConnection(Display*) {
-  std::fputs(
-      "The connection to the X display was lost (the X server closed or crashed); the "
-      "program ends.\n",
-      stderr);
-  return 0;
+int EndForLostConnection(Display*) {
+  EndForLostDisplay("the connection to the X display was lost (the X server ended or crashed)");
+}
+
+// Counts the failures of the requests made while it lives; the caller syncs before asking.
+class FailureTrap {
+ public:
+  FailureTrap() {
+    trapped_failures = 0;
+    trapping = true;
+  }
+  ~FailureTrap() { trapping = false; }
+  FailureTrap(const FailureTrap&) = delete;
+  FailureTrap& operator=(const FailureTrap&) = delete;
+  bool failed() const { return trapped_failures > 0; }
+};
+
+// The one window a property of type WINDOW names, or 0.
+::Window WindowProperty(Display* display, ::Window of, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  ::Window named = 0;
+  if (XGetWindowProperty(display, of, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success &&
+      type == XA_WINDOW && format == 32 && count == 1 && data != nullptr) {
+    named = *reinterpret_cast<::Window*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return named;
 }
 
 }  // namespace
+
+void EndForLostDisplay(const char* what) {
+  // Only calls that are safe anywhere: this may run inside Xlib, with its locks held.
+  char line[512];
+  int n = std::snprintf(line, sizeof line, "%s: %s; the program ends.\n",
+                        program_invocation_short_name, what);
+  if (n > 0) {
+    ssize_t ignored = write(STDERR_FILENO, line, std::strlen(line));
+    (void)ignored;
+  }
+  _exit(255);
+}
+
+void X11Display::InstallHandlers() {
+  signal(SIGPIPE, SIG_IGN);
+  // SDL chains its own handler to the one it finds, so this one is called last.
+  XSetIOErrorHandler(EndForLostConnection);
+  XSetErrorHandler(ReportFailedRequest);
+}
+
+void X11Display::QuietFailuresOf(void* display) { quiet_display = static_cast<Display*>(display); }
 
 bool X11Display::Attach(SDL_Window* window) {
   if (display_ != nullptr) return true;
@@ -43,40 +104,29 @@ bool X11Display::Attach(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   display_ = info.info.x11.display;
-  XSetIOErrorHandler(ReportLostConnection);
+  // SDL may have put its own in place while it started.
+  XSetIOErrorHandler(EndForLostConnection);
   XSetErrorHandler(ReportFailedRequest);
-  XSetIOErrorExitHandler(
-      static_cast<Display*>(display_),
-      [](Display* display, void* self) { OnConnectionLost(display, self); }, this);
   return true;
 }
 
-void X11Display::OnConnectionLost(void*, void* self) {
-  auto* x = static_cast<X11Display*>(self);
-  x->lost_ = true;
-  if (x->blocking_calls_ > 0) {
-    // Returning would leave SDL waiting for an event that never comes, spinning.
-    _exit(1);
-  }
+const char* X11Display::DisplayName() const {
+  return display_ == nullptr ? nullptr : DisplayString(static_cast<Display*>(display_));
 }
 
-bool X11Display::WaitReadable(int timeout_ms) {
-  if (display_ == nullptr || lost_) return true;
+bool X11Display::WaitReadable(int timeout_ms, int extra_fd) {
+  if (display_ == nullptr) return true;
   auto* display = static_cast<Display*>(display_);
   if (XEventsQueued(display, QueuedAlready) > 0) return true;
-  pollfd p{ConnectionNumber(display), POLLIN, 0};
-  while (true) {
-    int ready = poll(&p, 1, timeout_ms < 0 ? -1 : timeout_ms);
-    if (ready > 0) return true;
-    if (ready == 0) return false;
-    // Interrupted: the caller works out the time left and waits again.
-    if (errno == EINTR) return true;
-    return true;  // a failing poll is for the next read to report
-  }
+  pollfd p[2] = {{ConnectionNumber(display), POLLIN, 0}, {extra_fd, POLLIN, 0}};
+  int ready = poll(p, extra_fd >= 0 ? 2 : 1, timeout_ms < 0 ? -1 : timeout_ms);
+  // Interrupted or failing: the caller works out the time left and waits again, and a
+  // broken connection is for the next read to report.
+  return ready != 0;
 }
 
 void X11Display::Map(unsigned long window, bool mapped) {
-  if (display_ == nullptr || lost_ || window == 0) return;
+  if (display_ == nullptr || window == 0) return;
   auto* display = static_cast<Display*>(display_);
   if (mapped) {
     XMapRaised(display, window);
@@ -94,7 +144,7 @@ unsigned long X11Display::XWindowOf(SDL_Window* window) const {
 }
 
 void X11Display::Restack(const std::vector<unsigned long>& top_to_bottom) {
-  if (display_ == nullptr || lost_ || top_to_bottom.size() < 2) return;
+  if (display_ == nullptr || top_to_bottom.size() < 2) return;
   auto* display = static_cast<Display*>(display_);
   // Each window goes directly below the one before it. Under a reparenting window manager
   // the windows are not siblings any more (their frames are), and a plain ConfigureWindow
@@ -110,7 +160,7 @@ void X11Display::Restack(const std::vector<unsigned long>& top_to_bottom) {
 }
 
 void X11Display::Raise(unsigned long window) {
-  if (display_ == nullptr || lost_ || window == 0) return;
+  if (display_ == nullptr || window == 0) return;
   auto* display = static_cast<Display*>(display_);
   XWindowChanges changes{};
   changes.stack_mode = Above;
@@ -119,28 +169,50 @@ void X11Display::Raise(unsigned long window) {
 }
 
 bool X11Display::WindowManagerRunning() {
-  if (display_ == nullptr || lost_) return false;
+  if (display_ == nullptr) return false;
   const std::uint64_t now = SDL_GetTicks64();
   if (wm_checked_ && now - wm_checked_at_ < 1000) return wm_running_;
   auto* display = static_cast<Display*>(display_);
-  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
   bool running = false;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                         &format, &count, &after, &data) == Success &&
-      type == XA_WINDOW && format == 32 && count == 1 && data != nullptr) {
-    running = *reinterpret_cast<::Window*>(data) != 0;
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check != None) {
+    const ::Window named = WindowProperty(display, DefaultRootWindow(display), check);
+    if (named != 0) {
+      // The announcing window must exist and name itself, or the announcement is stale.
+      FailureTrap trap;
+      const ::Window itself = WindowProperty(display, named, check);
+      XSync(display, False);
+      running = !trap.failed() && itself == named;
+    }
   }
-  if (data != nullptr) XFree(data);
   wm_running_ = running;
   wm_checked_ = true;
   wm_checked_at_ = now;
   return running;
+}
+
+void X11Display::Undecorate(unsigned long window) {
+  if (display_ == nullptr || window == 0) return;
+  auto* display = static_cast<Display*>(display_);
+  // The Motif hints: flags (decorations given), functions, decorations (none), input mode,
+  // status.
+  constexpr long kDecorationsGiven = 1L << 1;
+  long hints[5] = {kDecorationsGiven, 0, 0, 0, 0};
+  Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, window, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(hints), 5);
+  ::Window transient_for = 0;
+  if (XGetTransientForHint(display, window, &transient_for) &&
+      transient_for == DefaultRootWindow(display)) {
+    XDeleteProperty(display, window, XA_WM_TRANSIENT_FOR);
+  }
+  XFlush(display);
+}
+
+unsigned long X11Display::DestroyedWindow(const SDL_SysWMmsg& msg) {
+  if (msg.subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& event = msg.msg.x11.event;
+  return event.type == DestroyNotify ? event.xdestroywindow.window : 0;
 }
 
 }  // namespace host

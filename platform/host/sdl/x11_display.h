@@ -1,15 +1,17 @@
-// What the SDL host asks of Xlib itself, where SDL has no call for it: restacking windows
-// without activating them, seeing whether a window manager runs, and surviving failed
-// requests and the loss of the X connection.
+// What the SDL host asks of Xlib itself, where SDL has no call for it or answers wrongly:
+// restacking windows without activating them, seeing whether a window manager really runs,
+// keeping the window manager's decoration off, noticing a window destroyed by another
+// client, and the fatal end when the X connection is lost.
 //
-// Xlib's answer to a lost connection is exit(1) from inside whatever call noticed it. Here
-// the loss is recorded instead and the call returns, so the host can report kHostGone and
-// the program end its own way. After the loss no SDL video call is made again: several of
-// them wait for an X event in a loop that a dead connection never ends. For the same reason
-// the host waits for X itself instead of in SDL_WaitEvent, which after a loss inside its own
-// wait would go on waiting on a descriptor that no longer belongs to the connection.
+// A lost display is fatal. Xlib's own answer is exit(1) from inside whatever call noticed the
+// loss, and returning from its handler instead lets that call go on with a dead connection
+// (SDL then waits for ever or touches freed state). The handlers installed here print one
+// line and end the process with exit code -1 at once, from any call, at any moment of the
+// program's life, start-up included: they are installed before SDL opens the display.
+// SIGPIPE is ignored, so a write to the closed socket comes back as Xlib's error.
 #pragma once
 
+#include <SDL2/SDL_events.h>
 #include <SDL2/SDL_video.h>
 
 #include <cstdint>
@@ -17,26 +19,36 @@
 
 namespace host {
 
+// Ends the process with exit code -1 (255 to a POSIX parent) after one line on standard
+// error saying what was lost; never returns.
+[[noreturn]] void EndForLostDisplay(const char* what);
+
 class X11Display {
  public:
   X11Display() = default;
   X11Display(const X11Display&) = delete;
   X11Display& operator=(const X11Display&) = delete;
-  // The display is SDL's: SDL closes it, while this object still lives (the host quits SDL
-  // before its members go), so the hook needs no undoing.
+  // The display is SDL's: SDL closes it.
   ~X11Display() = default;
+
+  // Installs the process's Xlib handlers (lost connection, failed requests) and ignores
+  // SIGPIPE. Called once before SDL starts, so a loss during start-up is handled too.
+  static void InstallHandlers();
+  // Requests on this connection may fail in the normal course of things (the clipboard's
+  // requestors go away mid-transfer): their failures are not reported. One at a time.
+  static void QuietFailuresOf(void* display);
 
   // Hooks the X connection behind one of SDL's windows; false when SDL does not run on X11
   // (the host then goes without these services). Once attached, later calls do nothing.
   bool Attach(SDL_Window* window);
   bool attached() const { return display_ != nullptr; }
-  // The connection has been lost.
-  bool lost() const { return lost_; }
+  // The name of the display SDL connected to (for a second connection to the same server).
+  const char* DisplayName() const;
 
-  // Waits until the X connection has something to read (or fails), up to timeout_ms
-  // (negative: no limit); true unless the time ran out. Events Xlib has already read off the
-  // connection count as something to read.
-  bool WaitReadable(int timeout_ms);
+  // Waits until the X connection, or extra_fd when it is not negative, has something to
+  // read, up to timeout_ms (negative: no limit); true unless the time ran out. Events Xlib
+  // has already read off the connection count as something to read.
+  bool WaitReadable(int timeout_ms, int extra_fd);
 
   unsigned long XWindowOf(SDL_Window* window) const;
   // Maps or unmaps a window without SDL, which would otherwise give it the focus when no
@@ -46,29 +58,20 @@ class X11Display {
   void Restack(const std::vector<unsigned long>& top_to_bottom);
   void Raise(unsigned long window);
   // Whether a window manager (EWMH) manages the screen, which decides whether the window
-  // manager can move windows and give them the focus.
+  // manager can move windows and give them the focus. A window manager that has ended
+  // leaves its announcement on the root window; it counts only while the window it names
+  // exists and names itself.
   bool WindowManagerRunning();
-
-  // Brackets an SDL call that waits for an X event in a loop of its own (showing, hiding,
-  // destroying a mapped window). A connection lost inside one cannot be returned from: the
-  // process ends there.
-  class BlockingCall {
-   public:
-    explicit BlockingCall(X11Display& x) : x_(x) { ++x_.blocking_calls_; }
-    ~BlockingCall() { --x_.blocking_calls_; }
-    BlockingCall(const BlockingCall&) = delete;
-    BlockingCall& operator=(const BlockingCall&) = delete;
-
-   private:
-    X11Display& x_;
-  };
+  // Asks every window manager, present or later, to draw no frame around the window. SDL
+  // does so only when a window manager has already made the hint's atom, and otherwise
+  // marks the window transient for the root window, which a later window manager takes for
+  // a dialog and frames.
+  void Undecorate(unsigned long window);
+  // The window a DestroyNotify in this SDL system event names; 0 for any other event.
+  static unsigned long DestroyedWindow(const SDL_SysWMmsg& msg);
 
  private:
-  static void OnConnectionLost(void* display, void* self);
-
   void* display_ = nullptr;  // Display*, kept opaque so Xlib's macros stay out of the host
-  bool lost_ = false;
-  int blocking_calls_ = 0;
   // The window manager check is asked on every press in a caption; a second's answer holds.
   bool wm_running_ = false;
   std::uint64_t wm_checked_at_ = 0;

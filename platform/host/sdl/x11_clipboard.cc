@@ -1,0 +1,363 @@
+// The X clipboard of the SDL host: taking and serving the CLIPBOARD selection, and fetching
+// another owner's, in one property or by INCR (ICCCM section 2).
+
+#include "host/sdl/x11_clipboard.h"
+
+#include <SDL2/SDL_timer.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "host/sdl/utf8_text.h"
+#include "host/sdl/x11_display.h"
+
+namespace host {
+namespace {
+
+// A requestor that stops deleting the property is given up after this long.
+constexpr std::uint64_t kOutgoingStallMs = 10000;
+
+std::string Latin1ToUtf8(const std::string& latin1) {
+  std::string out;
+  out.reserve(latin1.size());
+  for (unsigned char c : latin1) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// The text in Latin-1, or false where it has characters Latin-1 lacks.
+bool Utf8ToLatin1(const std::string& utf8, std::string* latin1) {
+  latin1->clear();
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      latin1->push_back(static_cast<char>(c));
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+      latin1->push_back(static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F)));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+X11Clipboard::~X11Clipboard() {
+  if (display_ == nullptr) return;
+  X11Display::QuietFailuresOf(nullptr);
+  XCloseDisplay(static_cast<Display*>(display_));
+}
+
+unsigned long X11Clipboard::Intern(const char* name) {
+  return XInternAtom(static_cast<Display*>(display_), name, False);
+}
+
+bool X11Clipboard::Open(const char* display_name) {
+  if (display_ != nullptr) return true;
+  Display* display = XOpenDisplay(display_name);
+  if (display == nullptr) return false;
+  display_ = display;
+  X11Display::QuietFailuresOf(display);
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  window_ = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent,
+                          InputOnly, CopyFromParent, CWEventMask, &attributes);
+  atoms_.clipboard = Intern("CLIPBOARD");
+  atoms_.targets = Intern("TARGETS");
+  atoms_.timestamp = Intern("TIMESTAMP");
+  atoms_.utf8 = Intern("UTF8_STRING");
+  atoms_.text_plain_utf8 = Intern("text/plain;charset=utf-8");
+  atoms_.text = Intern("TEXT");
+  atoms_.incr = Intern("INCR");
+  atoms_.property = Intern("VARNELO_CLIPBOARD");
+  atoms_.integer = XA_INTEGER;
+  atoms_.atom = XA_ATOM;
+  // A part of a transfer must fit in one request of the smallest size every server takes,
+  // with room for the request's own header.
+  chunk_bytes_ = static_cast<std::size_t>(XMaxRequestSize(display)) * 4 - 1024;
+  return true;
+}
+
+int X11Clipboard::fd() const {
+  return display_ == nullptr ? -1 : ConnectionNumber(static_cast<Display*>(display_));
+}
+
+unsigned long X11Clipboard::ServerTime() {
+  // ICCCM wants a real time for taking a selection: appending nothing to a property of our
+  // own brings an event that carries the server's.
+  auto* display = static_cast<Display*>(display_);
+  XChangeProperty(display, window_, atoms_.property, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent event;
+  auto is_ours = [](const void* e, const X11Clipboard* self) {
+    const auto* x = static_cast<const XEvent*>(e);
+    return x->type == PropertyNotify && x->xproperty.window == self->window_ &&
+           x->xproperty.atom == self->atoms_.property;
+  };
+  if (!WaitFor(is_ours, &event)) return CurrentTime;
+  return event.xproperty.time;
+}
+
+void X11Clipboard::SetText(std::string_view utf8) {
+  if (display_ == nullptr) return;
+  auto* display = static_cast<Display*>(display_);
+  fetched_.reset();
+  text_ = std::make_shared<const std::string>(utf8);
+  owned_since_ = ServerTime();
+  XSetSelectionOwner(display, atoms_.clipboard, window_, owned_since_);
+  owning_ = XGetSelectionOwner(display, atoms_.clipboard) == window_;
+}
+
+std::string X11Clipboard::GetText() {
+  if (display_ == nullptr) return std::string();
+  auto* display = static_cast<Display*>(display_);
+  Serve();
+  const ::Window owner = XGetSelectionOwner(display, atoms_.clipboard);
+  if (owner == window_ && owning_ && text_ != nullptr) return *text_;
+  owning_ = false;
+  if (fetched_.has_value()) return *fetched_;
+  std::string bytes;
+  if (owner == None) {
+    bytes.clear();
+  } else if (Fetch(atoms_.utf8, &bytes)) {
+    bytes = KeepValidUtf8(bytes);
+  } else if (Fetch(XA_STRING, &bytes)) {
+    bytes = Latin1ToUtf8(bytes);
+  } else {
+    bytes.clear();
+  }
+  fetched_ = std::move(bytes);
+  return *fetched_;
+}
+
+bool X11Clipboard::WaitFor(bool (*wanted)(const void*, const X11Clipboard*), void* event) {
+  auto* display = static_cast<Display*>(display_);
+  std::uint64_t deadline = SDL_GetTicks64() + kAnswerLimitMs;
+  while (true) {
+    while (XPending(display) > 0) {
+      XEvent e;
+      XNextEvent(display, &e);
+      if (wanted(&e, this)) {
+        *static_cast<XEvent*>(event) = e;
+        return true;
+      }
+      Handle(&e);
+    }
+    const std::uint64_t now = SDL_GetTicks64();
+    if (now >= deadline) return false;
+    pollfd p{ConnectionNumber(display), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(deadline - now));
+  }
+}
+
+bool X11Clipboard::Fetch(unsigned long target, std::string* bytes) {
+  auto* display = static_cast<Display*>(display_);
+  bytes->clear();
+  XDeleteProperty(display, window_, atoms_.property);
+  XConvertSelection(display, atoms_.clipboard, target, atoms_.property, window_, CurrentTime);
+  XEvent answer;
+  auto is_answer = [](const void* e, const X11Clipboard* self) {
+    const auto* x = static_cast<const XEvent*>(e);
+    return x->type == SelectionNotify && x->xselection.requestor == self->window_ &&
+           x->xselection.selection == self->atoms_.clipboard;
+  };
+  // A silent owner: nothing is pasted, and the clipboard stays theirs.
+  if (!WaitFor(is_answer, &answer)) return false;
+  if (answer.xselection.property == None) return false;
+
+  ::Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window_, atoms_.property, 0, LONG_MAX / 4, True, AnyPropertyType,
+                         &type, &format, &count, &after, &data) != Success) {
+    return false;
+  }
+  if (type == atoms_.incr) {
+    // The deletion above asked for the first part.
+    if (data != nullptr) XFree(data);
+    return ReceiveIncrementally(bytes);
+  }
+  if (data != nullptr && format == 8) {
+    bytes->assign(reinterpret_cast<const char*>(data),
+                  std::min<std::size_t>(count, kMaxFetchedBytes));
+  }
+  if (data != nullptr) XFree(data);
+  return format == 8;
+}
+
+bool X11Clipboard::ReceiveIncrementally(std::string* bytes) {
+  auto* display = static_cast<Display*>(display_);
+  auto is_part = [](const void* e, const X11Clipboard* self) {
+    const auto* x = static_cast<const XEvent*>(e);
+    return x->type == PropertyNotify && x->xproperty.window == self->window_ &&
+           x->xproperty.atom == self->atoms_.property && x->xproperty.state == PropertyNewValue;
+  };
+  while (true) {
+    XEvent part;
+    if (!WaitFor(is_part, &part)) {
+      bytes->clear();
+      return false;
+    }
+    ::Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    // Reading with deletion asks the owner for the next part.
+    if (XGetWindowProperty(display, window_, atoms_.property, 0, LONG_MAX / 4, True,
+                           AnyPropertyType, &type, &format, &count, &after, &data) != Success) {
+      bytes->clear();
+      return false;
+    }
+    const bool last = count == 0;
+    if (data != nullptr && format == 8 && bytes->size() < kMaxFetchedBytes) {
+      bytes->append(reinterpret_cast<const char*>(data),
+                    std::min<std::size_t>(count, kMaxFetchedBytes - bytes->size()));
+    }
+    if (data != nullptr) XFree(data);
+    if (last) return true;
+  }
+}
+
+void X11Clipboard::Serve() {
+  if (display_ == nullptr) return;
+  auto* display = static_cast<Display*>(display_);
+  while (XPending(display) > 0) {
+    XEvent e;
+    XNextEvent(display, &e);
+    Handle(&e);
+  }
+  DropStalledOutgoing();
+}
+
+void X11Clipboard::Handle(void* event) {
+  auto* e = static_cast<XEvent*>(event);
+  switch (e->type) {
+    case SelectionRequest:
+      Answer(&e->xselectionrequest);
+      break;
+    case SelectionClear:
+      if (e->xselectionclear.selection == atoms_.clipboard) {
+        owning_ = false;
+        text_.reset();
+      }
+      break;
+    case PropertyNotify:
+      if (e->xproperty.state == PropertyDelete && e->xproperty.window != window_) {
+        ContinueOutgoing(e->xproperty.window, e->xproperty.atom);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void X11Clipboard::Answer(void* request_event) {
+  auto* display = static_cast<Display*>(display_);
+  const auto& request = *static_cast<XSelectionRequestEvent*>(request_event);
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = request.requestor;
+  reply.xselection.selection = request.selection;
+  reply.xselection.target = request.target;
+  reply.xselection.time = request.time;
+  // Obsolete requestors name no property: the target's name serves.
+  const ::Atom property = request.property != None ? request.property : request.target;
+  reply.xselection.property = None;
+
+  const bool ours = owning_ && text_ != nullptr && request.selection == atoms_.clipboard &&
+                    (request.time == CurrentTime || request.time >= owned_since_);
+  if (ours && request.target == atoms_.targets) {
+    const ::Atom targets[] = {atoms_.targets,         atoms_.timestamp, atoms_.utf8,
+                              atoms_.text_plain_utf8, atoms_.text,      XA_STRING};
+    XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(targets),
+                    static_cast<int>(sizeof targets / sizeof targets[0]));
+    reply.xselection.property = property;
+  } else if (ours && request.target == atoms_.timestamp) {
+    long time = static_cast<long>(owned_since_);
+    XChangeProperty(display, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&time), 1);
+    reply.xselection.property = property;
+  } else if (ours && (request.target == atoms_.utf8 || request.target == atoms_.text_plain_utf8 ||
+                      request.target == atoms_.text || request.target == XA_STRING)) {
+    std::shared_ptr<const std::string> bytes = text_;
+    ::Atom type = request.target == atoms_.text ? atoms_.utf8 : request.target;
+    bool servable = true;
+    if (request.target == XA_STRING) {
+      std::string latin1;
+      servable = Utf8ToLatin1(*text_, &latin1);
+      bytes = std::make_shared<const std::string>(std::move(latin1));
+    }
+    if (servable && bytes->size() <= chunk_bytes_) {
+      XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(bytes->data()),
+                      static_cast<int>(bytes->size()));
+      reply.xselection.property = property;
+    } else if (servable) {
+      // Too large for one request: announce the size, then one part each time the
+      // requestor deletes the property.
+      XSelectInput(display, request.requestor, PropertyChangeMask);
+      long size = static_cast<long>(std::min<std::size_t>(bytes->size(), LONG_MAX));
+      XChangeProperty(display, request.requestor, property, atoms_.incr, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&size), 1);
+      Outgoing transfer;
+      transfer.requestor = request.requestor;
+      transfer.property = property;
+      transfer.type = type;
+      transfer.bytes = std::move(bytes);
+      transfer.last_progress_ms = SDL_GetTicks64();
+      outgoing_.push_back(std::move(transfer));
+      reply.xselection.property = property;
+    }
+  }
+  XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+  XFlush(display);
+}
+
+void X11Clipboard::ContinueOutgoing(unsigned long requestor, unsigned long property) {
+  auto* display = static_cast<Display*>(display_);
+  auto it = std::find_if(outgoing_.begin(), outgoing_.end(), [&](const Outgoing& o) {
+    return o.requestor == requestor && o.property == property;
+  });
+  if (it == outgoing_.end()) return;
+  if (it->finished) {
+    outgoing_.erase(it);
+    bool still_sending = std::any_of(outgoing_.begin(), outgoing_.end(),
+                                     [&](const Outgoing& o) { return o.requestor == requestor; });
+    if (!still_sending) XSelectInput(display, requestor, NoEventMask);
+    XFlush(display);
+    return;
+  }
+  const std::size_t n = std::min(chunk_bytes_, it->bytes->size() - it->sent);
+  // The empty part that ends the transfer goes like any other.
+  XChangeProperty(display, requestor, property, it->type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(it->bytes->data() + it->sent),
+                  static_cast<int>(n));
+  it->sent += n;
+  it->finished = n == 0;
+  it->last_progress_ms = SDL_GetTicks64();
+  XFlush(display);
+}
+
+void X11Clipboard::DropStalledOutgoing() {
+  const std::uint64_t now = SDL_GetTicks64();
+  outgoing_.erase(std::remove_if(outgoing_.begin(), outgoing_.end(),
+                                 [now](const Outgoing& o) {
+                                   return now - o.last_progress_ms > kOutgoingStallMs;
+                                 }),
+                  outgoing_.end());
+}
+
+}  // namespace host

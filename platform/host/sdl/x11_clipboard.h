@@ -1,0 +1,101 @@
+// The X clipboard (the CLIPBOARD selection) in UTF-8, on a connection of its own.
+//
+// SDL's clipboard cannot serve here: it fetches a foreign selection in one property only (a
+// large one, sent by INCR, reads as nothing), sends ours in one request (a large one fails
+// with BadLength), and when the owner does not answer within a second it takes the
+// clipboard and empties it, losing another program's text. This one receives and sends by
+// INCR, gives up on a silent owner without touching the selection, and fetches a foreign
+// text once for everything the platform asks while it handles one event (a paste asks
+// whether there is text, opens the clipboard and reads it).
+//
+// Its own connection keeps its events away from SDL's loop and lets it wait for an owner's
+// answer without taking SDL's events. It is opened on first use, so a program that never
+// touches the clipboard pays nothing.
+//
+// Left out: PRIMARY (the platform's clipboard is Windows' one clipboard), MULTIPLE requests,
+// and handing the text to a clipboard manager when the program ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class X11Clipboard {
+ public:
+  X11Clipboard() = default;
+  ~X11Clipboard();
+  X11Clipboard(const X11Clipboard&) = delete;
+  X11Clipboard& operator=(const X11Clipboard&) = delete;
+
+  // Connects to this display on first use; false when it cannot (then the clipboard stays
+  // empty for this program).
+  bool Open(const char* display_name);
+  bool open() const { return display_ != nullptr; }
+  // The connection's descriptor, to wait on beside the display's; -1 when not open.
+  int fd() const;
+
+  // Answers the requests that have arrived and goes on with transfers under way; never
+  // waits.
+  void Serve();
+  // A new event is being handled: what the owner gave before may have changed.
+  void ForgetFetched() { fetched_.reset(); }
+
+  // Takes the clipboard with this text.
+  void SetText(std::string_view utf8);
+  // The clipboard's text: ours, or the owner's (fetched once per event, see above); empty
+  // when there is none, the owner refuses or does not answer in time.
+  std::string GetText();
+  bool HasText() { return !GetText().empty(); }
+
+  // How long an owner may take to answer a request or to send the next part of an INCR
+  // transfer before the paste gives up.
+  static constexpr int kAnswerLimitMs = 1000;
+  // Fetched texts are cut off here: a hostile owner could otherwise send for ever.
+  static constexpr std::size_t kMaxFetchedBytes = std::size_t{256} << 20;
+
+ private:
+  // One text being sent by INCR to one requestor's property.
+  struct Outgoing {
+    unsigned long requestor = 0;
+    unsigned long property = 0;
+    unsigned long type = 0;
+    std::shared_ptr<const std::string> bytes;
+    std::size_t sent = 0;
+    bool finished = false;  // the closing empty part is on the property
+    std::uint64_t last_progress_ms = 0;
+  };
+  // Takes one event of the connection; the paste's wait calls it for events that are not
+  // the answer it waits for.
+  void Handle(void* event);
+  void Answer(void* request);
+  void ContinueOutgoing(unsigned long requestor, unsigned long property);
+  void DropStalledOutgoing();
+  // Waits up to kAnswerLimitMs for an event that `wanted` accepts, handling the others;
+  // false when the time runs out.
+  bool WaitFor(bool (*wanted)(const void* event, const X11Clipboard* self), void* event);
+  // Asks the owner for the selection in this target; false when refused or unanswered.
+  bool Fetch(unsigned long target, std::string* bytes);
+  bool ReceiveIncrementally(std::string* bytes);
+  unsigned long ServerTime();
+  unsigned long Intern(const char* name);
+
+  void* display_ = nullptr;  // Display*, kept opaque so Xlib's macros stay out of the host
+  unsigned long window_ = 0;
+  bool owning_ = false;
+  unsigned long owned_since_ = 0;            // server time of taking the clipboard
+  std::shared_ptr<const std::string> text_;  // ours while owning_; shared with transfers
+  std::optional<std::string> fetched_;
+  std::vector<Outgoing> outgoing_;
+  std::size_t chunk_bytes_ = 0;
+  struct {
+    unsigned long clipboard, targets, timestamp, utf8, text_plain_utf8, text, incr, property,
+        integer, atom;
+  } atoms_{};
+};
+
+}  // namespace host
