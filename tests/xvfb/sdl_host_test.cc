@@ -446,6 +446,102 @@ TEST_F(SdlHostTest, TheClipboardIsSharedWithOtherClientsInUtf8) {
   EXPECT_EQ(host_->GetClipboardText(), theirs);
 }
 
+// Another program's clipboard, as programs serve it: in one property, by INCR (toolkits
+// and xclip do for large texts), or not at all (a stopped or hung program).
+struct ForeignOwner {
+  const char* name;
+  const char* mode;  // clipboard_owner's
+  std::string piece;
+  long count;  // the text is the piece this many times
+  bool answers;
+};
+void PrintTo(const ForeignOwner& o, std::ostream* os) { *os << o.name; }
+
+class SdlHostForeignClipboardTest : public SdlHostTest,
+                                    public ::testing::WithParamInterface<ForeignOwner> {};
+
+// The number of transfers of the text the owner has completed.
+int Served(xvfb::Background& owner) {
+  const std::string& out = owner.Output();
+  int n = 0;
+  for (size_t at = out.find("served "); at != std::string::npos; at = out.find("served ", at + 1))
+    ++n;
+  return n;
+}
+
+TEST_P(SdlHostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
+  const ForeignOwner& o = GetParam();
+  ShowFocusedWindow({0, 0, 100, 100});
+  xvfb::Background owner({XVFB_CLIPBOARD_OWNER, o.mode, o.piece, std::to_string(o.count)});
+  ASSERT_TRUE(owner.WaitForOutput("ready\n", 5s)) << "the clipboard owner did not start";
+  const unsigned long theirs = xvfb::ClipboardOwner(server_.display());
+  ASSERT_NE(theirs, 0u);
+
+  const auto start = std::chrono::steady_clock::now();
+  const std::string text = host_->GetClipboardText();
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (o.answers) {
+    std::string expected;
+    for (long i = 0; i < o.count; ++i) expected += o.piece;
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected) << "the text differs from what the owner served";
+    EXPECT_EQ(Served(owner), 1);
+  } else {
+    EXPECT_EQ(text, "");
+    EXPECT_LT(took, 2s) << "a silent owner held the program up";
+  }
+  // Whatever the owner did, the clipboard is still theirs.
+  PumpFor(200ms);
+  EXPECT_EQ(xvfb::ClipboardOwner(server_.display()), theirs);
+  EXPECT_EQ(owner.Output().find("cleared"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, SdlHostForeignClipboardTest,
+    ::testing::Values(ForeignOwner{"InOnePiece", "once", "沪A 00001", 1, true},
+                      ForeignOwner{"OneMegabyteInOnePiece", "once", "粤B·12345 查询\n", 50000,
+                                   true},
+                      ForeignOwner{"ShortByIncr", "incr", "沪A 00001", 1, true},
+                      ForeignOwner{"TwoMegabytesByIncr", "incr", "Q", 2000000, true},
+                      ForeignOwner{"Silent", "silent", "沪A 00001", 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SdlHostTest, AForeignTextIsFetchedOncePerEvent) {
+  ShowFocusedWindow({0, 0, 100, 100});
+  xvfb::Background owner({XVFB_CLIPBOARD_OWNER, "once", "沪A 00001"});
+  ASSERT_TRUE(owner.WaitForOutput("ready\n", 5s)) << "the clipboard owner did not start";
+  // A paste asks three times while it handles one key.
+  EXPECT_TRUE(host_->HasClipboardText());
+  EXPECT_EQ(host_->GetClipboardText(), "沪A 00001");
+  EXPECT_EQ(host_->GetClipboardText(), "沪A 00001");
+  EXPECT_EQ(Served(owner), 1);
+  // The next event may come after the owner changed its text: it is asked again.
+  Event event;
+  host_->WaitEvent(&event, 10);
+  EXPECT_EQ(host_->GetClipboardText(), "沪A 00001");
+  EXPECT_EQ(Served(owner), 2);
+}
+
+TEST_F(SdlHostTest, ALargeTextIsSentByIncr) {
+  ShowFocusedWindow({0, 0, 100, 100});
+  // 30 MB: more than one X request can carry even with big requests.
+  std::string ours;
+  const std::string piece = "粤B·12345 查询\n";
+  while (ours.size() < (30u << 20)) ours += piece;
+  host_->SetClipboardText(ours);
+  xvfb::Background reader({"xclip", "-o", "-selection", "clipboard"}, "",
+                          xvfb::ErrorOutput::kCaptured);
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!reader.Finished() && std::chrono::steady_clock::now() < deadline) {
+    Event event;
+    host_->WaitEvent(&event, 20);
+  }
+  ASSERT_TRUE(reader.Finished()) << "xclip did not receive the text";
+  EXPECT_EQ(reader.result().exit_code, 0) << reader.result().errors;
+  EXPECT_EQ(reader.result().output.size(), ours.size());
+  EXPECT_TRUE(reader.result().output == ours) << "xclip received another text";
+}
+
 TEST_F(SdlHostTest, TheScreenSizeIsThePrimaryDisplays) {
   EXPECT_EQ(host_->ScreenWidth(), 1920);
   EXPECT_EQ(host_->ScreenHeight(), 1080);

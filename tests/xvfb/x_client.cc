@@ -31,6 +31,23 @@ bool SendDeleteWindow(const std::string& display_name, unsigned long window) {
   return sent != 0;
 }
 
+unsigned long ClipboardOwner(const std::string& display_name) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return 0;
+  Window owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+  XCloseDisplay(display);
+  return owner;
+}
+
+bool DestroyWindowOfAnother(const std::string& display_name, unsigned long window) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return false;
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
 bool MapCharactersToSpareKeys(const std::string& display_name, std::u32string_view characters) {
   Display* display = XOpenDisplay(display_name.c_str());
   if (display == nullptr) return false;

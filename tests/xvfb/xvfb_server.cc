@@ -54,13 +54,16 @@ void StopProcess(pid_t pid) {
 int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // Spawns argv with stdin from a pipe (fed `input`, then closed) and stdout to a pipe whose
-// read end is returned in *out_fd.
+// read end is returned in *out_fd; with ErrorOutput::kCaptured stderr goes to another pipe,
+// whose read end is returned in *err_fd.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& input, int* out_fd,
-            ErrorOutput errors = ErrorOutput::kOurs) {
+            ErrorOutput errors = ErrorOutput::kOurs, int* err_fd = nullptr) {
   int in_pipe[2];
   int out_pipe[2];
+  int err_pipe[2] = {-1, -1};
   if (pipe2(in_pipe, O_CLOEXEC) != 0) return -1;
-  if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      (errors == ErrorOutput::kCaptured && pipe2(err_pipe, O_CLOEXEC) != 0)) {
     close(in_pipe[0]);
     close(in_pipe[1]);
     return -1;
@@ -71,6 +74,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& input, int*
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   if (errors == ErrorOutput::kDiscarded) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  } else if (errors == ErrorOutput::kCaptured) {
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   }
   pid_t pid = -1;
   std::vector<char*> args = ArgvOf(argv);
@@ -78,6 +83,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& input, int*
   posix_spawn_file_actions_destroy(&actions);
   close(in_pipe[0]);
   close(out_pipe[1]);
+  if (err_pipe[1] >= 0) close(err_pipe[1]);
+  if (err_fd != nullptr) *err_fd = err_pipe[0];
   if (!input.empty() && pid > 0) {
     // Small inputs only (a line of text): the pipe's buffer holds them.
     ssize_t ignored = write(in_pipe[1], input.data(), input.size());
@@ -232,21 +239,39 @@ CommandResult Run(const std::vector<std::string>& argv, const std::string& input
 
 Background::Background(const std::vector<std::string>& argv, const std::string& input,
                        ErrorOutput errors) {
-  pid_ = Spawn(argv, input, &out_fd_, errors);
+  pid_ = Spawn(argv, input, &out_fd_, errors, &err_fd_);
   if (pid_ > 0) fcntl(out_fd_, F_SETFL, fcntl(out_fd_, F_GETFL) | O_NONBLOCK);
+  if (pid_ > 0 && err_fd_ >= 0) fcntl(err_fd_, F_SETFL, fcntl(err_fd_, F_GETFL) | O_NONBLOCK);
 }
 
 Background::~Background() {
   if (pid_ > 0 && !done_) StopProcess(pid_);
   if (out_fd_ >= 0) close(out_fd_);
+  if (err_fd_ >= 0) close(err_fd_);
+}
+
+const std::string& Background::Output() {
+  if (!done_ && out_fd_ >= 0) ReadAvailable(out_fd_, &result_.output);
+  return result_.output;
+}
+
+bool Background::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
+  auto deadline = Clock::now() + limit;
+  while (Output().find(text) == std::string::npos) {
+    if (Clock::now() >= deadline || Finished()) return Output().find(text) != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 bool Background::Finished() {
   if (done_ || pid_ <= 0) return true;
   ReadAvailable(out_fd_, &result_.output);
+  if (err_fd_ >= 0) ReadAvailable(err_fd_, &result_.errors);
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
   ReadAvailable(out_fd_, &result_.output);
+  if (err_fd_ >= 0) ReadAvailable(err_fd_, &result_.errors);
   result_.exit_code = ExitCodeOf(status);
   done_ = true;
   return true;

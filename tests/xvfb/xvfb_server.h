@@ -36,6 +36,7 @@ class Server {
 struct CommandResult {
   int exit_code = -1;  // -1: did not run or was killed
   std::string output;  // stdout
+  std::string errors;  // stderr, where captured
 };
 
 // Runs argv (found on PATH) with the current environment, stdin from `input`, and returns
@@ -43,7 +44,8 @@ struct CommandResult {
 CommandResult Run(const std::vector<std::string>& argv, const std::string& input = "",
                   std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-enum class ErrorOutput { kOurs, kDiscarded };
+// Where a child's standard error goes: to the test's, nowhere, or into CommandResult::errors.
+enum class ErrorOutput { kOurs, kDiscarded, kCaptured };
 
 // A child process left running: started, then waited for while the test does other work
 // (an X client that must be served by the process under test, e.g. a clipboard reader).
@@ -58,12 +60,17 @@ class Background {
   bool Finished();
   // Waits up to limit for the end; false if it still runs.
   bool WaitFinished(std::chrono::milliseconds limit);
+  // What it has printed on standard output so far.
+  const std::string& Output();
+  // Waits up to limit until its standard output holds `text`.
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit);
   pid_t pid() const { return pid_; }
   const CommandResult& result() const { return result_; }
 
  private:
   pid_t pid_ = -1;
   int out_fd_ = -1;
+  int err_fd_ = -1;
   CommandResult result_;
   bool done_ = false;
 };

@@ -126,14 +126,16 @@ std::string X11Clipboard::GetText() {
   owning_ = false;
   if (fetched_.has_value()) return *fetched_;
   std::string bytes;
-  if (owner == None) {
-    bytes.clear();
-  } else if (Fetch(atoms_.utf8, &bytes)) {
-    bytes = KeepValidUtf8(bytes);
-  } else if (Fetch(XA_STRING, &bytes)) {
-    bytes = Latin1ToUtf8(bytes);
-  } else {
-    bytes.clear();
+  if (owner != None) {
+    // An owner that does not answer is not asked a second time.
+    const Fetched utf8 = Fetch(atoms_.utf8, &bytes);
+    if (utf8 == Fetched::kText) {
+      bytes = KeepValidUtf8(bytes);
+    } else if (utf8 == Fetched::kRefused && Fetch(XA_STRING, &bytes) == Fetched::kText) {
+      bytes = Latin1ToUtf8(bytes);
+    } else {
+      bytes.clear();
+    }
   }
   fetched_ = std::move(bytes);
   return *fetched_;
@@ -159,7 +161,7 @@ bool X11Clipboard::WaitFor(bool (*wanted)(const void*, const X11Clipboard*), voi
   }
 }
 
-bool X11Clipboard::Fetch(unsigned long target, std::string* bytes) {
+X11Clipboard::Fetched X11Clipboard::Fetch(unsigned long target, std::string* bytes) {
   auto* display = static_cast<Display*>(display_);
   bytes->clear();
   XDeleteProperty(display, window_, atoms_.property);
@@ -171,8 +173,8 @@ bool X11Clipboard::Fetch(unsigned long target, std::string* bytes) {
            x->xselection.selection == self->atoms_.clipboard;
   };
   // A silent owner: nothing is pasted, and the clipboard stays theirs.
-  if (!WaitFor(is_answer, &answer)) return false;
-  if (answer.xselection.property == None) return false;
+  if (!WaitFor(is_answer, &answer)) return Fetched::kNoAnswer;
+  if (answer.xselection.property == None) return Fetched::kRefused;
 
   ::Atom type = None;
   int format = 0;
@@ -181,19 +183,19 @@ bool X11Clipboard::Fetch(unsigned long target, std::string* bytes) {
   unsigned char* data = nullptr;
   if (XGetWindowProperty(display, window_, atoms_.property, 0, LONG_MAX / 4, True, AnyPropertyType,
                          &type, &format, &count, &after, &data) != Success) {
-    return false;
+    return Fetched::kRefused;
   }
   if (type == atoms_.incr) {
     // The deletion above asked for the first part.
     if (data != nullptr) XFree(data);
-    return ReceiveIncrementally(bytes);
+    return ReceiveIncrementally(bytes) ? Fetched::kText : Fetched::kNoAnswer;
   }
   if (data != nullptr && format == 8) {
     bytes->assign(reinterpret_cast<const char*>(data),
                   std::min<std::size_t>(count, kMaxFetchedBytes));
   }
   if (data != nullptr) XFree(data);
-  return format == 8;
+  return format == 8 ? Fetched::kText : Fetched::kRefused;
 }
 
 bool X11Clipboard::ReceiveIncrementally(std::string* bytes) {

@@ -78,8 +78,9 @@ class X11Clipboard {
   // Waits up to kAnswerLimitMs for an event that `wanted` accepts, handling the others;
   // false when the time runs out.
   bool WaitFor(bool (*wanted)(const void* event, const X11Clipboard* self), void* event);
-  // Asks the owner for the selection in this target; false when refused or unanswered.
-  bool Fetch(unsigned long target, std::string* bytes);
+  enum class Fetched { kText, kRefused, kNoAnswer };
+  // Asks the owner for the selection in this target.
+  Fetched Fetch(unsigned long target, std::string* bytes);
   bool ReceiveIncrementally(std::string* bytes);
   unsigned long ServerTime();
   unsigned long Intern(const char* name);

@@ -1,0 +1,127 @@
+// A clipboard owner of the tests' own, for the ways another program may serve the
+// CLIPBOARD selection:
+//
+//   clipboard_owner MODE TEXT [COUNT]
+//
+// takes the clipboard with TEXT repeated COUNT times (default once) and serves it as
+// UTF8_STRING. MODE is "once" (the whole text in one property), "incr" (always by INCR, in
+// parts of 64 KiB) or "silent" (owns the clipboard and never answers, as a stopped or hung
+// program does). It prints "ready" once it owns the clipboard, "served N" after each
+// transfer of the text is complete (N bytes), and "cleared" when another client takes the
+// clipboard, and then ends with 0. Any other end is a failure of its own (exit 1).
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kPart = 64 * 1024;
+
+struct Transfer {
+  Window requestor;
+  Atom property;
+  size_t sent;
+  bool finished;
+};
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "clipboard_owner: %s\n", what);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Fail("usage: clipboard_owner once|incr|silent TEXT [COUNT]");
+  const std::string mode = argv[1];
+  if (mode != "once" && mode != "incr" && mode != "silent") return Fail("unknown mode");
+  const long count = argc > 3 ? std::atol(argv[3]) : 1;
+  std::string text;
+  for (long i = 0; i < count; ++i) text += argv[2];
+
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return Fail("cannot open the display");
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const Atom targets = XInternAtom(display, "TARGETS", False);
+  const Atom incr = XInternAtom(display, "INCR", False);
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display, window, PropertyChangeMask);
+  // A real time for taking the selection, from a property change of our own.
+  XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent event;
+  do {
+    XNextEvent(display, &event);
+  } while (event.type != PropertyNotify);
+  XSetSelectionOwner(display, clipboard, window, event.xproperty.time);
+  if (XGetSelectionOwner(display, clipboard) != window) return Fail("cannot take the clipboard");
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  std::vector<Transfer> transfers;
+  while (true) {
+    XNextEvent(display, &event);
+    if (event.type == SelectionClear) {
+      std::printf("cleared\n");
+      std::fflush(stdout);
+      return 0;
+    }
+    if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+      for (size_t i = 0; i < transfers.size(); ++i) {
+        Transfer& t = transfers[i];
+        if (t.requestor != event.xproperty.window || t.property != event.xproperty.atom) continue;
+        if (t.finished) {
+          std::printf("served %zu\n", t.sent);
+          std::fflush(stdout);
+          transfers.erase(transfers.begin() + static_cast<long>(i));
+          break;
+        }
+        const size_t n = std::min(kPart, text.size() - t.sent);
+        XChangeProperty(display, t.requestor, t.property, utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data() + t.sent),
+                        static_cast<int>(n));
+        t.sent += n;
+        t.finished = n == 0;
+        XFlush(display);
+        break;
+      }
+      continue;
+    }
+    if (event.type != SelectionRequest || mode == "silent") continue;
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    if (request.target == targets) {
+      const Atom offered[] = {targets, utf8};
+      XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(offered), 2);
+      reply.xselection.property = request.property;
+    } else if (request.target == utf8 && mode == "once") {
+      XChangeProperty(display, request.requestor, request.property, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
+      reply.xselection.property = request.property;
+      std::printf("served %zu\n", text.size());
+      std::fflush(stdout);
+    } else if (request.target == utf8) {
+      XSelectInput(display, request.requestor, PropertyChangeMask);
+      long size = static_cast<long>(text.size());
+      XChangeProperty(display, request.requestor, request.property, incr, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&size), 1);
+      transfers.push_back(Transfer{request.requestor, request.property, 0, false});
+      reply.xselection.property = request.property;
+    }
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    XFlush(display);
+  }
+}
