@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "host/headless/headless_host.h"
+#include "xvfb/clipboard_owner.h"
 #include "xvfb/sdl_host_fixture.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
@@ -460,21 +461,13 @@ void PrintTo(const ForeignOwner& o, std::ostream* os) { *os << o.name; }
 class SdlHostForeignClipboardTest : public SdlHostTest,
                                     public ::testing::WithParamInterface<ForeignOwner> {};
 
-// The number of transfers of the text the owner has completed.
-int Served(xvfb::Background& owner) {
-  const std::string& out = owner.Output();
-  int n = 0;
-  for (size_t at = out.find("served "); at != std::string::npos; at = out.find("served ", at + 1))
-    ++n;
-  return n;
-}
-
 TEST_P(SdlHostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
   const ForeignOwner& o = GetParam();
   ShowFocusedWindow({0, 0, 100, 100});
-  xvfb::Background owner({XVFB_CLIPBOARD_OWNER, o.mode, o.piece, std::to_string(o.count)});
-  ASSERT_TRUE(owner.WaitForOutput("ready\n", 5s)) << "the clipboard owner did not start";
-  const unsigned long theirs = xvfb::ClipboardOwner(server_.display());
+  std::unique_ptr<xvfb::Background> started = xvfb::StartClipboardOwner(o.mode, o.piece, o.count);
+  ASSERT_NE(started, nullptr) << "the clipboard owner did not start";
+  xvfb::Background& owner = *started;
+  const unsigned long theirs = xvfb::SelectionOwner(server_.display(), "CLIPBOARD");
   ASSERT_NE(theirs, 0u);
 
   const auto start = std::chrono::steady_clock::now();
@@ -485,15 +478,15 @@ TEST_P(SdlHostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
     for (long i = 0; i < o.count; ++i) expected += o.piece;
     EXPECT_EQ(text.size(), expected.size());
     EXPECT_TRUE(text == expected) << "the text differs from what the owner served";
-    EXPECT_EQ(Served(owner), 1);
+    EXPECT_EQ(xvfb::TransfersServed(owner), 1);
   } else {
     EXPECT_EQ(text, "");
     EXPECT_LT(took, 2s) << "a silent owner held the program up";
   }
   // Whatever the owner did, the clipboard is still theirs.
   PumpFor(200ms);
-  EXPECT_EQ(xvfb::ClipboardOwner(server_.display()), theirs);
-  EXPECT_EQ(owner.Output().find("cleared"), std::string::npos);
+  EXPECT_EQ(xvfb::SelectionOwner(server_.display(), "CLIPBOARD"), theirs);
+  EXPECT_FALSE(xvfb::Cleared(owner));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -508,18 +501,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SdlHostTest, AForeignTextIsFetchedOncePerEvent) {
   ShowFocusedWindow({0, 0, 100, 100});
-  xvfb::Background owner({XVFB_CLIPBOARD_OWNER, "once", "沪A 00001"});
-  ASSERT_TRUE(owner.WaitForOutput("ready\n", 5s)) << "the clipboard owner did not start";
+  std::unique_ptr<xvfb::Background> started = xvfb::StartClipboardOwner("once", "沪A 00001");
+  ASSERT_NE(started, nullptr) << "the clipboard owner did not start";
+  xvfb::Background& owner = *started;
   // A paste asks three times while it handles one key.
   EXPECT_TRUE(host_->HasClipboardText());
   EXPECT_EQ(host_->GetClipboardText(), "沪A 00001");
   EXPECT_EQ(host_->GetClipboardText(), "沪A 00001");
-  EXPECT_EQ(Served(owner), 1);
+  EXPECT_EQ(xvfb::TransfersServed(owner), 1);
   // The next event may come after the owner changed its text: it is asked again.
   Event event;
   host_->WaitEvent(&event, 10);
   EXPECT_EQ(host_->GetClipboardText(), "沪A 00001");
-  EXPECT_EQ(Served(owner), 2);
+  EXPECT_EQ(xvfb::TransfersServed(owner), 2);
 }
 
 TEST_F(SdlHostTest, ALargeTextIsSentByIncr) {

@@ -31,10 +31,10 @@ bool SendDeleteWindow(const std::string& display_name, unsigned long window) {
   return sent != 0;
 }
 
-unsigned long ClipboardOwner(const std::string& display_name) {
+unsigned long SelectionOwner(const std::string& display_name, const std::string& selection) {
   Display* display = XOpenDisplay(display_name.c_str());
   if (display == nullptr) return 0;
-  Window owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+  Window owner = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
   XCloseDisplay(display);
   return owner;
 }

@@ -12,8 +12,8 @@ namespace xvfb {
 unsigned long XWindowOf(SDL_Window* window);
 // Sends the window manager's close (WM_DELETE_WINDOW) to a window, as a close box would.
 bool SendDeleteWindow(const std::string& display, unsigned long window);
-// The window that owns the CLIPBOARD selection; 0 for none.
-unsigned long ClipboardOwner(const std::string& display);
+// The window that owns the selection of this name (CLIPBOARD, ...); 0 for none.
+unsigned long SelectionOwner(const std::string& display, const std::string& selection);
 // Destroys a window of another client, as a hostile or buggy program would.
 bool DestroyWindowOfAnother(const std::string& display, unsigned long window);
 // Gives each character a key of its own among the keycodes the keyboard map leaves empty.

@@ -196,6 +196,7 @@ bool SdlHost::WaitEvent(Event* event, int timeout_ms) {
         Translate(e);
         if (TakePending(event)) return true;
       }
+      X11Display::ReportFailures();
       if (timed && remaining() == 0) return false;
       if (!x11_.WaitReadable(remaining(), clipboard_.fd())) return false;
       continue;
@@ -222,6 +223,7 @@ bool SdlHost::PollEvent(Event* event) {
     Translate(e);
     if (TakePending(event)) return true;
   }
+  X11Display::ReportFailures();
   return false;
 }
 

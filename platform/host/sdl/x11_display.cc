@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace host {
 namespace {
@@ -24,6 +25,12 @@ Display* quiet_display = nullptr;
 // window manager check asks about a window that may be gone.
 int trapped_failures = 0;
 bool trapping = false;
+// Failures wait for the events read with them: a window destroyed by another client makes
+// SDL's next requests on it fail before its DestroyNotify is seen, and the program's end
+// then says all there is to say.
+std::string deferred_failures;
+int deferred_count = 0;
+constexpr int kMaxDeferredLines = 8;
 
 // Xlib's default answer to a failed request is exit(1). A request can fail through no fault
 // of ours (a window destroyed by its owner a moment earlier, a window manager's refusal):
@@ -34,10 +41,14 @@ int ReportFailedRequest(Display* display, XErrorEvent* error) {
     ++trapped_failures;
     return 0;
   }
+  if (deferred_count++ >= kMaxDeferredLines) return 0;
   char text[128] = {};
   XGetErrorText(display, error->error_code, text, static_cast<int>(sizeof text));
-  std::fprintf(stderr, "An X request failed (%s, request %d.%d); the program goes on.\n", text,
-               error->request_code, error->minor_code);
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "An X request failed (%s, request %d.%d); the program goes on.\n", text,
+                error->request_code, error->minor_code);
+  deferred_failures += line;
   return 0;
 }
 
@@ -97,6 +108,17 @@ void X11Display::InstallHandlers() {
 }
 
 void X11Display::QuietFailuresOf(void* display) { quiet_display = static_cast<Display*>(display); }
+
+void X11Display::ReportFailures() {
+  if (deferred_failures.empty()) return;
+  if (deferred_count > kMaxDeferredLines) {
+    deferred_failures +=
+        "(" + std::to_string(deferred_count - kMaxDeferredLines) + " more X requests failed.)\n";
+  }
+  std::fputs(deferred_failures.c_str(), stderr);
+  deferred_failures.clear();
+  deferred_count = 0;
+}
 
 bool X11Display::Attach(SDL_Window* window) {
   if (display_ != nullptr) return true;

@@ -37,6 +37,9 @@ class X11Display {
   // Requests on this connection may fail in the normal course of things (the clipboard's
   // requestors go away mid-transfer): their failures are not reported. One at a time.
   static void QuietFailuresOf(void* display);
+  // Writes the failed requests noted since the last call to standard error. Called once the
+  // events read with them are handled.
+  static void ReportFailures();
 
   // Hooks the X connection behind one of SDL's windows; false when SDL does not run on X11
   // (the host then goes without these services). Once attached, later calls do nothing.

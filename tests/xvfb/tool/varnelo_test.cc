@@ -1,26 +1,33 @@
 // The varnelo executable on a real (virtual) X display, driven with xdotool as a user would:
 // where its window appears, that what it shows is what the headless host draws, typing,
-// the Query box, and the ways it ends.
+// the Query box, and the ways it ends; and a hostile world: other programs' clipboards, a
+// window manager that comes late or dies, another client destroying the window, a session
+// without a bus, and the X server killed at any moment.
 //
 // Each comparison renders the same steps on the headless host, at every phase of the caret's
 // blink, and waits until the X screen shows one of them; a mismatch writes both pictures to
 // the test's temporary folder.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "headless_entry.h"
 #include "host/headless/headless_host.h"
+#include "xvfb/clipboard_owner.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
 
@@ -33,10 +40,42 @@ using host::WindowId;
 
 constexpr int kWidth = 728;
 constexpr int kHeight = 413;
-constexpr int VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SPACE = 0x20;
+constexpr int VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SPACE = 0x20, VK_V = 0x56;
 constexpr unsigned kShift = static_cast<unsigned>(host::Modifier::kShift);
+constexpr unsigned kCtrl = static_cast<unsigned>(host::Modifier::kCtrl);
+constexpr int kExitFatal = 255;  // exit code -1 as a POSIX parent sees it
 
 using Step = std::function<void(HeadlessHost&)>;
+
+// Sets an environment variable (null: removes it) for the programs a test starts, and puts
+// the old value back at its end.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_.c_str(), old_.c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};
 
 WindowId MainWindowOf(const HeadlessHost& host) {
   for (WindowId id : host.Stacking()) {
@@ -78,7 +117,7 @@ class VarneloOnXvfbTest : public ::testing::Test {
     ASSERT_TRUE(server_.Start(width, height, &error)) << error;
     width_ = width;
     height_ = height;
-    tool_ = std::make_unique<xvfb::Background>(command, "", xvfb::ErrorOutput::kOurs);
+    tool_ = std::make_unique<xvfb::Background>(command, "", xvfb::ErrorOutput::kCaptured);
     ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
     main_ = WaitForWindow("Varnelo");
     ASSERT_NE(main_, 0u) << "the main window never appeared";
@@ -86,6 +125,7 @@ class VarneloOnXvfbTest : public ::testing::Test {
 
   void TearDown() override {
     tool_.reset();  // stops the tool if a test left it running
+    manager_.reset();
     server_.Stop();
   }
 
@@ -156,11 +196,37 @@ class VarneloOnXvfbTest : public ::testing::Test {
 
   void ExpectExitCode(int expected) {
     ASSERT_TRUE(tool_->WaitFinished(20s)) << "varnelo did not end";
-    EXPECT_EQ(tool_->result().exit_code, expected);
+    EXPECT_EQ(tool_->result().exit_code, expected) << tool_->result().errors;
+  }
+
+  // The program ended with exit code -1 and said why in one line.
+  void ExpectFatalEnd(const std::string& reason) {
+    ASSERT_TRUE(tool_->WaitFinished(20s)) << "varnelo did not end";
+    const std::string& errors = tool_->result().errors;
+    EXPECT_EQ(tool_->result().exit_code, kExitFatal) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+  }
+
+  // A click in the main window where no control is (it stands centred on a 1920x1080 screen).
+  void ClickBanner() { Xdotool({"mousemove", "896", "393", "click", "1"}); }
+
+  // Starts openbox and waits until it manages the screen.
+  void StartWindowManager() {
+    manager_ = std::make_unique<xvfb::Background>(std::vector<std::string>{"openbox"});
+    auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (xvfb::Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
+           std::string::npos) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
+      std::this_thread::sleep_for(50ms);
+    }
+    // It announces itself before it has taken over the windows already mapped.
+    std::this_thread::sleep_for(500ms);
   }
 
   xvfb::Server server_;
   std::unique_ptr<xvfb::Background> tool_;
+  std::unique_ptr<xvfb::Background> manager_;
   unsigned long main_ = 0;
   int width_ = 0;
   int height_ = 0;
@@ -311,5 +377,176 @@ INSTANTIATE_TEST_SUITE_P(
         NoWindowCase{"OffscreenDriverBesideADisplay", {"SDL_VIDEODRIVER=offscreen"}, true},
         NoWindowCase{"EvdevDriverBesideADisplay", {"SDL_VIDEODRIVER=evdev"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Other programs' clipboards ----
+
+TEST_F(VarneloOnXvfbTest, PastingFromASilentOwnerPastesNothingAndLeavesTheClipboardTheirs) {
+  StartOn(1920, 1080);
+  std::unique_ptr<xvfb::Background> owner = xvfb::StartClipboardOwner("silent", "沪A 00001");
+  ASSERT_NE(owner, nullptr) << "the clipboard owner did not start";
+  const unsigned long theirs = xvfb::SelectionOwner(server_.display(), "CLIPBOARD");
+  Xdotool({"key", "ctrl+v"});
+  // The paste gives up after a second; typing then lands in an empty field.
+  Xdotool({"type", "--delay", "30", "A1"});
+  ExpectScreenShows(HeadlessRenderings(1920, 1080, {[](HeadlessHost& h) { h.TypeText("A1"); }}),
+                    "silent_owner");
+  EXPECT_EQ(xvfb::SelectionOwner(server_.display(), "CLIPBOARD"), theirs);
+  EXPECT_FALSE(xvfb::Cleared(*owner));
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+}
+
+struct PasteCase {
+  const char* name;
+  const char* mode;  // the clipboard owner's
+  const char* piece;
+  long count;
+};
+void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
+
+class VarneloPasteTest : public VarneloOnXvfbTest,
+                         public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(VarneloPasteTest, PastesTheWholeTextInOneTransfer) {
+  const PasteCase& c = GetParam();
+  StartOn(1920, 1080);
+  std::unique_ptr<xvfb::Background> owner = xvfb::StartClipboardOwner(c.mode, c.piece, c.count);
+  ASSERT_NE(owner, nullptr) << "the clipboard owner did not start";
+  Xdotool({"key", "ctrl+v"});
+  std::string text;
+  for (long i = 0; i < c.count; ++i) text += c.piece;
+  ExpectScreenShows(HeadlessRenderings(1920, 1080, {[&](HeadlessHost& h) {
+                                         h.SetClipboardText(text);
+                                         h.PressKey(VK_V, kCtrl);
+                                       }}),
+                    std::string("paste_") + c.name);
+  EXPECT_EQ(xvfb::TransfersServed(*owner), 1);
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, VarneloPasteTest,
+                         ::testing::Values(PasteCase{"InOnePiece", "once", "沪A 00001", 1},
+                                           PasteCase{"TwoMegabytesByIncr", "incr", "Q", 2000000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Window managers that come late or die ----
+
+TEST_F(VarneloOnXvfbTest, AWindowManagerStartedLaterDrawsNoFrameAroundTheWindow) {
+  StartOn(1920, 1080);
+  if (!xvfb::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed (make test installs it)";
+  StartWindowManager();
+  // A managing window manager says how wide a frame it drew.
+  std::string extents;
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (extents.find(" = ") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    extents = xvfb::Run({"xprop", "-id", std::to_string(main_), "_NET_FRAME_EXTENTS"}).output;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NE(extents.find("= 0, 0, 0, 0"), std::string::npos) << extents;
+  xvfb::CommandResult info = xvfb::Run({"xwininfo", "-id", std::to_string(main_)});
+  EXPECT_NE(info.output.find("Absolute upper-left X:  596"), std::string::npos) << info.output;
+  EXPECT_NE(info.output.find("Absolute upper-left Y:  333"), std::string::npos) << info.output;
+  // openbox activates no window that was there before it; a click on the banner does.
+  ClickBanner();
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+}
+
+TEST_F(VarneloOnXvfbTest, AfterTheWindowManagerDiesTheKeysStillWork) {
+  StartOn(1920, 1080);
+  if (!xvfb::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed (make test installs it)";
+  StartWindowManager();
+  // Killed, it leaves its announcement on the root window, naming a window that is gone.
+  kill(manager_->pid(), SIGKILL);
+  ASSERT_TRUE(manager_->WaitFinished(5s));
+  std::this_thread::sleep_for(1200ms);  // past the program's last look at the manager
+
+  // With no window manager the program gives its window the focus itself, on a click and
+  // when the box closes.
+  ClickBanner();
+  Xdotool({"key", "--delay", "50", "Tab", "space"});
+  unsigned long box = WaitForWindow("详情");
+  ASSERT_NE(box, 0u) << "Tab and Space did not open the box";
+  Xdotool({"key", "Return"});
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (Visible(box) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_FALSE(Visible(box)) << "Return did not dismiss the box";
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+}
+
+// ---- Losing the window or the display ----
+
+TEST_F(VarneloOnXvfbTest, AnotherClientDestroyingTheWindowEndsTheProgram) {
+  StartOn(1920, 1080);
+  ASSERT_TRUE(xvfb::DestroyWindowOfAnother(server_.display(), main_));
+  ExpectFatalEnd("destroyed");
+}
+
+TEST_F(VarneloOnXvfbTest, TheServerKilledAtAnyMomentEndsItWithOneLineAndExitCodeMinusOne) {
+  if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+  // SDL's complaint about a missing runtime folder is another matter.
+  const std::string runtime = ::testing::TempDir() + "varnelo_runtime_" + std::to_string(getpid());
+  std::filesystem::create_directories(runtime);
+  ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.c_str());
+  std::mt19937 random(20261218);
+  std::uniform_int_distribution<int> moment_ms(0, 600);
+  for (int run = 0; run < 50; ++run) {
+    std::string error;
+    ASSERT_TRUE(server_.Start(1024, 768, &error)) << error;
+    xvfb::Background tool({VARNELO_PATH}, "", xvfb::ErrorOutput::kCaptured);
+    const int moment = moment_ms(random);
+    std::this_thread::sleep_for(std::chrono::milliseconds(moment));
+    server_.Stop();
+    ASSERT_TRUE(tool.WaitFinished(20s)) << "run " << run << ": varnelo hung after the server died";
+    const std::string& errors = tool.result().errors;
+    EXPECT_EQ(tool.result().exit_code, kExitFatal)
+        << "run " << run << ", killed after " << moment << " ms (-1: a signal): " << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1)
+        << "run " << run << ", killed after " << moment << " ms: " << errors;
+  }
+  std::filesystem::remove_all(runtime);
+}
+
+// ---- A session without a bus ----
+
+TEST_F(VarneloOnXvfbTest, WithoutASessionBusItStartsNoBusAndWritesNoFiles) {
+  if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+  std::string error;
+  ASSERT_TRUE(server_.Start(1920, 1080, &error)) << error;
+  namespace fs = std::filesystem;
+  const fs::path home =
+      fs::path(::testing::TempDir()) / ("varnelo_home_" + std::to_string(getpid()));
+  const fs::path runtime = home.string() + "_runtime";
+  fs::create_directories(home);
+  fs::create_directories(runtime);
+  ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+  ScopedEnv empty_home("HOME", home.c_str());
+  ScopedEnv empty_runtime("XDG_RUNTIME_DIR", runtime.c_str());
+  tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
+                                             xvfb::ErrorOutput::kCaptured);
+  width_ = 1920;
+  height_ = 1080;
+  main_ = WaitForWindow("Varnelo");
+  ASSERT_NE(main_, 0u) << "the main window never appeared";
+  Xdotool({"key", "Tab"});  // the field's input method is set up on its first focus change
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+
+  EXPECT_TRUE(fs::is_empty(home)) << "files were written under " << home;
+  EXPECT_TRUE(fs::is_empty(runtime)) << "files were written under " << runtime;
+  // A bus launched through X owns a selection named after the user and the machine.
+  std::string machine;
+  std::ifstream("/etc/machine-id") >> machine;
+  const char* user = std::getenv("USER");
+  std::string name =
+      std::string("_DBUS_SESSION_BUS_SELECTION_") + (user ? user : "root") + "_" + machine;
+  EXPECT_EQ(xvfb::SelectionOwner(server_.display(), name), 0u) << "a session bus was launched";
+  fs::remove_all(home);
+  fs::remove_all(runtime);
+}
 
 }  // namespace

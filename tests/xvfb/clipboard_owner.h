@@ -1,0 +1,38 @@
+// Starting the tests' own clipboard owner (clients/clipboard_owner.cc) and reading what it
+// reports.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "xvfb/xvfb_server.h"
+
+namespace xvfb {
+
+// Starts the owner ("once", "incr" or "silent") with the piece repeated count times, and
+// waits until it owns the clipboard; null (with a test failure) when it does not.
+inline std::unique_ptr<Background> StartClipboardOwner(const std::string& mode,
+                                                       const std::string& piece, long count = 1) {
+  auto owner = std::make_unique<Background>(
+      std::vector<std::string>{XVFB_CLIPBOARD_OWNER, mode, piece, std::to_string(count)});
+  if (!owner->WaitForOutput("ready\n", std::chrono::seconds(5))) return nullptr;
+  return owner;
+}
+
+// How many transfers of the text the owner has completed.
+inline int TransfersServed(Background& owner) {
+  const std::string& out = owner.Output();
+  int n = 0;
+  for (size_t at = out.find("served "); at != std::string::npos; at = out.find("served ", at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// Whether another client has taken the clipboard from the owner.
+inline bool Cleared(Background& owner) {
+  return owner.Output().find("cleared") != std::string::npos;
+}
+
+}  // namespace xvfb
