@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace xvfb {
 
@@ -46,6 +47,47 @@ bool DestroyWindowOfAnother(const std::string& display_name, unsigned long windo
   XSync(display, False);
   XCloseDisplay(display);
   return true;
+}
+
+namespace {
+
+// A channel of the pixel under the mask, scaled to 8 bits with rounding.
+std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) ++shift;
+  const unsigned long top = mask >> shift;
+  return static_cast<std::uint32_t>((((pixel & mask) >> shift) * 255 + top / 2) / top);
+}
+
+}  // namespace
+
+ScreenPixels CaptureScreen(const std::string& display_name) {
+  ScreenPixels out;
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return out;
+  Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, root, &attributes);
+  XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image != nullptr && attributes.visual->c_class == TrueColor) {
+    out.width = attributes.width;
+    out.height = attributes.height;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+    const Visual* v = attributes.visual;
+    for (int y = 0; y < out.height; ++y) {
+      for (int x = 0; x < out.width; ++x) {
+        unsigned long p = XGetPixel(image, x, y);
+        out.pixels[static_cast<size_t>(y) * out.width + x] =
+            0xFF000000u | Channel(p, v->red_mask) << 16 | Channel(p, v->green_mask) << 8 |
+            Channel(p, v->blue_mask);
+      }
+    }
+  }
+  if (image != nullptr) XDestroyImage(image);
+  XCloseDisplay(display);
+  return out;
 }
 
 bool MapCharactersToSpareKeys(const std::string& display_name, std::u32string_view characters) {

@@ -3,8 +3,10 @@
 
 #include <SDL2/SDL_video.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xvfb {
 
@@ -16,6 +18,14 @@ bool SendDeleteWindow(const std::string& display, unsigned long window);
 unsigned long SelectionOwner(const std::string& display, const std::string& selection);
 // Destroys a window of another client, as a hostile or buggy program would.
 bool DestroyWindowOfAnother(const std::string& display, unsigned long window);
+// The root window's pixels as 0xFFRRGGBB, whatever the screen's depth and channel layout
+// (ImageMagick's import reads a 10-bit screen as black); empty when it cannot be read.
+struct ScreenPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+ScreenPixels CaptureScreen(const std::string& display);
 // Gives each character a key of its own among the keycodes the keyboard map leaves empty.
 bool MapCharactersToSpareKeys(const std::string& display, std::u32string_view characters);
 

@@ -127,14 +127,15 @@ bool OnPath(const std::string& program) {
 
 bool Server::Available() { return OnPath("Xvfb"); }
 
-bool Server::Start(int width, int height, std::string* error) {
+bool Server::Start(int width, int height, std::string* error, int depth) {
   Stop();
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     *error = std::string("cannot make a pipe for Xvfb: ") + std::strerror(errno);
     return false;
   }
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string screen =
+      std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
   // Prepared before fork: the child only calls what is safe between fork and exec.
   std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen", "0",
                                    screen, "-nolisten",  "tcp", "-noreset"};

@@ -167,6 +167,23 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
     SDL_Quit();
     return nullptr;
   }
+  // SDL names no pixel format for a palette, nor for 10 bits a channel: X decides whether
+  // the screen is one the program can draw on.
+  SDL_DisplayMode mode{};
+  std::string visual;
+  if (driver == "x11" && SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
+      (mode.format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(mode.format)) &&
+      !X11Display::DefaultVisualServable(&visual)) {
+    if (error != nullptr) {
+      *error = "the X screen's visual (" + visual +
+               ") has a colour palette, which the program cannot draw on. Run the X server "
+               "with a TrueColor visual of depth 16, 24 or 30 (for Xvfb, -screen 0 "
+               "1920x1080x24).";
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    return nullptr;
+  }
   // SDL starts with text input on; the platform turns it on where a text field has the
   // focus.
   SDL_StopTextInput();
@@ -186,6 +203,7 @@ SdlHost::~SdlHost() {
     if (cursor != nullptr) SDL_FreeCursor(cursor);
     cursor = nullptr;
   }
+  x11_.Detach();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }
@@ -397,8 +415,19 @@ void SdlHost::Present(WindowId id, const PixelsView& surface, const Rect* change
 
 void SdlHost::ShowKeptPixels(Window* window, const Rect* rects, int count) {
   if (window->width == 0) return;
-  SDL_Surface* target = SDL_GetWindowSurface(window->sdl);
-  if (target == nullptr) return;
+  SDL_Surface* target = window->drawn_by_x ? nullptr : SDL_GetWindowSurface(window->sdl);
+  if (target == nullptr) {
+    // A visual SDL has no pixel format for (10 bits a channel): Xlib draws it.
+    window->drawn_by_x = x11_.attached();
+    for (int i = 0; i < count && window->drawn_by_x; ++i) {
+      Rect r = Intersect(rects[i], Rect{0, 0, window->width, window->height});
+      if (r.width == 0) continue;
+      x11_.PutPixels(window->x_window,
+                     window->pixels.data() + static_cast<size_t>(r.y) * window->width + r.x,
+                     window->width, r.x, r.y, r.width, r.height);
+    }
+    return;
+  }
   // The SDL window may not have the kept pixels' size (resized, not yet presented anew).
   const Rect limit{0, 0, std::min(window->width, target->w), std::min(window->height, target->h)};
   std::vector<SDL_Rect> shown;

@@ -19,6 +19,8 @@ struct SdlHost::Window {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;
+  // SDL has no surface for the window's visual: the kept pixels go through Xlib.
+  bool drawn_by_x = false;
   HitTestFn hit_test = nullptr;
   void* hit_test_context = nullptr;
   SdlHost* host = nullptr;

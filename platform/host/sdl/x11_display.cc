@@ -7,12 +7,14 @@
 #include <SDL2/SDL_timer.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -120,6 +122,20 @@ void X11Display::ReportFailures() {
   deferred_count = 0;
 }
 
+bool X11Display::DefaultVisualServable(std::string* description) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return true;  // for SDL's own start to report
+  const int c = DefaultVisual(display, DefaultScreen(display))->c_class;
+  const int depth = DefaultDepth(display, DefaultScreen(display));
+  XCloseDisplay(display);
+  static const char* const kClasses[] = {"StaticGray",  "GrayScale", "StaticColor",
+                                         "PseudoColor", "TrueColor", "DirectColor"};
+  if (c == TrueColor || c == DirectColor) return true;
+  *description = "depth " + std::to_string(depth) + ", " +
+                 (c >= 0 && c < 6 ? kClasses[c] : "an unknown class");
+  return false;
+}
+
 bool X11Display::Attach(SDL_Window* window) {
   if (display_ != nullptr) return true;
   SDL_SysWMinfo info;
@@ -130,6 +146,14 @@ bool X11Display::Attach(SDL_Window* window) {
   XSetIOErrorHandler(EndForLostConnection);
   XSetErrorHandler(ReportFailedRequest);
   return true;
+}
+
+void X11Display::Detach() {
+  if (display_ != nullptr && gc_ != nullptr)
+    XFreeGC(static_cast<Display*>(display_), static_cast<GC>(gc_));
+  gc_ = nullptr;
+  layout_ = Layout{};
+  display_ = nullptr;
 }
 
 const char* X11Display::DisplayName() const {
@@ -211,6 +235,66 @@ bool X11Display::WindowManagerRunning() {
   wm_checked_ = true;
   wm_checked_at_ = now;
   return running;
+}
+
+namespace {
+
+// The value of an 8-bit channel in a channel of the mask's width and place, rounded.
+std::vector<std::uint32_t> ChannelTable(unsigned long mask) {
+  std::vector<std::uint32_t> table(256, 0);
+  if (mask == 0) return table;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) ++shift;
+  const unsigned long top = mask >> shift;
+  for (std::uint32_t c = 0; c < 256; ++c) {
+    table[c] = static_cast<std::uint32_t>(((c * top + 127) / 255) << shift);
+  }
+  return table;
+}
+
+}  // namespace
+
+bool X11Display::PutPixels(unsigned long window, const std::uint32_t* pixels, int stride, int x,
+                           int y, int width, int height) {
+  if (display_ == nullptr || window == 0 || width <= 0 || height <= 0) return false;
+  auto* display = static_cast<Display*>(display_);
+  XWindowAttributes attributes{};
+  if (layout_.depth == 0) {
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.visual == nullptr ||
+        (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor)) {
+      return false;
+    }
+    layout_.visual = attributes.visual;
+    layout_.depth = attributes.depth;
+    layout_.red = ChannelTable(attributes.visual->red_mask);
+    layout_.green = ChannelTable(attributes.visual->green_mask);
+    layout_.blue = ChannelTable(attributes.visual->blue_mask);
+    gc_ = XCreateGC(display, window, 0, nullptr);
+  }
+  XImage* image = XCreateImage(display, static_cast<Visual*>(layout_.visual),
+                               static_cast<unsigned>(layout_.depth), ZPixmap, 0, nullptr,
+                               static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+  if (image == nullptr) return false;
+  image->data =
+      static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * height));
+  if (image->data == nullptr) {
+    XDestroyImage(image);
+    return false;
+  }
+  for (int row = 0; row < height; ++row) {
+    const std::uint32_t* from = pixels + static_cast<std::ptrdiff_t>(row) * stride;
+    for (int col = 0; col < width; ++col) {
+      const std::uint32_t p = from[col];
+      XPutPixel(
+          image, col, row,
+          layout_.red[(p >> 16) & 0xFF] | layout_.green[(p >> 8) & 0xFF] | layout_.blue[p & 0xFF]);
+    }
+  }
+  XPutImage(display, window, static_cast<GC>(gc_), image, 0, 0, x, y, static_cast<unsigned>(width),
+            static_cast<unsigned>(height));
+  XDestroyImage(image);
+  XFlush(display);
+  return true;
 }
 
 void X11Display::Undecorate(unsigned long window) {

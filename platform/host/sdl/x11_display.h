@@ -15,6 +15,7 @@
 #include <SDL2/SDL_video.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -28,7 +29,7 @@ class X11Display {
   X11Display() = default;
   X11Display(const X11Display&) = delete;
   X11Display& operator=(const X11Display&) = delete;
-  // The display is SDL's: SDL closes it.
+  // The display is SDL's: SDL closes it, after Detach.
   ~X11Display() = default;
 
   // Installs the process's Xlib handlers (lost connection, failed requests) and ignores
@@ -41,10 +42,16 @@ class X11Display {
   // events read with them are handled.
   static void ReportFailures();
 
+  // Whether the default visual of the display SDL opens is one PutPixels and SDL can draw
+  // on (TrueColor or DirectColor); false with its depth and class in *description.
+  static bool DefaultVisualServable(std::string* description);
+
   // Hooks the X connection behind one of SDL's windows; false when SDL does not run on X11
   // (the host then goes without these services). Once attached, later calls do nothing.
   bool Attach(SDL_Window* window);
   bool attached() const { return display_ != nullptr; }
+  // Frees what was made on SDL's connection; called before SDL closes it.
+  void Detach();
   // The name of the display SDL connected to (for a second connection to the same server).
   const char* DisplayName() const;
 
@@ -65,6 +72,14 @@ class X11Display {
   // leaves its announcement on the root window; it counts only while the window it names
   // exists and names itself.
   bool WindowManagerRunning();
+  // Draws 0xAARRGGBB pixels (a rectangle of them, row stride in pixels) into a window at
+  // (x, y) in the visual's own channel layout. SDL draws only the visuals whose layout it
+  // has a name for, and leaves a window on a 10-bit (depth 30) screen black; this serves
+  // every TrueColor visual, and the DirectColor ones SDL picks where they exist (it gives
+  // their windows a linear colour map, which makes them TrueColor in effect). False for any
+  // other visual.
+  bool PutPixels(unsigned long window, const std::uint32_t* pixels, int stride, int x, int y,
+                 int width, int height);
   // Asks every window manager, present or later, to draw no frame around the window. SDL
   // does so only when a window manager has already made the hint's atom, and otherwise
   // marks the window transient for the root window, which a later window manager takes for
@@ -75,6 +90,14 @@ class X11Display {
 
  private:
   void* display_ = nullptr;  // Display*, kept opaque so Xlib's macros stay out of the host
+  // The layout PutPixels writes: each 8-bit channel's value in the visual's, ready to OR.
+  struct Layout {
+    void* visual = nullptr;  // Visual*
+    int depth = 0;
+    std::vector<std::uint32_t> red, green, blue;  // 256 entries each
+  };
+  Layout layout_;
+  void* gc_ = nullptr;  // GC
   // The window manager check is asked on every press in a caption; a second's answer holds.
   bool wm_running_ = false;
   std::uint64_t wm_checked_at_ = 0;

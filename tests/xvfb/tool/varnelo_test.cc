@@ -111,10 +111,11 @@ std::vector<Image> HeadlessRenderings(int screen_width, int screen_height,
 
 class VarneloOnXvfbTest : public ::testing::Test {
  protected:
-  void StartOn(int width, int height, const std::vector<std::string>& command = {VARNELO_PATH}) {
+  void StartOn(int width, int height, const std::vector<std::string>& command = {VARNELO_PATH},
+               int depth = 24) {
     if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
     std::string error;
-    ASSERT_TRUE(server_.Start(width, height, &error)) << error;
+    ASSERT_TRUE(server_.Start(width, height, &error, depth)) << error;
     width_ = width;
     height_ = height;
     tool_ = std::make_unique<xvfb::Background>(command, "", xvfb::ErrorOutput::kCaptured);
@@ -153,13 +154,14 @@ class VarneloOnXvfbTest : public ::testing::Test {
            std::string::npos;
   }
 
+  // The screen read through X itself, which knows every depth's channel layout.
   Image Screenshot() {
-    std::string path = ::testing::TempDir() + "varnelo_screen_" + std::to_string(getpid()) + ".png";
-    xvfb::Run({"import", "-window", "root", "-depth", "8", "png24:" + path});
+    xvfb::ScreenPixels screen = xvfb::CaptureScreen(server_.display());
     Image image;
-    std::string error;
-    if (!Image::ReadPng(path, &image, &error)) ADD_FAILURE() << error;
-    std::remove(path.c_str());
+    image.width = screen.width;
+    image.height = screen.height;
+    image.pixels = std::move(screen.pixels);
+    if (image.width == 0) ADD_FAILURE() << "cannot read the screen";
     return image;
   }
 
@@ -377,6 +379,30 @@ INSTANTIATE_TEST_SUITE_P(
         NoWindowCase{"OffscreenDriverBesideADisplay", {"SDL_VIDEODRIVER=offscreen"}, true},
         NoWindowCase{"EvdevDriverBesideADisplay", {"SDL_VIDEODRIVER=evdev"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Screens of every depth ----
+
+class VarneloDepthTest : public VarneloOnXvfbTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(VarneloDepthTest, DrawsWhatTheHeadlessHostDraws) {
+  StartOn(1920, 1080, {VARNELO_PATH}, GetParam());
+  ExpectScreenShows(HeadlessRenderings(1920, 1080, {}), "depth_" + std::to_string(GetParam()));
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+}
+
+// 16 bits a pixel draws too, but cannot hold the exact colours compared here.
+INSTANTIATE_TEST_SUITE_P(TrueColor, VarneloDepthTest, ::testing::Values(24, 30),
+                         [](const auto& info) { return "Depth" + std::to_string(info.param); });
+
+TEST_F(VarneloOnXvfbTest, AScreenWithAPaletteIsRefusedInOneLine) {
+  if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+  std::string error;
+  ASSERT_TRUE(server_.Start(1024, 768, &error, 8)) << error;
+  tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
+                                             xvfb::ErrorOutput::kCaptured);
+  ExpectFatalEnd("PseudoColor");
+}
 
 // ---- Other programs' clipboards ----
 
