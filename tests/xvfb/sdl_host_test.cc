@@ -232,7 +232,10 @@ TEST_F(SdlHostTest, StackingDecidesWhichWindowShowsWhereTheyOverlap) {
 TEST_F(SdlHostTest, ActivationMovesTheFocusAndTheServerReportsIt) {
   WindowId a = ShowWindow({0, 0, 100, 100}, 0xFF000000);
   WindowId b = ShowWindow({200, 0, 100, 100}, 0xFF000000);
-  PumpFor(200ms);
+  // Showing gives no focus (the platform activates what it shows); b takes it first.
+  host_->RaiseWindow(b, true);
+  ASSERT_TRUE(PumpUntil(
+      [b](const Event& e) { return e.type == Event::Type::kFocusGained && e.window == b; }));
   for (WindowId next : {a, b}) {
     SCOPED_TRACE(next);
     WindowId other = next == a ? b : a;

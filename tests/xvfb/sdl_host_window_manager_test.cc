@@ -2,6 +2,7 @@
 // manager, and dragging a window by the caption the platform names in its hit test.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -140,6 +141,78 @@ TEST_F(SdlHostWindowManagerTest, RestackingAndRaisingReachTheManagersFrames) {
     host_->RaiseWindow(b, false);
     PumpUntil([](const Event&) { return false; }, 300ms);
     EXPECT_EQ(on_top_at_overlap(), 0xFF00FF00u) << "round " << round;
+  }
+}
+
+// A window manager that starts while a window opens: whatever it does with the window, the
+// window is shown with its pixels and gets the focus.
+class SdlHostStartingWindowManagerTest : public xvfb::SdlHostFixture {
+ protected:
+  void SetUp() override {
+    if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+    if (!xvfb::OnPath("openbox"))
+      GTEST_SKIP() << "openbox is not installed (make test installs it)";
+    std::string error;
+    ASSERT_TRUE(server_.Start(1280, 800, &error)) << error;
+    host_ = SdlHost::Create(&error);
+    ASSERT_NE(host_, nullptr) << error;
+  }
+  void TearDown() override {
+    host_.reset();
+    manager_.reset();
+    SdlHostFixture::TearDown();
+  }
+  void PumpFor(std::chrono::milliseconds span) {
+    PumpUntil([](const Event&) { return false; }, span);
+  }
+  std::unique_ptr<xvfb::Background> manager_;
+};
+
+TEST_F(SdlHostStartingWindowManagerTest, AWindowOpenedMeanwhileIsShownAndFocused) {
+  const Rect bounds{200, 150, 160, 120};
+  for (int delay_ms : {0, 20, 60, 150, 400}) {
+    SCOPED_TRACE(testing::Message() << "window opened " << delay_ms << " ms after openbox started");
+    manager_ = std::make_unique<xvfb::Background>(std::vector<std::string>{"openbox"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    WindowId id = host_->CreateWindow(WindowSpec{bounds, "box", WindowRole::kNormal});
+    Surface s(bounds.width, bounds.height, 0xFF0A246A);
+    Rect all{0, 0, bounds.width, bounds.height};
+    host_->Present(id, s.View(), &all, 1);
+    host_->ShowWindow(id, true);
+    host_->RaiseWindow(id, true);
+    // Once the manager has settled, the window has the focus (openbox puts it on a window of
+    // its own when it starts).
+    auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (xvfb::Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
+           std::string::npos) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
+      PumpFor(50ms);
+    }
+    PumpFor(1500ms);
+    const unsigned long ours = xvfb::XWindowOf(host_->SdlWindow(id));
+    EXPECT_EQ(xvfb::Run({"xdotool", "getwindowfocus"}).output, std::to_string(ours) + "\n");
+    std::string path = ::testing::TempDir() + "wm_start_" + std::to_string(getpid()) + ".png";
+    xvfb::Run({"import", "-window", "root", "-depth", "8", "png24:" + path});
+    Image image;
+    std::string error;
+    EXPECT_TRUE(Image::ReadPng(path, &image, &error)) << error;
+    std::remove(path.c_str());
+    // Wherever the manager put it, its middle is on the screen and shows its pixels.
+    std::string info =
+        xvfb::Run({"xwininfo", "-id", std::to_string(xvfb::XWindowOf(host_->SdlWindow(id)))})
+            .output;
+    auto field = [&](const std::string& label) {
+      size_t at = info.find(label);
+      return at == std::string::npos ? -99999 : std::stoi(info.substr(at + label.size()));
+    };
+    const int x = field("Absolute upper-left X:") + bounds.width / 2;
+    const int y = field("Absolute upper-left Y:") + bounds.height / 2;
+    ASSERT_TRUE(x >= 0 && y >= 0 && x < image.width && y < image.height) << info;
+    EXPECT_EQ(image.At(x, y), 0xFF0A246Au);
+    host_->DestroyWindow(id);
+    kill(manager_->pid(), SIGKILL);
+    manager_.reset();
+    seen_.clear();
   }
 }
 

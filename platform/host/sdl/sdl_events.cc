@@ -100,18 +100,9 @@ void SdlHost::Translate(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       TranslateWindowEvent(e.window);
       return;
-    case SDL_SYSWMEVENT: {
-      const unsigned long destroyed =
-          e.syswm.msg != nullptr ? X11Display::DestroyedWindow(*e.syswm.msg) : 0;
-      if (destroyed == 0) return;
-      for (const auto& [id, known] : windows_) {
-        // Our own DestroyWindow forgets the window first, so this is another client's doing.
-        if (known->x_window == destroyed) {
-          EndForLostDisplay("another X client destroyed one of the program's windows");
-        }
-      }
+    case SDL_SYSWMEVENT:
+      if (e.syswm.msg != nullptr) TranslateXEvent(*e.syswm.msg);
       return;
-    }
     default:
       // SDL_QUIT among them: the windows' own close requests say when the program ends.
       return;
@@ -161,8 +152,18 @@ void SdlHost::TranslateWindowEvent(const SDL_WindowEvent& e) {
       if (window->visible) ShowKeptPixels(window, &all, 1);
       return;
     }
+    case SDL_WINDOWEVENT_SHOWN:
+      window->mapped = true;
+      // Activation asked for before the server mapped the window (SDL raises only mapped
+      // windows) is asked for again.
+      if (window->id == active_) Activate(window);
+      return;
+    case SDL_WINDOWEVENT_HIDDEN:
+      window->mapped = false;
+      return;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       out.type = Event::Type::kFocusGained;
+      if (window->role == WindowRole::kNormal) active_ = window->id;
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       out.type = Event::Type::kFocusLost;
@@ -174,6 +175,24 @@ void SdlHost::TranslateWindowEvent(const SDL_WindowEvent& e) {
       return;
   }
   pending_.push_back(std::move(out));
+}
+
+void SdlHost::TranslateXEvent(const SDL_SysWMmsg& msg) {
+  if (x11_.WindowManagerChanged(msg)) {
+    // A starting window manager puts the focus on a window of its own, and one that ends
+    // leaves it nowhere: the window that had it asks for it again.
+    Window* active = Find(active_);
+    if (active != nullptr && active->visible) Activate(active);
+    return;
+  }
+  const unsigned long destroyed = X11Display::DestroyedWindow(msg);
+  if (destroyed == 0) return;
+  for (const auto& [id, known] : windows_) {
+    // Our own DestroyWindow forgets the window first, so this is another client's doing.
+    if (known->x_window == destroyed) {
+      EndForLostDisplay("another X client destroyed one of the program's windows");
+    }
+  }
 }
 
 bool SdlHost::WaitEvent(Event* event, int timeout_ms) {
@@ -198,7 +217,10 @@ bool SdlHost::WaitEvent(Event* event, int timeout_ms) {
       }
       X11Display::ReportFailures();
       if (timed && remaining() == 0) return false;
-      if (!x11_.WaitReadable(remaining(), clipboard_.fd())) return false;
+      const int map_again = AskAgainForMaps();
+      int wait = remaining();
+      if (map_again >= 0 && (wait < 0 || map_again < wait)) wait = map_again;
+      if (!x11_.WaitReadable(wait, clipboard_.fd()) && timed && remaining() == 0) return false;
       continue;
     }
     int got = timed ? SDL_WaitEventTimeout(&e, remaining()) : SDL_WaitEvent(&e);

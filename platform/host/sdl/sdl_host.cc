@@ -274,6 +274,7 @@ void SdlHost::DestroyWindow(WindowId id) {
   if (it == windows_.end()) return;
   std::unique_ptr<Window> window = std::move(it->second);
   windows_.erase(it);
+  if (active_ == id) active_ = 0;
   by_sdl_id_.erase(window->sdl_id);
   pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
                                 [id](const Event& e) { return e.window == id; }),
@@ -297,16 +298,17 @@ void SdlHost::ShowWindow(WindowId id, bool visible) {
   Window* window = Find(id);
   if (window == nullptr || window->visible == visible) return;
   window->visible = visible;
-  if (window->role == WindowRole::kPopup && x11_.attached() && !x11_.WindowManagerRunning()) {
-    // Without a window manager SDL focuses every window it shows; a menu must leave the
-    // focus with its owner.
+  if (x11_.attached()) {
+    // SDL would wait for the server to map the window, for ever where a window manager that
+    // is starting takes the request and never carries it out; and without a window manager
+    // it would focus every window it shows, menus included. The host asks and goes on, and
+    // asks again while the window stays unmapped.
     x11_.Map(window->x_window, visible);
+    window->map_asked_at = NowMs();
+  } else if (visible) {
+    SDL_ShowWindow(window->sdl);
   } else {
-    if (visible) {
-      SDL_ShowWindow(window->sdl);
-    } else {
-      SDL_HideWindow(window->sdl);
-    }
+    SDL_HideWindow(window->sdl);
   }
   if (visible && window->width > 0) {
     // Pixels presented while the window was hidden were only kept; show them now rather than
@@ -328,6 +330,26 @@ void SdlHost::RaiseWindow(WindowId id, bool activate) {
     }
     return;
   }
+  active_ = id;
+  Activate(window);
+}
+
+int SdlHost::AskAgainForMaps() {
+  const std::uint64_t now = NowMs();
+  int next = -1;
+  for (auto& [id, window] : windows_) {
+    if (!window->visible || window->mapped) continue;
+    if (now >= window->map_asked_at + kMapAgainMs) {
+      x11_.Map(window->x_window, true);
+      window->map_asked_at = now;
+    }
+    const int wait = static_cast<int>(window->map_asked_at + kMapAgainMs - now);
+    next = next < 0 ? wait : std::min(next, wait);
+  }
+  return next;
+}
+
+void SdlHost::Activate(Window* window) {
   // SDL asks the window manager to raise and activate; with none running the X server
   // gives the focus only when told directly.
   SDL_RaiseWindow(window->sdl);

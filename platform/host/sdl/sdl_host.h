@@ -86,6 +86,13 @@ class SdlHost final : public Host {
   // Turns one SDL event into host events at the back of pending_.
   void Translate(const SDL_Event& e);
   void TranslateWindowEvent(const SDL_WindowEvent& e);
+  void TranslateXEvent(const SDL_SysWMmsg& msg);
+  // Repeats the map request of shown windows the server has not mapped for a while; the
+  // milliseconds until the next repeat is due, or -1 when none is.
+  int AskAgainForMaps();
+  static constexpr int kMapAgainMs = 1000;
+  // Gives the active window the focus the way the window manager (or its absence) allows.
+  void Activate(Window* window);
   bool TakePending(Event* event);
   static SDL_HitTestResult HitTestThunk(SDL_Window* sdl, const SDL_Point* point, void* data);
 
@@ -96,6 +103,9 @@ class SdlHost final : public Host {
   std::deque<Event> pending_;
   std::array<SDL_Cursor*, 6> cursors_{};
   bool text_input_on_ = false;
+  // The window the program last activated or the host last focused: it keeps the focus
+  // when a window manager starts (which puts the focus on a window of its own) or ends.
+  WindowId active_ = 0;
   bool on_x11_ = false;
   X11Clipboard clipboard_;
   mutable Rect last_screen_{0, 0, 1920, 1080};

@@ -142,6 +142,14 @@ bool X11Display::Attach(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   display_ = info.info.x11.display;
+  auto* display = static_cast<Display*>(display_);
+  // Window managers that come and go announce it on the root window; SDL's own interest in
+  // the root window stays as it is.
+  wm_check_atom_ = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  XWindowAttributes root{};
+  if (XGetWindowAttributes(display, DefaultRootWindow(display), &root)) {
+    XSelectInput(display, DefaultRootWindow(display), root.your_event_mask | PropertyChangeMask);
+  }
   // SDL may have put its own in place while it started.
   XSetIOErrorHandler(EndForLostConnection);
   XSetErrorHandler(ReportFailedRequest);
@@ -177,7 +185,8 @@ void X11Display::Map(unsigned long window, bool mapped) {
   if (mapped) {
     XMapRaised(display, window);
   } else {
-    XUnmapWindow(display, window);
+    // Withdrawn, so a window manager forgets it as ICCCM has it.
+    XWithdrawWindow(display, window, DefaultScreen(display));
   }
   XFlush(display);
 }
@@ -220,7 +229,7 @@ bool X11Display::WindowManagerRunning() {
   if (wm_checked_ && now - wm_checked_at_ < 1000) return wm_running_;
   auto* display = static_cast<Display*>(display_);
   bool running = false;
-  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  Atom check = wm_check_atom_;
   if (check != None) {
     const ::Window named = WindowProperty(display, DefaultRootWindow(display), check);
     if (named != 0) {
@@ -313,6 +322,17 @@ void X11Display::Undecorate(unsigned long window) {
     XDeleteProperty(display, window, XA_WM_TRANSIENT_FOR);
   }
   XFlush(display);
+}
+
+bool X11Display::WindowManagerChanged(const SDL_SysWMmsg& msg) {
+  if (display_ == nullptr || msg.subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& event = msg.msg.x11.event;
+  if (event.type != PropertyNotify || event.xproperty.atom != wm_check_atom_ ||
+      event.xproperty.window != DefaultRootWindow(static_cast<Display*>(display_))) {
+    return false;
+  }
+  wm_checked_ = false;
+  return true;
 }
 
 unsigned long X11Display::DestroyedWindow(const SDL_SysWMmsg& msg) {

@@ -61,8 +61,8 @@ class X11Display {
   bool WaitReadable(int timeout_ms, int extra_fd);
 
   unsigned long XWindowOf(SDL_Window* window) const;
-  // Maps or unmaps a window without SDL, which would otherwise give it the focus when no
-  // window manager runs.
+  // Maps or withdraws a window without SDL, which waits for the server's answer and, when
+  // no window manager runs, gives every window it shows the focus. Does not wait.
   void Map(unsigned long window, bool mapped);
   // Stacks the windows in this order, topmost first, without changing the focus.
   void Restack(const std::vector<unsigned long>& top_to_bottom);
@@ -85,6 +85,9 @@ class X11Display {
   // marks the window transient for the root window, which a later window manager takes for
   // a dialog and frames.
   void Undecorate(unsigned long window);
+  // Whether this SDL system event says a window manager came or went (its announcement on
+  // the root window changed); the next WindowManagerRunning asks afresh.
+  bool WindowManagerChanged(const SDL_SysWMmsg& msg);
   // The window a DestroyNotify in this SDL system event names; 0 for any other event.
   static unsigned long DestroyedWindow(const SDL_SysWMmsg& msg);
 
@@ -98,6 +101,7 @@ class X11Display {
   };
   Layout layout_;
   void* gc_ = nullptr;  // GC
+  unsigned long wm_check_atom_ = 0;
   // The window manager check is asked on every press in a caption; a second's answer holds.
   bool wm_running_ = false;
   std::uint64_t wm_checked_at_ = 0;
