@@ -16,7 +16,7 @@ packages=(
   libtomlplusplus-dev libsdl2-dev woff2
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-noto-cjk
-  xvfb xdotool x11-utils xclip openbox imagemagick libjpeg-turbo-progs dbus-x11
+  xvfb xserver-xephyr xdotool x11-utils xclip openbox imagemagick libjpeg-turbo-progs dbus-x11
   nodejs npm
 )
 package_tools=(dpkg-dev file lintian)

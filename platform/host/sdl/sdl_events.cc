@@ -178,6 +178,7 @@ void SdlHost::TranslateWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void SdlHost::TranslateXEvent(const SDL_SysWMmsg& msg) {
+  if (x11_.RootResized(msg)) return;
   if (x11_.WindowManagerChanged(msg)) {
     // A starting window manager puts the focus on a window of its own, and one that ends
     // leaves it nowhere: the window that had it asks for it again.

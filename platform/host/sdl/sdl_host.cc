@@ -229,17 +229,23 @@ SDL_Window* SdlHost::SdlWindow(WindowId id) const {
   return window == nullptr ? nullptr : window->sdl;
 }
 
-int SdlHost::ScreenWidth() const {
+Rect SdlHost::Screen() const {
   SDL_Rect r;
   if (SDL_GetDisplayBounds(0, &r) == 0) last_screen_ = Rect{r.x, r.y, r.w, r.h};
-  return last_screen_.width;
+  Rect screen = last_screen_;
+  // SDL keeps the sizes it found at start; X reports the screen's resizing on the root
+  // window, which bounds the primary display. (A primary monitor that shrinks inside an
+  // unchanged screen of several is not seen.)
+  if (x11_.root_width() > 0) {
+    screen.width = std::max(1, std::min(screen.width, x11_.root_width() - screen.x));
+    screen.height = std::max(1, std::min(screen.height, x11_.root_height() - screen.y));
+  }
+  return screen;
 }
 
-int SdlHost::ScreenHeight() const {
-  SDL_Rect r;
-  if (SDL_GetDisplayBounds(0, &r) == 0) last_screen_ = Rect{r.x, r.y, r.w, r.h};
-  return last_screen_.height;
-}
+int SdlHost::ScreenWidth() const { return Screen().width; }
+
+int SdlHost::ScreenHeight() const { return Screen().height; }
 
 std::uint64_t SdlHost::NowMs() const { return SDL_GetTicks64(); }
 

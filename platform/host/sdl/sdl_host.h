@@ -76,6 +76,8 @@ class SdlHost final : public Host {
   struct Window;
   SdlHost();
 
+  // The primary display's rectangle as it is now.
+  Rect Screen() const;
   Window* Find(WindowId id) const;
   Window* FindBySdlId(Uint32 sdl_id) const;
   // The X clipboard, connected on first use; null where SDL does not run on X11 (SDL's own

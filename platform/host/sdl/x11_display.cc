@@ -143,12 +143,16 @@ bool X11Display::Attach(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   display_ = info.info.x11.display;
   auto* display = static_cast<Display*>(display_);
-  // Window managers that come and go announce it on the root window; SDL's own interest in
-  // the root window stays as it is.
+  // Window managers that come and go announce it on the root window, and a resized screen
+  // resizes the root window (SDL does not follow it); SDL's own interest in the root window
+  // stays as it is.
   wm_check_atom_ = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
   XWindowAttributes root{};
   if (XGetWindowAttributes(display, DefaultRootWindow(display), &root)) {
-    XSelectInput(display, DefaultRootWindow(display), root.your_event_mask | PropertyChangeMask);
+    root_width_ = root.width;
+    root_height_ = root.height;
+    XSelectInput(display, DefaultRootWindow(display),
+                 root.your_event_mask | PropertyChangeMask | StructureNotifyMask);
   }
   // SDL may have put its own in place while it started.
   XSetIOErrorHandler(EndForLostConnection);
@@ -332,6 +336,18 @@ bool X11Display::WindowManagerChanged(const SDL_SysWMmsg& msg) {
     return false;
   }
   wm_checked_ = false;
+  return true;
+}
+
+bool X11Display::RootResized(const SDL_SysWMmsg& msg) {
+  if (display_ == nullptr || msg.subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& event = msg.msg.x11.event;
+  if (event.type != ConfigureNotify ||
+      event.xconfigure.window != DefaultRootWindow(static_cast<Display*>(display_))) {
+    return false;
+  }
+  root_width_ = event.xconfigure.width;
+  root_height_ = event.xconfigure.height;
   return true;
 }
 

@@ -88,6 +88,12 @@ class X11Display {
   // Whether this SDL system event says a window manager came or went (its announcement on
   // the root window changed); the next WindowManagerRunning asks afresh.
   bool WindowManagerChanged(const SDL_SysWMmsg& msg);
+  // Takes in a new size of the root window (the screen resized, for one through RandR)
+  // from this SDL system event; false for any other event.
+  bool RootResized(const SDL_SysWMmsg& msg);
+  // The root window's size as the server last reported it; 0 before Attach.
+  int root_width() const { return root_width_; }
+  int root_height() const { return root_height_; }
   // The window a DestroyNotify in this SDL system event names; 0 for any other event.
   static unsigned long DestroyedWindow(const SDL_SysWMmsg& msg);
 
@@ -102,6 +108,8 @@ class X11Display {
   Layout layout_;
   void* gc_ = nullptr;  // GC
   unsigned long wm_check_atom_ = 0;
+  int root_width_ = 0;
+  int root_height_ = 0;
   // The window manager check is asked on every press in a caption; a second's answer holds.
   bool wm_running_ = false;
   std::uint64_t wm_checked_at_ = 0;

@@ -404,6 +404,64 @@ TEST_F(VarneloOnXvfbTest, AScreenWithAPaletteIsRefusedInOneLine) {
   ExpectFatalEnd("PseudoColor");
 }
 
+// ---- A screen that changes its size ----
+
+TEST_F(VarneloOnXvfbTest, AfterTheScreenShrinksTheBoxOpensOnIt) {
+  if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+  if (!xvfb::OnPath("Xephyr")) GTEST_SKIP() << "Xephyr is not installed (make test installs it)";
+  std::string error;
+  ASSERT_TRUE(server_.Start(2400, 1400, &error)) << error;
+  const std::string outer = server_.display();
+  // A nested server whose screen follows the size of its window, as a monitor's change of
+  // mode does (Xvfb's screen has one size only).
+  int number = 300 + getpid() % 600;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+         std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+    ++number;
+  }
+  const std::string inner = ":" + std::to_string(number);
+  xvfb::Background nested(
+      {"Xephyr", inner, "-resizeable", "-screen", "1920x1080", "-nolisten", "tcp", "-noreset"});
+  ScopedEnv inner_display("DISPLAY", inner.c_str());
+  auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (xvfb::Run({"xwininfo", "-root"}).exit_code != 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "Xephyr did not start";
+    std::this_thread::sleep_for(50ms);
+  }
+  tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
+                                             xvfb::ErrorOutput::kCaptured);
+  main_ = WaitForWindow("Varnelo");
+  ASSERT_NE(main_, 0u) << "the main window never appeared";
+
+  std::string nested_window =
+      xvfb::Run({"env", "DISPLAY=" + outer, "xdotool", "search", "--name", "Xephyr"}).output;
+  nested_window = nested_window.substr(0, nested_window.find('\n'));
+  ASSERT_FALSE(nested_window.empty()) << "no Xephyr window on the outer display";
+  xvfb::Run({"env", "DISPLAY=" + outer, "xdotool", "windowsize", nested_window, "640", "480"});
+  while (xvfb::Run({"xwininfo", "-root"}).output.find("Width: 640") == std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline + 15s) << "the screen kept its size";
+    std::this_thread::sleep_for(50ms);
+  }
+
+  Xdotool({"key", "--delay", "50", "Tab", "space"});
+  const unsigned long box = WaitForWindow("详情");
+  ASSERT_NE(box, 0u) << "Tab and Space did not open the box";
+  std::string info = xvfb::Run({"xwininfo", "-id", std::to_string(box)}).output;
+  auto field = [&](const std::string& label) {
+    size_t at = info.find(label);
+    return at == std::string::npos ? -99999 : std::stoi(info.substr(at + label.size()));
+  };
+  const int x = field("Absolute upper-left X:");
+  const int y = field("Absolute upper-left Y:");
+  EXPECT_GE(x, 0) << info;
+  EXPECT_GE(y, 0) << info;
+  EXPECT_LE(x + field("Width:"), 640) << info;
+  EXPECT_LE(y + field("Height:"), 480) << info;
+  Xdotool({"key", "Return"});
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+}
+
 // ---- Other programs' clipboards ----
 
 TEST_F(VarneloOnXvfbTest, PastingFromASilentOwnerPastesNothingAndLeavesTheClipboardTheirs) {
