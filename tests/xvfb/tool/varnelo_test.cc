@@ -572,10 +572,6 @@ TEST_F(VarneloOnXvfbTest, AnotherClientDestroyingTheWindowEndsTheProgram) {
 
 TEST_F(VarneloOnXvfbTest, TheServerKilledAtAnyMomentEndsItWithOneLineAndExitCodeMinusOne) {
   if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
-  // SDL's complaint about a missing runtime folder is another matter.
-  const std::string runtime = ::testing::TempDir() + "varnelo_runtime_" + std::to_string(getpid());
-  std::filesystem::create_directories(runtime);
-  ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.c_str());
   std::mt19937 random(20261218);
   std::uniform_int_distribution<int> moment_ms(0, 600);
   for (int run = 0; run < 50; ++run) {
@@ -592,7 +588,6 @@ TEST_F(VarneloOnXvfbTest, TheServerKilledAtAnyMomentEndsItWithOneLineAndExitCode
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1)
         << "run " << run << ", killed after " << moment << " ms: " << errors;
   }
-  std::filesystem::remove_all(runtime);
 }
 
 // ---- A session without a bus ----
