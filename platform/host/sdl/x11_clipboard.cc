@@ -186,6 +186,14 @@ X11Clipboard::Fetched X11Clipboard::Fetch(unsigned long target, std::string* byt
     return Fetched::kRefused;
   }
   if (type == atoms_.incr) {
+    // The owner's lower bound of the size saves regrowing the text part by part.
+    if (data != nullptr && format == 32 && count == 1) {
+      const long announced = *reinterpret_cast<const long*>(data);
+      if (announced > 0) {
+        bytes->reserve(
+            std::min<std::size_t>(static_cast<std::size_t>(announced), kMaxFetchedBytes));
+      }
+    }
     // The deletion above asked for the first part.
     if (data != nullptr) XFree(data);
     return ReceiveIncrementally(bytes) ? Fetched::kText : Fetched::kNoAnswer;
