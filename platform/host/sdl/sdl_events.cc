@@ -153,13 +153,10 @@ void SdlHost::TranslateWindowEvent(const SDL_WindowEvent& e) {
       return;
     }
     case SDL_WINDOWEVENT_SHOWN:
-      window->mapped = true;
       // Activation asked for before the server mapped the window (SDL raises only mapped
       // windows) is asked for again.
-      if (window->id == active_) Activate(window);
-      return;
-    case SDL_WINDOWEVENT_HIDDEN:
-      window->mapped = false;
+      if (window->map_pending && window->id == active_) Activate(window);
+      window->map_pending = false;
       return;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       out.type = Event::Type::kFocusGained;

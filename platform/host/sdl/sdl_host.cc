@@ -310,6 +310,7 @@ void SdlHost::ShowWindow(WindowId id, bool visible) {
     // it would focus every window it shows, menus included. The host asks and goes on, and
     // asks again while the window stays unmapped.
     x11_.Map(window->x_window, visible);
+    window->map_pending = visible;
     window->map_asked_at = NowMs();
   } else if (visible) {
     SDL_ShowWindow(window->sdl);
@@ -344,7 +345,7 @@ int SdlHost::AskAgainForMaps() {
   const std::uint64_t now = NowMs();
   int next = -1;
   for (auto& [id, window] : windows_) {
-    if (!window->visible || window->mapped) continue;
+    if (!window->visible || !window->map_pending) continue;
     if (now >= window->map_asked_at + kMapAgainMs) {
       x11_.Map(window->x_window, true);
       window->map_asked_at = now;

@@ -15,9 +15,10 @@ struct SdlHost::Window {
   Rect bounds;
   WindowRole role = WindowRole::kNormal;
   bool visible = false;
-  // The server has mapped it (SDL saw its MapNotify); until then a shown window's map request
-  // is repeated now and then.
-  bool mapped = false;
+  // Shown, and the server has not mapped it yet (SDL saw no MapNotify since): the map
+  // request is repeated now and then. A window the window manager unmaps later (another
+  // desktop, minimised) is its business and is left alone.
+  bool map_pending = false;
   std::uint64_t map_asked_at = 0;
   // The last presented pixels (opaque 0xFFRRGGBB), kept for exposures.
   int width = 0;
