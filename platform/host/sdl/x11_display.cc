@@ -242,6 +242,11 @@ bool X11Display::WindowManagerRunning() {
       const ::Window itself = WindowProperty(display, named, check);
       XSync(display, False);
       running = !trap.failed() && itself == named;
+      if (running && named != wm_window_) {
+        // Told when it goes, however it goes.
+        XSelectInput(display, named, StructureNotifyMask);
+        wm_window_ = named;
+      }
     }
   }
   wm_running_ = running;
@@ -331,10 +336,14 @@ void X11Display::Undecorate(unsigned long window) {
 bool X11Display::WindowManagerChanged(const SDL_SysWMmsg& msg) {
   if (display_ == nullptr || msg.subsystem != SDL_SYSWM_X11) return false;
   const XEvent& event = msg.msg.x11.event;
-  if (event.type != PropertyNotify || event.xproperty.atom != wm_check_atom_ ||
-      event.xproperty.window != DefaultRootWindow(static_cast<Display*>(display_))) {
-    return false;
-  }
+  const bool announced =
+      event.type == PropertyNotify && event.xproperty.atom == wm_check_atom_ &&
+      event.xproperty.window == DefaultRootWindow(static_cast<Display*>(display_));
+  // A killed window manager leaves its announcement, but its window goes.
+  const bool died =
+      event.type == DestroyNotify && wm_window_ != 0 && event.xdestroywindow.window == wm_window_;
+  if (!announced && !died) return false;
+  if (died) wm_window_ = 0;
   wm_checked_ = false;
   return true;
 }

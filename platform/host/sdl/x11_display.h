@@ -86,7 +86,8 @@ class X11Display {
   // a dialog and frames.
   void Undecorate(unsigned long window);
   // Whether this SDL system event says a window manager came or went (its announcement on
-  // the root window changed); the next WindowManagerRunning asks afresh.
+  // the root window changed, or the window it names was destroyed); the next
+  // WindowManagerRunning asks afresh.
   bool WindowManagerChanged(const SDL_SysWMmsg& msg);
   // Takes in a new size of the root window (the screen resized, for one through RandR)
   // from this SDL system event; false for any other event.
@@ -108,6 +109,7 @@ class X11Display {
   Layout layout_;
   void* gc_ = nullptr;  // GC
   unsigned long wm_check_atom_ = 0;
+  unsigned long wm_window_ = 0;  // the running window manager's announcing window
   int root_width_ = 0;
   int root_height_ = 0;
   // The window manager check is asked on every press in a caption; a second's answer holds.

@@ -544,7 +544,6 @@ TEST_F(VarneloOnXvfbTest, AfterTheWindowManagerDiesTheKeysStillWork) {
   // Killed, it leaves its announcement on the root window, naming a window that is gone.
   kill(manager_->pid(), SIGKILL);
   ASSERT_TRUE(manager_->WaitFinished(5s));
-  std::this_thread::sleep_for(1200ms);  // past the program's last look at the manager
 
   // With no window manager the program gives its window the focus itself, on a click and
   // when the box closes.
