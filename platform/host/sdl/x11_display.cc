@@ -113,11 +113,10 @@ void X11Display::QuietFailuresOf(void* display) { quiet_display = static_cast<Di
 
 void X11Display::ReportFailures() {
   if (deferred_failures.empty()) return;
-  if (deferred_count > kMaxDeferredLines) {
-    deferred_failures +=
-        "(" + std::to_string(deferred_count - kMaxDeferredLines) + " more X requests failed.)\n";
-  }
   std::fputs(deferred_failures.c_str(), stderr);
+  if (deferred_count > kMaxDeferredLines) {
+    std::fprintf(stderr, "(%d more X requests failed.)\n", deferred_count - kMaxDeferredLines);
+  }
   deferred_failures.clear();
   deferred_count = 0;
 }
