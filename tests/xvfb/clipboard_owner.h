@@ -20,15 +20,22 @@ inline std::unique_ptr<Background> StartClipboardOwner(const std::string& mode,
   return owner;
 }
 
-// How many transfers of the text the owner has completed.
-inline int TransfersServed(Background& owner) {
+// How many lines the owner has printed that start with this word.
+inline int Reported(Background& owner, const std::string& word) {
   const std::string& out = owner.Output();
+  const std::string line = word + " ";
   int n = 0;
-  for (size_t at = out.find("served "); at != std::string::npos; at = out.find("served ", at + 1)) {
-    ++n;
+  for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) {
+    if (at == 0 || out[at - 1] == '\n') ++n;
   }
   return n;
 }
+
+// How many transfers of the text the owner has completed.
+inline int TransfersServed(Background& owner) { return Reported(owner, "served"); }
+
+// How many requests (for any target) the owner has been sent.
+inline int RequestsAsked(Background& owner) { return Reported(owner, "asked"); }
 
 // Whether another client has taken the clipboard from the owner.
 inline bool Cleared(Background& owner) {

@@ -473,9 +473,7 @@ TEST_P(SdlHostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
   const unsigned long theirs = xvfb::SelectionOwner(server_.display(), "CLIPBOARD");
   ASSERT_NE(theirs, 0u);
 
-  const auto start = std::chrono::steady_clock::now();
   const std::string text = host_->GetClipboardText();
-  const auto took = std::chrono::steady_clock::now() - start;
   if (o.answers) {
     std::string expected;
     for (long i = 0; i < o.count; ++i) expected += o.piece;
@@ -484,7 +482,13 @@ TEST_P(SdlHostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
     EXPECT_EQ(xvfb::TransfersServed(owner), 1);
   } else {
     EXPECT_EQ(text, "");
-    EXPECT_LT(took, 2s) << "a silent owner held the program up";
+    // Asked once, for one target: a second target would be a second wait.
+    EXPECT_EQ(xvfb::RequestsAsked(owner), 1) << owner.Output();
+    // Asked again at the next event (the next key, the menu), it is not waited for again.
+    Event event;
+    host_->WaitEvent(&event, 10);
+    EXPECT_FALSE(host_->HasClipboardText());
+    EXPECT_EQ(xvfb::RequestsAsked(owner), 1) << owner.Output();
   }
   // Whatever the owner did, the clipboard is still theirs.
   PumpFor(200ms);

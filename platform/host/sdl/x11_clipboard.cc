@@ -126,8 +126,12 @@ std::string X11Clipboard::GetText() {
   owning_ = false;
   if (fetched_.has_value()) return *fetched_;
   std::string bytes;
-  if (owner != None) {
-    // An owner that does not answer is not asked a second time.
+  // An owner that let the answer time pass is not asked again for a while, so a hung
+  // program costs one wait and not one per menu and key.
+  const bool still_silent =
+      owner == silent_owner_ && SDL_GetTicks64() - silent_since_ms_ < kSilentOwnerRestMs;
+  if (owner != None && !still_silent) {
+    // Nor is it asked for a second target.
     const Fetched utf8 = Fetch(atoms_.utf8, &bytes);
     if (utf8 == Fetched::kText) {
       bytes = KeepValidUtf8(bytes);
@@ -136,6 +140,8 @@ std::string X11Clipboard::GetText() {
     } else {
       bytes.clear();
     }
+    silent_owner_ = utf8 == Fetched::kNoAnswer ? owner : 0;
+    silent_since_ms_ = SDL_GetTicks64();
   }
   fetched_ = std::move(bytes);
   return *fetched_;

@@ -48,13 +48,16 @@ class X11Clipboard {
   // Takes the clipboard with this text.
   void SetText(std::string_view utf8);
   // The clipboard's text: ours, or the owner's (fetched once per event, see above); empty
-  // when there is none, the owner refuses or does not answer in time.
+  // when there is none, the owner refuses or does not answer in time (then for a while,
+  // kSilentOwnerRestMs, it is not asked again).
   std::string GetText();
   bool HasText() { return !GetText().empty(); }
 
   // How long an owner may take to answer a request or to send the next part of an INCR
   // transfer before the paste gives up.
   static constexpr int kAnswerLimitMs = 1000;
+  // How long an owner that did not answer is taken for one that has no text.
+  static constexpr std::uint64_t kSilentOwnerRestMs = 10000;
   // Fetched texts are cut off here: a hostile owner could otherwise send for ever.
   static constexpr std::size_t kMaxFetchedBytes = std::size_t{256} << 20;
 
@@ -91,6 +94,8 @@ class X11Clipboard {
   unsigned long owned_since_ = 0;            // server time of taking the clipboard
   std::shared_ptr<const std::string> text_;  // ours while owning_; shared with transfers
   std::optional<std::string> fetched_;
+  unsigned long silent_owner_ = 0;
+  std::uint64_t silent_since_ms_ = 0;
   std::vector<Outgoing> outgoing_;
   std::size_t chunk_bytes_ = 0;
   struct {

@@ -8,10 +8,12 @@
 // parts of 64 KiB) or "silent" (owns the clipboard and never answers, as a stopped or hung
 // program does). It prints "ready" once it owns the clipboard, "served N" after each
 // transfer of the text is complete (N bytes), and "cleared" when another client takes the
-// clipboard, and then ends with 0. Any other end is a failure of its own (exit 1).
+// clipboard, and then ends with 0; each request it gets, answered or not, is reported as
+// "asked TARGET". Any other end is a failure of its own (exit 1).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,8 +94,13 @@ int main(int argc, char** argv) {
       }
       continue;
     }
-    if (event.type != SelectionRequest || mode == "silent") continue;
+    if (event.type != SelectionRequest) continue;
     const XSelectionRequestEvent& request = event.xselectionrequest;
+    char* target_name = XGetAtomName(display, request.target);
+    std::printf("asked %s\n", target_name != nullptr ? target_name : "?");
+    std::fflush(stdout);
+    if (target_name != nullptr) XFree(target_name);
+    if (mode == "silent") continue;
     XEvent reply{};
     reply.xselection.type = SelectionNotify;
     reply.xselection.requestor = request.requestor;
