@@ -479,6 +479,9 @@ TEST_P(SdlHostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
     for (long i = 0; i < o.count; ++i) expected += o.piece;
     EXPECT_EQ(text.size(), expected.size());
     EXPECT_TRUE(text == expected) << "the text differs from what the owner served";
+    // By INCR the owner counts a transfer once its last part is taken, a moment after.
+    EXPECT_TRUE(owner.WaitForOutput("served ", 5s)) << owner.Output();
+    PumpFor(200ms);
     EXPECT_EQ(xvfb::TransfersServed(owner), 1);
   } else {
     EXPECT_EQ(text, "");

@@ -504,6 +504,8 @@ TEST_P(VarneloPasteTest, PastesTheWholeTextInOneTransfer) {
                                          h.PressKey(VK_V, kCtrl);
                                        }}),
                     std::string("paste_") + c.name);
+  EXPECT_TRUE(owner->WaitForOutput("served ", 5s)) << owner->Output();
+  std::this_thread::sleep_for(200ms);  // time for a second transfer to show, were there one
   EXPECT_EQ(xvfb::TransfersServed(*owner), 1);
   Xdotool({"key", "Escape"});
   ExpectExitCode(0);
