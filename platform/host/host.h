@@ -79,6 +79,7 @@ struct Event {
     kCloseRequest,  // window: the window manager's close button or shortcut
     kMoved,         // window, x, y: the host moved the window (e.g. a drag by the WM)
     kExposed,       // window: the host lost the window's pixels; present it again
+    kScreenChanged,  // the screen's size changed: ScreenWidth and ScreenHeight answer anew
     kHostGone,      // the display went away: the program must end
   };
   Type type = Type::kNone;

@@ -139,6 +139,26 @@ bool Post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return true;
 }
 
+// The desktop takes the screen's new size and every top-level window hears of it, as
+// Windows tells them after a change of resolution (wParam the bits per pixel, lParam the
+// new width and height). Windows sends the message; here it is posted: the host's event is
+// taken in while the platform waits for input, and posting keeps window procedures out of it.
+void OnScreenChanged() {
+  UserState& s = State();
+  const int width = s.host->ScreenWidth();
+  const int height = s.host->ScreenHeight();
+  Window* desktop = s.desktop;
+  if (desktop == nullptr || (desktop->rect.right == width && desktop->rect.bottom == height)) {
+    return;
+  }
+  desktop->rect = RECT{0, 0, width, height};
+  desktop->client = desktop->rect;
+  const LPARAM size = MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height));
+  for (Window* w : s.top_levels) {
+    Post(w->handle, WM_DISPLAYCHANGE, 32, size);
+  }
+}
+
 // Waits in the host for one event (or the next timer) and takes it in.
 void WaitForHost(const MessageFilter& filter) {
   PresentAll();
@@ -198,6 +218,9 @@ void HandleHostEvent(const host::Event& event) {
       }
       break;
     }
+    case Type::kScreenChanged:
+      OnScreenChanged();
+      break;
     case Type::kHostGone:
       s.host_gone = true;
       break;

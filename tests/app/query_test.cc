@@ -84,6 +84,33 @@ TEST_F(QueryTest, TabThenSpaceShowsTheBox) {
   EXPECT_NE(box, nullptr);
 }
 
+// The screen shrinks while the tool runs (1920x1080 to 640x480, as xrandr does): the metrics
+// follow and the box opens on the screen as it is now, not off it.
+TEST_F(QueryTest, AfterTheScreenShrinksTheBoxIsCentredOnTheNewScreen) {
+  RECT box_rect{};
+  int cx = 0, cy = 0;
+  Run(Script()
+          .Then([&](host::HeadlessHost& host) { host.SetScreenSize(640, 480); })
+          .Then([&](host::HeadlessHost& host) {
+            cx = GetSystemMetrics(SM_CXSCREEN);
+            cy = GetSystemMetrics(SM_CYSCREEN);
+            host.PressKey(VK_TAB);
+          })
+          .Then([&](host::HeadlessHost& host) { host.PressKey(VK_SPACE); })
+          .Then([&](host::HeadlessHost& host) {
+            HWND box = TheBox();
+            ASSERT_NE(box, nullptr);
+            GetWindowRect(box, &box_rect);
+            host.PressKey(VK_RETURN);
+          }));
+  EXPECT_EQ(cx, 640);
+  EXPECT_EQ(cy, 480);
+  const int w = box_rect.right - box_rect.left;
+  const int h = box_rect.bottom - box_rect.top;
+  EXPECT_EQ(box_rect.left, (640 - w) / 2);
+  EXPECT_EQ(box_rect.top, (480 - h) / 2);
+}
+
 TEST_F(QueryTest, APressReleasedOutsideTheButtonShowsNothing) {
   bool opened = true;
   Run(Script()

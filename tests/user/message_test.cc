@@ -71,6 +71,34 @@ TEST_F(MessageTest, PeekFiltersByWindowAndRangeAndCanLeaveTheMessage) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_THREAD_ID);
 }
 
+// A change of the screen's size reaches every top-level window once, with the new size; the
+// desktop window and the metrics follow. A size the host reports again changes nothing.
+TEST_F(MessageTest, AResizedScreenIsAnnouncedToEveryTopLevelWindow) {
+  HWND other = TopLevel();
+  Pump();
+  recorder_.log.clear();
+  host_.SetScreenSize(800, 600);
+  host::Event again;
+  again.type = host::Event::Type::kScreenChanged;
+  host_.Queue(again);
+  Pump();
+  std::vector<std::pair<HWND, LPARAM>> heard;
+  for (const auto& m : recorder_.log) {
+    if (m.msg == WM_DISPLAYCHANGE) heard.emplace_back(m.hwnd, m.lparam);
+  }
+  const LPARAM size = MAKELPARAM(800, 600);
+  std::sort(heard.begin(), heard.end());
+  std::vector<std::pair<HWND, LPARAM>> expected{{top_, size}, {other, size}};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(heard, expected);
+  RECT desktop;
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  EXPECT_EQ(desktop.right, 800);
+  EXPECT_EQ(desktop.bottom, 600);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+}
+
 TEST_F(MessageTest, QuitWaitsForTheMessagesPostedAfterIt) {
   PostQuitMessage(3);
   PostMessageA(top_, WM_USER, 0, 0);

@@ -81,8 +81,14 @@ HeadlessHost::HeadlessHost(int screen_width, int screen_height)
 HeadlessHost::~HeadlessHost() = default;
 
 void HeadlessHost::SetScreenSize(int width, int height) {
-  screen_width_ = std::max(width, 1);
-  screen_height_ = std::max(height, 1);
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width == screen_width_ && height == screen_height_) return;
+  screen_width_ = width;
+  screen_height_ = height;
+  Event changed;
+  changed.type = Event::Type::kScreenChanged;
+  Queue(changed);  // as a display reports a change of resolution
 }
 
 HeadlessHost::Window* HeadlessHost::Find(WindowId id) {

@@ -69,6 +69,7 @@ class HeadlessHost final : public Host {
   ~HeadlessHost() override;
 
   // ---- What the test controls ----
+  // A new screen size; the program hears of it (kScreenChanged) as from a real display.
   void SetScreenSize(int width, int height);
   void AdvanceClock(std::uint64_t ms);
 

@@ -175,7 +175,12 @@ void SdlHost::TranslateWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void SdlHost::TranslateXEvent(const SDL_SysWMmsg& msg) {
-  if (x11_.RootResized(msg)) return;
+  if (x11_.RootResized(msg)) {
+    Event out;
+    out.type = Event::Type::kScreenChanged;
+    pending_.push_back(std::move(out));
+    return;
+  }
   if (x11_.WindowManagerChanged(msg)) {
     // A starting window manager puts the focus on a window of its own, and one that ends
     // leaves it nowhere: the window that had it asks for it again.
