@@ -36,4 +36,6 @@ add_subdirectory(runtime)
 add_subdirectory(handlers)
 add_subdirectory(forms)
 add_subdirectory(app)
+# The installer and the portable ZIP.
+add_subdirectory(dist/windows)
 add_subdirectory(tests/windows)
