@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup setup-tests setup-windows debug release run windows windows-run test fuzz \
-	bench package package-linux clean
+	bench package package-linux package-windows clean
 
 all: debug
 
@@ -67,9 +67,12 @@ fuzz: setup
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 
-# Everything a user installs, in build/package: the Debian package here; the Windows installer
-# and ZIP come beside it as a package-windows step.
-package: package-linux
+# Everything a user installs, in build/package: the Debian package, then the Windows installer
+# and portable ZIP beside it. One after the other, whatever -j says: package-linux starts
+# from an empty build/package.
+package:
+	$(MAKE) package-linux
+	$(MAKE) package-windows
 
 package-linux:
 	@scripts/setup.sh --package
@@ -79,6 +82,17 @@ package-linux:
 	cpack --config build/release/CPackConfig.cmake -G DEB -B build/package
 	@rm -rf build/package/_CPack_Packages
 	scripts/check_deb.sh build/package/varnelo_*_amd64.deb
+
+# The Windows build's installer and ZIP (dist/windows), made afresh so that no older version's
+# files are copied beside the new ones.
+package-windows: setup-windows
+	cmake --preset windows >/dev/null
+	@rm -rf build/windows/package
+	cmake --build --preset windows -j $(JOBS) --target varnelo_windows_packages
+	@mkdir -p build/package
+	@rm -f build/package/varnelo-*-setup.exe build/package/varnelo-*-win32.zip
+	cp build/windows/package/varnelo-*-setup.exe build/windows/package/varnelo-*-win32.zip \
+	  build/package/
 
 bench: release
 	scripts/run_benchmarks.sh build/release

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows installer as a user meets it, under Wine in a prefix of this test's own, made
 # fresh each run. For each way of installing (per machine, per user, per user into a folder
-# given with /D= that has spaces and Chinese characters) it
+# given with /D= that has spaces and Chinese characters, per machine into a folder where the
+# user then leaves a file of their own) it
 #   - runs the installer silently (/S) and expects exit code 0;
 #   - finds in the install folder exactly the portable ZIP's files, byte for byte, and the
 #     uninstaller;
@@ -13,7 +14,7 @@
 #     has a Chinese locale);
 #   - starts the program the shortcut names on a private Xvfb, closes it with Esc, expects 0;
 #   - runs the entry's QuietUninstallString and expects the folder, the shortcut and the
-#     entry to be gone.
+#     entry to be gone; a file of the user's stays, and the folder with it.
 #
 #   installer_test.sh SETUP.EXE PORTABLE.ZIP VERSION SHORTCUT_REPORT.EXE WINE-DIR
 # WINE-DIR is emptied first and removed after a passing run (kept after a failure, to look
@@ -30,7 +31,8 @@ for program in wine wineserver unzip iconv; do
     { echo "$name: $program is missing; run scripts/setup_windows.sh" >&2; exit 1; }
 done
 for file in "$installer" "$zip" "$shortcut_report"; do
-  [[ -f "$file" ]] || { echo "$name: $file is missing; build the windows preset first" >&2; exit 1; }
+  [[ -f "$file" ]] ||
+    { echo "$name: $file is missing; build the windows preset first" >&2; exit 1; }
 done
 
 rm -rf "$wine_dir"
@@ -53,7 +55,11 @@ source "$here/../install/desktop_session.sh" "$name"
 finish() {
   end_session 2>/dev/null || true
   "$wine_run" "$wine_dir" --stop-server 2>/dev/null || true
-  if ((failures == 0)); then rm -rf "$wine_dir"; else echo "$name: the prefix is kept in $wine_dir" >&2; fi
+  if ((failures == 0)); then
+    rm -rf "$wine_dir"
+  else
+    echo "$name: the prefix is kept in $wine_dir" >&2
+  fi
 }
 trap finish EXIT
 
@@ -102,16 +108,22 @@ profile="C:\\users\\$user"
 uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnelo'
 machine_menu='C:\ProgramData\Microsoft\Windows\Start Menu\Programs'
 user_menu="$profile\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
+user_programs="$profile\\AppData\\Local\\Programs"
+chinese="$profile\\我的 程序\\Varnelo 车牌查询"
+own_folder='C:\Varnelo 工具'
 
-# case | installer arguments | install mode | install folder | hive | Start-menu folder
+# case | installer arguments | install mode | install folder | hive | Start-menu folder |
+# a file of the user's put in the folder before uninstalling, which must stay (and the folder
+# with it)
 cases=(
-  "per machine|/S|AllUsers|C:\\Program Files\\Varnelo|HKLM|$machine_menu"
-  "per user|/S /CurrentUser|CurrentUser|$profile\\AppData\\Local\\Programs\\Varnelo|HKCU|$user_menu"
-  "per user, /D= with spaces and Chinese|/S /CurrentUser /D=$profile\\我的 程序\\Varnelo 车牌查询|CurrentUser|$profile\\我的 程序\\Varnelo 车牌查询|HKCU|$user_menu"
+  "per machine|/S|AllUsers|C:\\Program Files\\Varnelo|HKLM|$machine_menu|"
+  "per user|/S /CurrentUser|CurrentUser|$user_programs\\Varnelo|HKCU|$user_menu|"
+  "per user, /D= with spaces, Chinese|/S /CurrentUser /D=$chinese|CurrentUser|$chinese|HKCU|$user_menu|"
+  "per machine, a file of the user's|/S /AllUsers /D=$own_folder|AllUsers|$own_folder|HKLM|$machine_menu|笔记 1.txt"
 )
 
 for row in "${cases[@]}"; do
-  IFS='|' read -r case args mode dir hive menu <<<"$row"
+  IFS='|' read -r case args mode dir hive menu own_file <<<"$row"
   # Word by word, so that Wine hands the installer the command line a user types: /D= takes
   # the rest of the line, spaces included, and must not be quoted.
   read -ra arguments <<<"$args"
@@ -127,7 +139,8 @@ for row in "${cases[@]}"; do
   fi
   installed=$(ls -A "$folder" | sort)
   [[ "$installed" == "$expected_files" ]] ||
-    say "$dir holds [$(echo $installed)], expected the ZIP's files and the uninstaller [$(echo $expected_files)]"
+    say "$dir holds [$(echo $installed)], expected the ZIP's files and the uninstaller" \
+        "[$(echo $expected_files)]"
   for file in $(ls -A "$portable"); do
     cmp -s "$portable/$file" "$folder/$file" || say "$file differs from the ZIP's"
   done
@@ -138,7 +151,8 @@ for row in "${cases[@]}"; do
   uninstall="\"$dir\\uninstall.exe\" /$mode"
   while IFS='|' read -r value expected; do
     got=$(reg_value "$entry" "$value")
-    [[ "$got" == "$expected" ]] || say "$hive ...\\Uninstall\\Varnelo: $value is '$got', expected '$expected'"
+    [[ "$got" == "$expected" ]] ||
+      say "$hive ...\\Uninstall\\Varnelo: $value is '$got', expected '$expected'"
   done <<EOF
 DisplayName|REG_SZ Varnelo
 DisplayVersion|REG_SZ $version
@@ -166,8 +180,10 @@ EOF
   report=$(wine_wait "$shortcut_report" "$lnk") || say "the shell cannot load $lnk: $report"
   field() { sed -n "s/^$1=//p" <<<"$report"; }
   target=$(field target)
-  [[ "$target" == "$dir\\varnelo.exe" ]] || say "the shortcut names '$target', expected '$dir\\varnelo.exe'"
-  [[ "$(field workdir)" == "$dir" ]] || say "the shortcut starts in '$(field workdir)', expected '$dir'"
+  [[ "$target" == "$dir\\varnelo.exe" ]] ||
+    say "the shortcut names '$target', expected '$dir\\varnelo.exe'"
+  [[ "$(field workdir)" == "$dir" ]] ||
+    say "the shortcut starts in '$(field workdir)', expected '$dir'"
   [[ "$(field icon)" == "$dir\\varnelo.exe,0" ]] ||
     say "the shortcut's icon is '$(field icon)', expected the program's own ($dir\\varnelo.exe,0)"
   [[ "$(field description)" == "车牌号码查询" ]] ||
@@ -177,9 +193,11 @@ EOF
   # the test on a failure (the window never shows, or the exit code is not 0).
   if [[ -n "$target" ]]; then
     run_until_escape "$wine_run" "$wine_dir" "$target"
-    WINEPREFIX=$prefix timeout 120 wineserver -w || say "Wine's processes still ran 120 s after the program ended"
+    WINEPREFIX=$prefix timeout 120 wineserver -w ||
+      say "Wine's processes still ran 120 s after the program ended"
   fi
 
+  [[ -z "$own_file" ]] || echo "kept" >"$folder/$own_file"
   quiet=$(reg_value "$entry" QuietUninstallString)
   quiet=${quiet#REG_SZ }
   if [[ "$quiet" =~ ^\"([^\"]+)\"\ (.*)$ ]]; then
@@ -191,7 +209,13 @@ EOF
     say "no quiet uninstall command to run ('$quiet')"
     exit 1
   fi
-  [[ ! -e "$folder" ]] || say "the uninstaller left $dir: [$(ls -A "$folder" | tr '\n' ' ')]"
+  if [[ -z "$own_file" ]]; then
+    [[ ! -e "$folder" ]] || say "the uninstaller left $dir: [$(ls -A "$folder" | tr '\n' ' ')]"
+  else
+    left=$(ls -A "$folder" 2>/dev/null)
+    [[ "$left" == "$own_file" ]] ||
+      say "$dir holds [$(echo $left)] after the uninstall, expected only the user's $own_file"
+  fi
   [[ ! -e $(unix_path "$lnk") ]] || say "the uninstaller left the shortcut $lnk"
   ! reg_exists "$hive\\$uninstall_key" || say "the uninstaller left $hive\\$uninstall_key"
 

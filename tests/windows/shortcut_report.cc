@@ -13,6 +13,7 @@
 //
 //   shortcut_report.exe <file.lnk>
 #include <windows.h>
+// After windows.h, which they build on.
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -33,8 +34,8 @@ std::string Utf8(const wchar_t* text) {
 void Line(const char* key, const std::string& value) {
   std::string line = std::string(key) + "=" + value + "\n";
   DWORD written = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()),
-            &written, nullptr);
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written,
+            nullptr);
 }
 
 int Fail(const char* what, HRESULT result) {
