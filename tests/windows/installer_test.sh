@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows installer as a user meets it, under Wine in a prefix of this test's own, made
 # fresh each run. For each way of installing (per machine, per user, per user into a folder
-# given with /D= that has spaces and Chinese characters, per machine into a folder where the
-# user then leaves a file of their own) it
+# given with /D= that has spaces and Chinese characters, per machine in English into a folder
+# where the user then leaves a file of their own) it
 #   - runs the installer silently (/S) and expects exit code 0;
 #   - finds in the install folder exactly the portable ZIP's files, byte for byte, and the
 #     uninstaller;
@@ -10,8 +10,8 @@
 #     name, version, icon, publisher, location, the two uninstall commands, the size, and
 #     NoModify/NoRepair; the other hive has none;
 #   - loads the Start-menu shortcut through the shell (shortcut_report.exe): its target, working
-#     folder and icon are the installed program, its description the Chinese text (the prefix
-#     has a Chinese locale);
+#     folder and icon are the installed program, its description in the system's language
+#     (Chinese in the prefix's own locale, English in the C locale);
 #   - starts the program the shortcut names on a private Xvfb, closes it with Esc, expects 0;
 #   - runs the entry's QuietUninstallString and expects the folder, the shortcut and the
 #     entry to be gone; a file of the user's stays, and the folder with it.
@@ -110,27 +110,40 @@ machine_menu='C:\ProgramData\Microsoft\Windows\Start Menu\Programs'
 user_menu="$profile\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
 user_programs="$profile\\AppData\\Local\\Programs"
 chinese="$profile\\我的 程序\\Varnelo 车牌查询"
-own_folder='C:\Varnelo 工具'
+# Latin only: Wine stores a shortcut's target in the ANSI code page, which in the C locale
+# has no Chinese characters (Windows stores it in Unicode as well).
+own_folder='C:\Varnelo tools'
 
 # case | installer arguments | install mode | install folder | hive | Start-menu folder |
+# the system's language while installing (zh: the prefix's own; en: the C locale) |
 # a file of the user's put in the folder before uninstalling, which must stay (and the folder
 # with it)
 cases=(
-  "per machine|/S|AllUsers|C:\\Program Files\\Varnelo|HKLM|$machine_menu|"
-  "per user|/S /CurrentUser|CurrentUser|$user_programs\\Varnelo|HKCU|$user_menu|"
-  "per user, /D= with spaces, Chinese|/S /CurrentUser /D=$chinese|CurrentUser|$chinese|HKCU|$user_menu|"
-  "per machine, a file of the user's|/S /AllUsers /D=$own_folder|AllUsers|$own_folder|HKLM|$machine_menu|笔记 1.txt"
+  "per machine|/S|AllUsers|C:\\Program Files\\Varnelo|HKLM|$machine_menu|zh|"
+  "per user|/S /CurrentUser|CurrentUser|$user_programs\\Varnelo|HKCU|$user_menu|zh|"
+  "per user, /D= with spaces, Chinese|/S /CurrentUser /D=$chinese|CurrentUser|$chinese|HKCU|$user_menu|zh|"
+  "per machine, English, a file of the user's|/S /AllUsers /D=$own_folder|AllUsers|$own_folder|HKLM|$machine_menu|en|笔记 1.txt"
 )
+declare -A description=([zh]="车牌号码查询" [en]="Plate-number query")
 
 for row in "${cases[@]}"; do
-  IFS='|' read -r case args mode dir hive menu own_file <<<"$row"
+  IFS='|' read -r case args mode dir hive menu language own_file <<<"$row"
   # Word by word, so that Wine hands the installer the command line a user types: /D= takes
   # the rest of the line, spaces included, and must not be quoted.
   read -ra arguments <<<"$args"
   failures_before=$failures
   say() { fail "$case: $*"; }
 
-  wine_wait "$installer" "${arguments[@]}" || { say "the installer ended with $?"; continue; }
+  if [[ $language == zh ]]; then
+    wine_wait "$installer" "${arguments[@]}" || { say "the installer ended with $?"; continue; }
+  else
+    # wine_run.sh always gives the Chinese locale: Wine is started here as it does, but in C.
+    code=0
+    env WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+      LC_ALL=C.UTF-8 wine "$installer" "${arguments[@]}" || code=$?
+    WINEPREFIX=$prefix timeout 120 wineserver -w || code=124
+    ((code == 0)) || { say "the installer ended with $code"; continue; }
+  fi
 
   folder=$(unix_path "$dir")
   if [[ ! -d "$folder" ]]; then
@@ -186,8 +199,8 @@ EOF
     say "the shortcut starts in '$(field workdir)', expected '$dir'"
   [[ "$(field icon)" == "$dir\\varnelo.exe,0" ]] ||
     say "the shortcut's icon is '$(field icon)', expected the program's own ($dir\\varnelo.exe,0)"
-  [[ "$(field description)" == "车牌号码查询" ]] ||
-    say "the shortcut's description is '$(field description)', expected the Chinese text"
+  [[ "$(field description)" == "${description[$language]}" ]] ||
+    say "the shortcut's description is '$(field description)', expected '${description[$language]}'"
 
   # Started as the Start menu starts it: the path the shortcut names. run_until_escape ends
   # the test on a failure (the window never shows, or the exit code is not 0).
