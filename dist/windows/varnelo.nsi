@@ -35,9 +35,9 @@ Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 BrandingText "${PRODUCT} ${VERSION}"
 
-; Per-user unless the user is an administrator, who may choose either; the uninstaller takes
-; the mode from its own command line (written into UninstallString), else from the entry
-; that a previous install left.
+; Per user, unless the user is an administrator, who may choose either (for all users unless
+; told otherwise). The uninstaller takes the mode from its own command line (written into
+; UninstallString), else from the entry that a previous install left.
 !define MULTIUSER_EXECUTIONLEVEL Highest
 !define MULTIUSER_MUI
 !define MULTIUSER_INSTALLMODE_COMMANDLINE
