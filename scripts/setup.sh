@@ -29,35 +29,16 @@ for option in "$@"; do
   esac
 done
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-
 # A machine may carry its own node and npm outside Debian's packages; keep them.
 if command -v npm >/dev/null 2>&1; then
   filtered=()
-  for p in "${missing[@]}"; do
+  for p in "${packages[@]}"; do
     [[ "$p" == nodejs || "$p" == npm ]] || filtered+=("$p")
   done
-  missing=("${filtered[@]}")
+  packages=("${filtered[@]}")
 fi
 
-if ((${#missing[@]})); then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  echo "setup: installing ${missing[*]}"
-  log=$(mktemp)
-  if ! { "${sudo[@]}" apt-get update -qq &&
-         DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
-           --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
-    cat "$log" >&2
-    echo "setup: installing Debian packages failed (log above)" >&2
-    exit 1
-  fi
-  rm -f "$log"
-fi
+source "$here/scripts/install_packages.sh"
+install_missing_packages setup "${packages[@]}"
 
 "$here/scripts/fetch_face.sh"

@@ -17,30 +17,12 @@ packages=(
   xvfb xdotool x11-utils imagemagick
 )
 
-added_arch=0
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   echo "setup-windows: adding the i386 architecture (for wine32)"
   "${sudo[@]}" dpkg --add-architecture i386
-  added_arch=1
+  FORCE_APT_UPDATE=1
 fi
-
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]} || added_arch)); then
-  echo "setup-windows: installing ${missing[*]}"
-  log=$(mktemp)
-  if ! { "${sudo[@]}" apt-get update -qq &&
-         DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
-           --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
-    cat "$log" >&2
-    echo "setup-windows: installing Debian packages failed (log above)" >&2
-    exit 1
-  fi
-  rm -f "$log"
-fi
+source "$here/scripts/install_packages.sh"
+install_missing_packages setup-windows "${packages[@]}"
 
 "$here/scripts/windows_deps.sh" "$here/build/windows-deps"
