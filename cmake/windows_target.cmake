@@ -39,3 +39,4 @@ add_subdirectory(app)
 # The installer and the portable ZIP.
 add_subdirectory(dist/windows)
 add_subdirectory(tests/windows)
+add_subdirectory(tests/trace)

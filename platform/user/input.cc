@@ -795,6 +795,26 @@ SHORT GetAsyncKeyState(int virt_key) {
   return static_cast<SHORT>(user::IsDown(virt_key) ? 0x8000 : 0);
 }
 
+BOOL GetKeyboardState(BYTE* key_state) {
+  if (key_state == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::copy(State().key_state.begin(), State().key_state.end(), key_state);
+  return TRUE;
+}
+
+// Programs that drive a control with the messages a key press makes set the modifiers here,
+// where the control's GetKeyState reads them, as on Windows.
+BOOL SetKeyboardState(BYTE* key_state) {
+  if (key_state == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::copy(key_state, key_state + State().key_state.size(), State().key_state.begin());
+  return TRUE;
+}
+
 UINT MapVirtualKeyA(UINT code, UINT map_type) {
   switch (map_type) {
     case MAPVK_VK_TO_VSC:

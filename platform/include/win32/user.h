@@ -596,6 +596,11 @@ constexpr WPARAM MK_MBUTTON = 0x0010;
 
 SHORT GetKeyState(int virt_key);  // high bit: down; low bit: toggled
 SHORT GetAsyncKeyState(int virt_key);
+// The thread's table of 256 key states, as GetKeyState answers from it (0x80: down, 0x01:
+// toggled). The platform keeps one table for the thread and the asynchronous state, so a
+// table set here is what GetAsyncKeyState answers too until the host reports a key again.
+BOOL GetKeyboardState(BYTE* key_state);
+BOOL SetKeyboardState(BYTE* key_state);
 constexpr UINT MAPVK_VK_TO_VSC = 0;
 constexpr UINT MAPVK_VSC_TO_VK = 1;
 constexpr UINT MAPVK_VK_TO_CHAR = 2;

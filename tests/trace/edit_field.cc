@@ -1,0 +1,215 @@
+// The EDIT traces' field and steps (see edit_field.h).
+#include "edit_field.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace trace {
+
+namespace {
+
+std::string notes;
+
+const char* NotificationName(WORD code) {
+  switch (code) {
+    case EN_SETFOCUS:
+      return "EN_SETFOCUS";
+    case EN_KILLFOCUS:
+      return "EN_KILLFOCUS";
+    case EN_CHANGE:
+      return "EN_CHANGE";
+    case EN_UPDATE:
+      return "EN_UPDATE";
+    case EN_MAXTEXT:
+      return "EN_MAXTEXT";
+    case EN_HSCROLL:
+      return "EN_HSCROLL";
+    default:
+      return nullptr;
+  }
+}
+
+LRESULT CALLBACK FieldParentProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_COMMAND && lparam != 0) {
+    const char* name = NotificationName(HIWORD(wparam));
+    notes += ' ';
+    notes += name != nullptr ? name : Format("EN_0x%04X", HIWORD(wparam));
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wparam, lparam);
+}
+
+std::string Text(HWND field) {
+  char buffer[512] = {};
+  GetWindowTextA(field, buffer, static_cast<int>(sizeof buffer));
+  return buffer;
+}
+
+std::string State(HWND field) {
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  std::string s = "\"" + Text(field) + "\"" +
+                  Format(" sel %lu,%lu", static_cast<unsigned long>(start),
+                         static_cast<unsigned long>(end));
+  s += notes;
+  notes.clear();
+  return s;
+}
+
+void PutOnClipboard(HWND owner, std::string_view text) {
+  if (!OpenClipboard(owner)) Fail("OpenClipboard failed");
+  EmptyClipboard();
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  char* p = static_cast<char*>(GlobalLock(mem));
+  std::memcpy(p, text.data(), text.size());
+  p[text.size()] = '\0';
+  GlobalUnlock(mem);
+  SetClipboardData(CF_TEXT, mem);
+  CloseClipboard();
+}
+
+std::string Clipboard(HWND owner) {
+  if (!OpenClipboard(owner)) return "(cannot open)";
+  std::string text = "(empty)";
+  HGLOBAL mem = static_cast<HGLOBAL>(GetClipboardData(CF_TEXT));
+  if (mem != nullptr) {
+    const char* p = static_cast<const char*>(GlobalLock(mem));
+    text = "\"" + std::string(p != nullptr ? p : "") + "\"";
+    GlobalUnlock(mem);
+  }
+  CloseClipboard();
+  return text;
+}
+
+void Key(HWND field, std::string_view name, bool with_char) {
+  int vk = 0;
+  unsigned modifiers = kNone;
+  if (!ParseKey(name, &vk, &modifiers)) Fail("unknown key name " + std::string(name));
+  if (with_char) {
+    Press(field, vk, modifiers);
+  } else {
+    PressWithoutChar(field, vk, modifiers);
+  }
+}
+
+// Runs one step; returns what it answers beyond the field's state ("" for nothing).
+std::string RunStep(HWND field, std::string_view step) {
+  const size_t space = step.find(' ');
+  const std::string_view word = step.substr(0, space);
+  const std::string arg(space == std::string_view::npos ? "" : step.substr(space + 1));
+  HWND parent = GetParent(field);
+  auto send = [&](UINT msg, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(field, msg, w, l); };
+  if (word == "type") {
+    Type(field, arg);
+  } else if (word == "key") {
+    Key(field, arg, true);
+  } else if (word == "keyonly") {
+    Key(field, arg, false);
+  } else if (word == "char") {
+    SendChar(field, static_cast<unsigned char>(std::strtoul(arg.c_str(), nullptr, 16)));
+  } else if (word == "sel") {
+    char* rest = nullptr;
+    const long a = std::strtol(arg.c_str(), &rest, 10);
+    const long b = std::strtol(rest, nullptr, 10);
+    send(EM_SETSEL, static_cast<WPARAM>(a), static_cast<LPARAM>(b));
+  } else if (word == "replace") {
+    send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(arg.c_str()));
+  } else if (word == "undo") {
+    return Format("-> %ld", static_cast<long>(send(EM_UNDO)));
+  } else if (word == "wmundo") {
+    return Format("-> %ld", static_cast<long>(send(WM_UNDO)));
+  } else if (word == "cut") {
+    send(WM_CUT);
+  } else if (word == "copy") {
+    send(WM_COPY);
+  } else if (word == "paste") {
+    send(WM_PASTE);
+  } else if (word == "clear") {
+    send(WM_CLEAR);
+  } else if (word == "clip") {
+    PutOnClipboard(parent, arg);
+  } else if (word == "showclip") {
+    return "clipboard " + Clipboard(parent);
+  } else if (word == "limit") {
+    send(EM_LIMITTEXT, std::strtoul(arg.c_str(), nullptr, 10));
+  } else if (word == "getlimit") {
+    return Format("-> %ld", static_cast<long>(send(EM_GETLIMITTEXT)));
+  } else if (word == "settext") {
+    return Format("-> %ld", static_cast<long>(send(WM_SETTEXT, 0,
+                                                   reinterpret_cast<LPARAM>(arg.c_str()))));
+  } else if (word == "gettext") {
+    char buffer[64];
+    std::memset(buffer, '#', sizeof buffer);
+    const int size = std::atoi(arg.c_str());
+    const LRESULT copied = send(WM_GETTEXT, static_cast<WPARAM>(size),
+                                reinterpret_cast<LPARAM>(buffer));
+    // The bytes written, up to the first untouched one: a terminator is shown as \0.
+    std::string seen;
+    for (int i = 0; i < size && i < static_cast<int>(sizeof buffer); ++i) {
+      seen += buffer[i] == '\0' ? std::string("\\0") : std::string(1, buffer[i]);
+    }
+    return Format("-> %ld [", static_cast<long>(copied)) + seen + "]";
+  } else if (word == "canundo") {
+    return Format("-> %ld", static_cast<long>(send(EM_CANUNDO)));
+  } else if (word == "modify") {
+    return Format("-> %ld", static_cast<long>(send(EM_GETMODIFY)));
+  } else if (word == "selptr") {
+    DWORD start = 0xAAAA;
+    DWORD end = 0xBBBB;
+    const LRESULT r =
+        send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return Format("-> %u,%u stored %lu,%lu", static_cast<unsigned>(LOWORD(r)),
+                  static_cast<unsigned>(HIWORD(r)), static_cast<unsigned long>(start),
+                  static_cast<unsigned long>(end));
+  } else if (word == "margins") {
+    char* rest = nullptr;
+    const long l = std::strtol(arg.c_str(), &rest, 10);
+    const long r = std::strtol(rest, nullptr, 10);
+    send(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(l, r));
+    const LRESULT m = send(EM_GETMARGINS);
+    return Format("-> %u,%u", static_cast<unsigned>(LOWORD(m)), static_cast<unsigned>(HIWORD(m)));
+  } else {
+    Fail("unknown step " + std::string(step));
+  }
+  return "";
+}
+
+}  // namespace
+
+HWND CreateField() {
+  HWND tool = CreateToolWindow("TraceField", FieldParentProc);
+  HWND field = CreateWindowExA(kFieldExStyle, "EDIT", "", kFieldStyle, 120, 112, 400, 32, tool,
+                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(100)),
+                               GetModuleHandleA(nullptr), nullptr);
+  if (field == nullptr) Fail("CreateWindowExA(EDIT) failed");
+  SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+               TRUE);
+  ShowTool(tool);
+  SetFocus(field);
+  Settle();
+  notes.clear();
+  return field;
+}
+
+void RunEditCase(HWND field, const EditCase& c) {
+  SendMessageA(field, EM_LIMITTEXT, 0, 0);
+  SetWindowTextA(field, c.text);
+  SendMessageA(field, EM_SETSEL, static_cast<WPARAM>(c.sel_start),
+               static_cast<LPARAM>(c.sel_end));
+  SendMessageA(field, EM_EMPTYUNDOBUFFER, 0, 0);
+  SendMessageA(field, EM_SETMODIFY, FALSE, 0);
+  notes.clear();
+  Line(Format("%s start", c.name), State(field));
+  int index = 1;
+  for (const char* step : c.steps) {
+    const std::string answer = RunStep(field, step);
+    std::string value = State(field);
+    if (!answer.empty()) value = answer + " " + value;
+    Line(Format("%s #%d %s", c.name, index++, step), value);
+  }
+}
+
+}  // namespace trace
