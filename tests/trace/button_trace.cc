@@ -62,13 +62,13 @@ void Step(const char* name) {
 
 void trace::Run() {
   HWND tool = CreateToolWindow("TraceButton", ParentProc);
-  button = CreateWindowExA(0, "BUTTON", "查询", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS |
-                                                    WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE,
-                           536, 112, 144, 32, tool,
-                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(200)),
-                           GetModuleHandleA(nullptr), nullptr);
-  HWND other = CreateWindowExA(0, "BUTTON", "other", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10,
-                               10, 80, 24, tool, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(201)),
+  button = CreateWindowExA(
+      0, "BUTTON", "查询",
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE, 536, 112,
+      144, 32, tool, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(200)), GetModuleHandleA(nullptr),
+      nullptr);
+  HWND other = CreateWindowExA(0, "BUTTON", "other", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10,
+                               80, 24, tool, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(201)),
                                GetModuleHandleA(nullptr), nullptr);
   ShowTool(tool);
   SetFocus(other);

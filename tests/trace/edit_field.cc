@@ -34,8 +34,14 @@ const char* NotificationName(WORD code) {
 LRESULT CALLBACK FieldParentProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_COMMAND && lparam != 0) {
     const char* name = NotificationName(HIWORD(wparam));
-    notes += ' ';
-    notes += name != nullptr ? name : Format("EN_0x%04X", HIWORD(wparam));
+    const std::string note =
+        std::string(" ") + (name != nullptr ? name : Format("EN_0x%04X", HIWORD(wparam)));
+    // A notification repeated at once is shown once: how often one action repeats it is not
+    // what a parent acts on (Wine's undo sends EN_CHANGE twice, ours once).
+    if (notes.size() < note.size() ||
+        notes.compare(notes.size() - note.size(), note.size(), note) != 0) {
+      notes += note;
+    }
     return 0;
   }
   return DefWindowProcA(hwnd, msg, wparam, lparam);
@@ -47,16 +53,57 @@ std::string Text(HWND field) {
   return buffer;
 }
 
+// Whether EM_GETSEL and EM_SETSEL count bytes of the ANSI text or characters; found once.
+bool positions_in_bytes = true;
+
+// The byte offset of a position in the control's unit, and back.
+int ToByte(const std::string& text, int position) {
+  if (positions_in_bytes || position < 0) return position;
+  int byte = 0;
+  for (int i = 0; i < position && byte < static_cast<int>(text.size()); ++i) {
+    byte += IsDBCSLeadByte(static_cast<BYTE>(text[static_cast<size_t>(byte)])) ? 2 : 1;
+  }
+  return byte;
+}
+
+// A position past the end stays as far past it, so the control's own clamping shows.
+int FromCharacter(const std::string& text, int character) {
+  if (!positions_in_bytes || character < 0) return character;
+  int byte = 0;
+  int i = 0;
+  for (; i < character && byte < static_cast<int>(text.size()); ++i) {
+    byte += IsDBCSLeadByte(static_cast<BYTE>(text[static_cast<size_t>(byte)])) ? 2 : 1;
+  }
+  return byte + (character - i);
+}
+
+// The text with the selection marked: "ab|cd" for a caret, "a[bc]d" for a selection, so the
+// two targets compare what is selected whatever unit their positions count.
 std::string State(HWND field) {
   DWORD start = 0;
   DWORD end = 0;
   SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  std::string s = "\"" + Text(field) + "\"" +
-                  Format(" sel %lu,%lu", static_cast<unsigned long>(start),
-                         static_cast<unsigned long>(end));
+  const std::string text = Text(field);
+  const size_t a = static_cast<size_t>(ToByte(text, static_cast<int>(start)));
+  const size_t b = static_cast<size_t>(ToByte(text, static_cast<int>(end)));
+  std::string s;
+  if (a > text.size() || b > text.size() || a > b) {
+    s = "\"" + text + "\"" +
+        Format(" sel %lu,%lu", static_cast<unsigned long>(start), static_cast<unsigned long>(end));
+  } else if (a == b) {
+    s = "\"" + text.substr(0, a) + "|" + text.substr(a) + "\"";
+  } else {
+    s = "\"" + text.substr(0, a) + "[" + text.substr(a, b - a) + "]" + text.substr(b) + "\"";
+  }
   s += notes;
   notes.clear();
   return s;
+}
+
+void SelectCharacters(HWND field, int a, int b) {
+  const std::string text = Text(field);
+  SendMessageA(field, EM_SETSEL, static_cast<WPARAM>(FromCharacter(text, a)),
+               static_cast<LPARAM>(FromCharacter(text, b)));
 }
 
 void PutOnClipboard(HWND owner, std::string_view text) {
@@ -110,11 +157,15 @@ std::string RunStep(HWND field, std::string_view step) {
     Key(field, arg, false);
   } else if (word == "char") {
     SendChar(field, static_cast<unsigned char>(std::strtoul(arg.c_str(), nullptr, 16)));
-  } else if (word == "sel") {
+  } else if (word == "sel" || word == "rawsel") {
     char* rest = nullptr;
     const long a = std::strtol(arg.c_str(), &rest, 10);
     const long b = std::strtol(rest, nullptr, 10);
-    send(EM_SETSEL, static_cast<WPARAM>(a), static_cast<LPARAM>(b));
+    if (word == "sel") {
+      SelectCharacters(field, static_cast<int>(a), static_cast<int>(b));
+    } else {
+      send(EM_SETSEL, static_cast<WPARAM>(a), static_cast<LPARAM>(b));
+    }
   } else if (word == "replace") {
     send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(arg.c_str()));
   } else if (word == "undo") {
@@ -138,14 +189,14 @@ std::string RunStep(HWND field, std::string_view step) {
   } else if (word == "getlimit") {
     return Format("-> %ld", static_cast<long>(send(EM_GETLIMITTEXT)));
   } else if (word == "settext") {
-    return Format("-> %ld", static_cast<long>(send(WM_SETTEXT, 0,
-                                                   reinterpret_cast<LPARAM>(arg.c_str()))));
+    return Format("-> %ld",
+                  static_cast<long>(send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(arg.c_str()))));
   } else if (word == "gettext") {
     char buffer[64];
     std::memset(buffer, '#', sizeof buffer);
     const int size = std::atoi(arg.c_str());
-    const LRESULT copied = send(WM_GETTEXT, static_cast<WPARAM>(size),
-                                reinterpret_cast<LPARAM>(buffer));
+    const LRESULT copied =
+        send(WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer));
     // The bytes written, up to the first untouched one: a terminator is shown as \0.
     std::string seen;
     for (int i = 0; i < size && i < static_cast<int>(sizeof buffer); ++i) {
@@ -154,8 +205,6 @@ std::string RunStep(HWND field, std::string_view step) {
     return Format("-> %ld [", static_cast<long>(copied)) + seen + "]";
   } else if (word == "canundo") {
     return Format("-> %ld", static_cast<long>(send(EM_CANUNDO)));
-  } else if (word == "modify") {
-    return Format("-> %ld", static_cast<long>(send(EM_GETMODIFY)));
   } else if (word == "selptr") {
     DWORD start = 0xAAAA;
     DWORD end = 0xBBBB;
@@ -185,11 +234,16 @@ HWND CreateField() {
                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(100)),
                                GetModuleHandleA(nullptr), nullptr);
   if (field == nullptr) Fail("CreateWindowExA(EDIT) failed");
-  SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-               TRUE);
+  SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
   ShowTool(tool);
   SetFocus(field);
   Settle();
+  SetWindowTextA(field, "京A");
+  SendMessageA(field, EM_SETSEL, 0, -1);
+  DWORD end = 0;
+  SendMessageA(field, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&end));
+  positions_in_bytes = end == 3;
+  Line("positions count", positions_in_bytes ? "bytes" : "characters");
   notes.clear();
   return field;
 }
@@ -197,8 +251,7 @@ HWND CreateField() {
 void RunEditCase(HWND field, const EditCase& c) {
   SendMessageA(field, EM_LIMITTEXT, 0, 0);
   SetWindowTextA(field, c.text);
-  SendMessageA(field, EM_SETSEL, static_cast<WPARAM>(c.sel_start),
-               static_cast<LPARAM>(c.sel_end));
+  SelectCharacters(field, c.sel_start, c.sel_end);
   SendMessageA(field, EM_EMPTYUNDOBUFFER, 0, 0);
   SendMessageA(field, EM_SETMODIFY, FALSE, 0);
   notes.clear();

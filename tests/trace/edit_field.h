@@ -3,16 +3,20 @@
 // the text, EM_GETSEL's answer and the notifications the parent got (EN_UPDATE, EN_CHANGE,
 // EN_MAXTEXT, ...), so a case shows where a difference starts.
 //
+// Positions in cases and in "sel" count characters; the trace finds whether the control counts
+// bytes or characters and converts, and shows the selection as marks in the text.
+//
 // Steps (the rest of a step after its word is its argument; texts are GBK):
 //   type <text>      WM_CHAR for each byte          key <name>      a press (trace::Press)
 //   keyonly <name>   the press without its WM_CHAR  char <hex>      WM_CHAR alone
-//   sel <a> <b>      EM_SETSEL                      replace <text>  EM_REPLACESEL, undoable
+//   sel <a> <b>      EM_SETSEL (characters)         replace <text>  EM_REPLACESEL, undoable
+//   rawsel <a> <b>   EM_SETSEL with the numbers as they are (the control's own unit)
 //   undo             EM_UNDO (answer shown)         wmundo          WM_UNDO
 //   cut | copy | paste | clear    the clipboard messages
 //   clip <text>      puts the text on the clipboard  showclip       shows what it holds
 //   limit <n>        EM_LIMITTEXT                   getlimit        EM_GETLIMITTEXT's answer
 //   settext <text>   WM_SETTEXT                     gettext <n>     WM_GETTEXT into n bytes
-//   canundo          EM_CANUNDO's answer            modify          EM_GETMODIFY's answer
+//   canundo          EM_CANUNDO's answer
 //   selptr           EM_GETSEL's return value next to what it stores (DWORD pointers)
 //   margins <l> <r>  EM_SETMARGINS with both values, then EM_GETMARGINS' answer
 #pragma once
@@ -26,7 +30,7 @@ namespace trace {
 struct EditCase {
   const char* name;
   const char* text;  // GBK
-  int sel_start;
+  int sel_start;     // characters
   int sel_end;
   std::initializer_list<const char*> steps;
 };

@@ -96,10 +96,10 @@ void trace::Run() {
     GetClientRect(child, &client);
     POINT origin = {0, 0};
     MapWindowPoints(child, tool, &origin, 1);
-    Line(Format("child %s (%s)", s.name, cls),
-         Format("outer %s client %s at (%ld,%ld)", SizeText(window).c_str(),
-                RectText(client).c_str(), static_cast<long>(origin.x),
-                static_cast<long>(origin.y)));
+    Line(
+        Format("child %s (%s)", s.name, cls),
+        Format("outer %s client %s at (%ld,%ld)", SizeText(window).c_str(),
+               RectText(client).c_str(), static_cast<long>(origin.x), static_cast<long>(origin.y)));
     DestroyWindow(child);
   }
   RECT screen_client = {};
@@ -108,8 +108,10 @@ void trace::Run() {
   ClientToScreen(tool, &corner);
   Line("tool shown", Format("client %s at screen (%ld,%ld)", RectText(screen_client).c_str(),
                             static_cast<long>(corner.x), static_cast<long>(corner.y)));
-  Line("metrics", Format("caption %d fixed frame %d,%d edge %d,%d border %d,%d",
-                         GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CXFIXEDFRAME),
+  Line("metrics", Format("caption %d small caption %d menu %d fixed frame %d,%d edge %d,%d "
+                         "border %d,%d",
+                         GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CYSMCAPTION),
+                         GetSystemMetrics(SM_CYMENU), GetSystemMetrics(SM_CXFIXEDFRAME),
                          GetSystemMetrics(SM_CYFIXEDFRAME), GetSystemMetrics(SM_CXEDGE),
                          GetSystemMetrics(SM_CYEDGE), GetSystemMetrics(SM_CXBORDER),
                          GetSystemMetrics(SM_CYBORDER)));

@@ -18,8 +18,10 @@ std::string Who(HWND hwnd) {
   if (hwnd == tool) return "tool";
   if (hwnd == other) return "other";
   if (hwnd == child) return "child";
+  // Class names are compared without case, so they are shown in capitals.
   char name[64] = {};
   GetClassNameA(hwnd, name, static_cast<int>(sizeof name));
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   HWND root = GetAncestor(hwnd, GA_ROOT);
   if (root != hwnd) {
     char root_name[64] = {};
@@ -42,10 +44,12 @@ void CALLBACK WhileOpen(HWND hwnd, UINT, UINT_PTR id, DWORD) {
                   trace::Format(" box owner %s", Who(GetWindow(box, GW_OWNER)).c_str()));
   if (close_with == "close") {
     PostMessageA(box, WM_CLOSE, 0, 0);
-  } else if (close_with == "escape") {
-    trace::Press(GetFocus(), VK_ESCAPE);
   } else {
-    trace::Press(GetFocus(), VK_RETURN);
+    // Posted, as a keyboard's are: the box's own loop reads dialog keys from its queue.
+    const WPARAM vk = close_with == "escape" ? VK_ESCAPE : VK_RETURN;
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(static_cast<UINT>(vk), MAPVK_VK_TO_VSC));
+    PostMessageA(GetFocus(), WM_KEYDOWN, vk, 1 | (scan << 16));
+    PostMessageA(GetFocus(), WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u) | (scan << 16));
   }
 }
 
@@ -62,9 +66,9 @@ void RunBox(const char* name, HWND owner, UINT style, const char* how) {
   trace::Line(trace::Format("%s: before", name),
               Enabled() + " active " + Who(GetActiveWindow()) + " focus " + Who(GetFocus()));
   const int answer = MessageBoxA(owner, "QQ 000000000", "详情", style);
-  trace::Line(trace::Format("%s: after", name),
-              trace::Format("answer %d ", answer) + Enabled() + " active " +
-                  Who(GetActiveWindow()) + " focus " + Who(GetFocus()));
+  trace::Line(trace::Format("%s: after", name), trace::Format("answer %d ", answer) + Enabled() +
+                                                    " active " + Who(GetActiveWindow()) +
+                                                    " focus " + Who(GetFocus()));
   trace::Settle();
   trace::Line(trace::Format("%s: settled", name),
               Enabled() + " active " + Who(GetActiveWindow()) + " focus " + Who(GetFocus()));
@@ -76,8 +80,8 @@ void trace::Run() {
   tool = CreateToolWindow("TraceBoxOwner", ToolProc);
   other = CreateWindowExA(0, "TraceBoxOwner", "other", kToolStyle, 900, 500, 300, 200, nullptr,
                           nullptr, GetModuleHandleA(nullptr), nullptr);
-  child = CreateWindowExA(kFieldExStyle, "EDIT", "", kFieldStyle, 120, 112, 400, 32, tool,
-                          nullptr, GetModuleHandleA(nullptr), nullptr);
+  child = CreateWindowExA(kFieldExStyle, "EDIT", "", kFieldStyle, 120, 112, 400, 32, tool, nullptr,
+                          GetModuleHandleA(nullptr), nullptr);
   ShowWindow(other, SW_SHOWNOACTIVATE);
   ShowTool(tool);
   RunBox("task-modal, no owner, Enter", nullptr, MB_OK | MB_TASKMODAL, "enter");

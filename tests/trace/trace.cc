@@ -82,11 +82,10 @@ struct NamedKey {
 };
 
 constexpr NamedKey kKeys[] = {
-    {"Home", VK_HOME},     {"End", VK_END},       {"Left", VK_LEFT},
-    {"Right", VK_RIGHT},   {"Up", VK_UP},         {"Down", VK_DOWN},
-    {"Delete", VK_DELETE}, {"Insert", VK_INSERT}, {"Backspace", VK_BACK},
-    {"Enter", VK_RETURN},  {"Tab", VK_TAB},       {"Esc", VK_ESCAPE},
-    {"Space", VK_SPACE},   {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT},
+    {"Home", VK_HOME},      {"End", VK_END},      {"Left", VK_LEFT},     {"Right", VK_RIGHT},
+    {"Up", VK_UP},          {"Down", VK_DOWN},    {"Delete", VK_DELETE}, {"Insert", VK_INSERT},
+    {"Backspace", VK_BACK}, {"Enter", VK_RETURN}, {"Tab", VK_TAB},       {"Esc", VK_ESCAPE},
+    {"Space", VK_SPACE},    {"PageUp", VK_PRIOR}, {"PageDown", VK_NEXT},
 };
 
 }  // namespace
@@ -136,7 +135,9 @@ void SendChar(HWND target, unsigned char ch, unsigned modifiers) {
 }
 
 void Type(HWND target, std::string_view gbk) {
-  for (char c : gbk) SendMessageA(target, WM_CHAR, static_cast<unsigned char>(c), 1);
+  for (char c : gbk) PostMessageA(target, WM_CHAR, static_cast<unsigned char>(c), 1);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
 bool ParseKey(std::string_view name, int* vk, unsigned* modifiers) {
@@ -152,7 +153,8 @@ bool ParseKey(std::string_view name, int* vk, unsigned* modifiers) {
       break;
     }
   }
-  if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'))) {
+  if (name.size() == 1 &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'))) {
     *vk = name[0];
     return true;
   }
@@ -214,8 +216,8 @@ HWND CreateToolWindow(const char* class_name, WNDPROC proc, const char* title) {
   HWND hwnd = CreateWindowExA(kToolExStyle, class_name, title, kToolStyle, 50, 50, 728, 413,
                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (hwnd == nullptr) {
-    Fail(Format("CreateWindowExA(%s) failed (error %lu); under Wine, is DISPLAY set?",
-                class_name, static_cast<unsigned long>(GetLastError())));
+    Fail(Format("CreateWindowExA(%s) failed (error %lu); under Wine, is DISPLAY set?", class_name,
+                static_cast<unsigned long>(GetLastError())));
   }
   return hwnd;
 }

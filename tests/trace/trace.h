@@ -39,7 +39,9 @@ void Press(HWND target, int vk, unsigned modifiers = kNone);
 // The press without its WM_CHAR, and the WM_CHAR alone.
 void PressWithoutChar(HWND target, int vk, unsigned modifiers = kNone);
 void SendChar(HWND target, unsigned char ch, unsigned modifiers = kNone);
-// WM_CHAR for each byte of a GBK text, lead byte then trail byte, as an ANSI window gets them.
+// WM_CHAR for each byte of a GBK text, lead byte then trail byte, posted and dispatched as an
+// ANSI window gets an input method's characters (a control may look in the queue for the
+// trail byte of a lead byte it is given).
 void Type(HWND target, std::string_view gbk);
 // "VK_HOME" or "Shift+Ctrl+VK_RIGHT"-like name of a key; the parser of such names, for tables.
 bool ParseKey(std::string_view name, int* vk, unsigned* modifiers);
@@ -52,8 +54,8 @@ constexpr DWORD kToolStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kToolExStyle = 0;
 // The plate-number field's: a single line that scrolls, a sunken border, selection hidden
 // when the focus leaves.
-constexpr DWORD kFieldStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP |
-                              ES_AUTOHSCROLL | ES_LEFT;
+constexpr DWORD kFieldStyle =
+    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT;
 constexpr DWORD kFieldExStyle = WS_EX_CLIENTEDGE;
 
 // Registers class_name (arrow cursor, button-face background) with proc and creates a window

@@ -103,10 +103,10 @@ void trace::Run() {
   UpdateWindow(tool);
   Settle();
   Step("show settled");
-  Line("after show", Format("active %s focus %s foreground %s",
-                            Who(GetActiveWindow(), tool, other).c_str(),
-                            Who(GetFocus(), tool, other).c_str(),
-                            Who(GetForegroundWindow(), tool, other).c_str()));
+  Line("after show",
+       Format("active %s focus %s foreground %s", Who(GetActiveWindow(), tool, other).c_str(),
+              Who(GetFocus(), tool, other).c_str(),
+              Who(GetForegroundWindow(), tool, other).c_str()));
 
   ShowWindow(other, SW_SHOWNORMAL);
   Settle();
