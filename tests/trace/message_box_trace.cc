@@ -12,6 +12,7 @@ HWND tool = nullptr;
 HWND other = nullptr;
 HWND child = nullptr;
 std::string close_with;
+std::string case_name;
 
 std::string Who(HWND hwnd) {
   if (hwnd == nullptr) return "none";
@@ -39,7 +40,7 @@ std::string Enabled() {
 void CALLBACK WhileOpen(HWND hwnd, UINT, UINT_PTR id, DWORD) {
   KillTimer(hwnd, id);
   HWND box = GetActiveWindow();
-  trace::Line("while open",
+  trace::Line(case_name + " / while open",
               Enabled() + " active " + Who(box) + " focus " + Who(GetFocus()) +
                   trace::Format(" box owner %s", Who(GetWindow(box, GW_OWNER)).c_str()));
   if (close_with == "close") {
@@ -62,15 +63,16 @@ void RunBox(const char* name, HWND owner, UINT style, const char* how) {
   SetFocus(child);
   trace::Settle();
   close_with = how;
+  case_name = name;
   SetTimer(tool, 1, 200, WhileOpen);
-  trace::Line(trace::Format("%s: before", name),
+  trace::Line(trace::Format("%s / before", name),
               Enabled() + " active " + Who(GetActiveWindow()) + " focus " + Who(GetFocus()));
   const int answer = MessageBoxA(owner, "QQ 000000000", "详情", style);
-  trace::Line(trace::Format("%s: after", name), trace::Format("answer %d ", answer) + Enabled() +
+  trace::Line(trace::Format("%s / after", name), trace::Format("answer %d ", answer) + Enabled() +
                                                     " active " + Who(GetActiveWindow()) +
                                                     " focus " + Who(GetFocus()));
   trace::Settle();
-  trace::Line(trace::Format("%s: settled", name),
+  trace::Line(trace::Format("%s / settled", name),
               Enabled() + " active " + Who(GetActiveWindow()) + " focus " + Who(GetFocus()));
 }
 
