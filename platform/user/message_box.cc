@@ -487,7 +487,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
   HWND owner_root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
   bool system_modal = (type & MB_MODEMASK) == MB_SYSTEMMODAL;
-  bool task_modal = !system_modal && (!owner_root || (type & MB_MODEMASK) == MB_TASKMODAL);
+  // Only MB_TASKMODAL disables the thread's windows when there is no owner; an unowned
+  // application-modal box disables nothing, as Windows documents MB_TASKMODAL against it.
+  bool task_modal = !system_modal && (type & MB_MODEMASK) == MB_TASKMODAL;
   DWORD ex_style = kBoxExStyle | (system_modal || (type & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
   RECT place = PlaceBox(box.layout, ex_style, owner_root);
 

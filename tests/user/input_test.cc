@@ -309,6 +309,28 @@ TEST_F(InputTest, CharactersComeFromTheHostsTextAndFromKeysWithoutText) {
   EXPECT_FALSE(TranslateMessage(nullptr));
 }
 
+// A program that sends a control the messages of a key press holds the modifiers with
+// SetKeyboardState; the control reads them with GetKeyState, and the next key the host reports
+// brings the table back to the keyboard's state.
+TEST_F(InputTest, SetKeyboardStateIsWhatGetKeyStateAnswers) {
+  BYTE keys[256] = {};
+  keys[VK_SHIFT] = 0x80;
+  keys[VK_CAPITAL] = 0x01;
+  ASSERT_TRUE(SetKeyboardState(keys));
+  EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 0x8001, 1);  // toggled, not down
+  EXPECT_EQ(GetKeyState(VK_CONTROL), 0);
+  BYTE read[256] = {};
+  ASSERT_TRUE(GetKeyboardState(read));
+  EXPECT_EQ(read[VK_SHIFT], 0x80);
+  EXPECT_EQ(read[VK_CAPITAL], 0x01);
+  EXPECT_FALSE(SetKeyboardState(nullptr));
+  EXPECT_FALSE(GetKeyboardState(nullptr));
+  host_.PressKey('A');  // no Shift held on the keyboard
+  Pump();
+  EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+}
+
 TEST_F(InputTest, KeyStateFollowsTheMessagesTaken) {
   host_.KeyDown(VK_SHIFT);
   EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);  // not taken yet

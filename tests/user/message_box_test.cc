@@ -406,6 +406,33 @@ TEST_F(MessageBoxTest, OwnedBoxCentresOnItsOwnerAndDisablesOnlyIt) {
   EXPECT_EQ(GetActiveWindow(), main_);
 }
 
+// The mode decides what an unowned box disables: MB_TASKMODAL the thread's top-level windows,
+// MB_APPLMODAL (0) nothing, having no window to be modal to.
+TEST_F(MessageBoxTest, UnownedBoxDisablesTheThreadOnlyWhenTaskModal) {
+  struct Case {
+    UINT mode;
+    bool disabled;
+  };
+  for (const Case c : {Case{MB_TASKMODAL, true}, Case{MB_APPLMODAL, false}}) {
+    SCOPED_TRACE(c.mode);
+    SetActiveWindow(main_);
+    Pump();
+    bool main_enabled = !c.disabled;
+    HWND box_owner = main_;
+    Run([&] { return MessageBoxA(nullptr, "unowned", kDetails, MB_OK | c.mode); },
+        {[&](host::HeadlessHost& host) {
+           main_enabled = IsWindowEnabled(main_);
+           box_owner = GetWindow(FindBox(), GW_OWNER);
+           host.PressKey(VK_RETURN);
+         }});
+    EXPECT_EQ(main_enabled, !c.disabled);
+    // A task-modal box is owned by the window that was active, so a click there finds it.
+    EXPECT_EQ(box_owner, c.disabled ? main_ : nullptr);
+    EXPECT_TRUE(IsWindowEnabled(main_));
+    EXPECT_EQ(GetActiveWindow(), main_);
+  }
+}
+
 TEST_F(MessageBoxTest, CtrlCCopiesTheWholeBox) {
   Run("line one\r\nline two", MB_OKCANCEL, {Key('C', kCtrl), Key(VK_ESCAPE)});
   std::string copied;
