@@ -151,6 +151,8 @@ std::string RunStep(HWND field, std::string_view step) {
   auto send = [&](UINT msg, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(field, msg, w, l); };
   if (word == "type") {
     Type(field, arg);
+  } else if (word == "bytes") {
+    TypeBytes(field, arg);
   } else if (word == "key") {
     Key(field, arg, true);
   } else if (word == "keyonly") {

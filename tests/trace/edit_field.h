@@ -7,7 +7,8 @@
 // bytes or characters and converts, and shows the selection as marks in the text.
 //
 // Steps (the rest of a step after its word is its argument; texts are GBK):
-//   type <text>      WM_CHAR for each byte          key <name>      a press (trace::Press)
+//   type <text>      as an input method types it    key <name>      a press (trace::Press)
+//   bytes <text>     WM_CHAR for each byte, posted (trace::TypeBytes)
 //   keyonly <name>   the press without its WM_CHAR  char <hex>      WM_CHAR alone
 //   sel <a> <b>      EM_SETSEL (characters)         replace <text>  EM_REPLACESEL, undoable
 //   rawsel <a> <b>   EM_SETSEL with the numbers as they are (the control's own unit)

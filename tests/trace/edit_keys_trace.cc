@@ -11,6 +11,7 @@ using trace::EditCase;
 
 const EditCase kCases[] = {
     {"typing", "", 0, 0, {"type ab", "type 京A", "type 1 2", "key Backspace"}},
+    {"typing bytes", "", 0, 0, {"bytes 京A", "key Backspace"}},
     {"home end",
      "粤B12345",
      3,

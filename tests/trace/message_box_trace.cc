@@ -69,8 +69,8 @@ void RunBox(const char* name, HWND owner, UINT style, const char* how) {
               Enabled() + " active " + Who(GetActiveWindow()) + " focus " + Who(GetFocus()));
   const int answer = MessageBoxA(owner, "QQ 000000000", "详情", style);
   trace::Line(trace::Format("%s / after", name), trace::Format("answer %d ", answer) + Enabled() +
-                                                    " active " + Who(GetActiveWindow()) +
-                                                    " focus " + Who(GetFocus()));
+                                                     " active " + Who(GetActiveWindow()) +
+                                                     " focus " + Who(GetFocus()));
   trace::Settle();
   trace::Line(trace::Format("%s / settled", name),
               Enabled() + " active " + Who(GetActiveWindow()) + " focus " + Who(GetFocus()));

@@ -135,6 +135,18 @@ void SendChar(HWND target, unsigned char ch, unsigned modifiers) {
 }
 
 void Type(HWND target, std::string_view gbk) {
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(gbk[i]);
+    if (IsDBCSLeadByte(lead) && i + 1 < gbk.size()) {
+      const auto trail = static_cast<unsigned char>(gbk[++i]);
+      SendMessageA(target, WM_IME_CHAR, static_cast<WPARAM>(lead << 8 | trail), 1);
+    } else {
+      SendMessageA(target, WM_CHAR, lead, 1);
+    }
+  }
+}
+
+void TypeBytes(HWND target, std::string_view gbk) {
   for (char c : gbk) PostMessageA(target, WM_CHAR, static_cast<unsigned char>(c), 1);
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);

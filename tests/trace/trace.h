@@ -39,10 +39,12 @@ void Press(HWND target, int vk, unsigned modifiers = kNone);
 // The press without its WM_CHAR, and the WM_CHAR alone.
 void PressWithoutChar(HWND target, int vk, unsigned modifiers = kNone);
 void SendChar(HWND target, unsigned char ch, unsigned modifiers = kNone);
-// WM_CHAR for each byte of a GBK text, lead byte then trail byte, posted and dispatched as an
-// ANSI window gets an input method's characters (a control may look in the queue for the
-// trail byte of a lead byte it is given).
+// A GBK text as an input method delivers it: WM_IME_CHAR with the lead byte in the high byte
+// for a double-byte character, WM_CHAR for a single byte.
 void Type(HWND target, std::string_view gbk);
+// The same text as WM_CHAR messages, one a byte (lead byte, then trail byte), posted and
+// dispatched, as DefWindowProc turns WM_IME_CHAR into them for an ANSI window.
+void TypeBytes(HWND target, std::string_view gbk);
 // "VK_HOME" or "Shift+Ctrl+VK_RIGHT"-like name of a key; the parser of such names, for tables.
 bool ParseKey(std::string_view name, int* vk, unsigned* modifiers);
 
