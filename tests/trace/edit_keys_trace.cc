@@ -2,7 +2,9 @@
 // plate-number field: typing (ASCII and GBK), Home and End, Shift and Ctrl moves, word
 // selection with Shift+Ctrl, Backspace and Delete, EM_GETSEL and EM_SETSEL at their edges,
 // the text limit, undo, cut, copy and paste by message and by key, and WM_GETTEXT into short
-// buffers.
+// buffers. The margins are traced as EM_SETMARGINS sets them; the margins WM_SETFONT gives are
+// left out, since the control takes them from the font's own widths (EC_USEFONTINFO), and the
+// two targets have different faces.
 #include "edit_field.h"
 
 namespace {
