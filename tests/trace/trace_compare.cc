@@ -13,8 +13,8 @@
 //   [<program>] <case>
 //   ours: <our answer>
 //   wine: <Wine's answer>
-//   why: <which is right, by the documentation, and why the other stays> (may continue on
-//        further lines)
+//   why: <the name of a reason, given in the table's comments: which is right by the
+//        documentation, and why the other stays>
 #include <iconv.h>
 
 #include <algorithm>
