@@ -1,12 +1,7 @@
-// Compares one trace program's two traces, ours and Windows' (under Wine), line by line.
-//
-//   trace_compare <program> <ours.txt> <wine.txt> <differences.txt>
-//
-// Lines are "<case>: <answer>" in GBK; they are shown in UTF-8. A pair of lines may differ
-// only where the table records that case of that program with exactly these two answers; a
-// recorded difference that no longer shows is reported too, so the table never outlives the
-// behaviour it explains. Exits 0 when the traces agree up to the table, 1 otherwise, printing
-// each disagreement with both answers.
+// The comparison of two traces (see compare_traces.h). Lines are "<case>: <answer>" in GBK;
+// they are shown in UTF-8. A pair of lines may differ only where the table records that case
+// of that program with exactly these two answers; a recorded difference that no longer shows
+// is reported too, so the table never outlives the behaviour it explains.
 //
 // The table (differences.txt) is a list of blocks separated by blank lines; "#" starts a
 // comment line:
@@ -15,17 +10,19 @@
 //   wine: <Wine's answer>
 //   why: <the name of a reason, given in the table's comments: which is right by the
 //        documentation, and why the other stays>
+#include "compare_traces.h"
+
 #include <iconv.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace trace_compare {
 
 namespace {
 
@@ -35,7 +32,9 @@ struct Recorded {
   bool seen = false;
 };
 
-std::string ToUtf8(const std::string& gbk) {
+}  // namespace
+
+std::string GbkToUtf8(const std::string& gbk) {
   iconv_t cd = iconv_open("UTF-8", "GBK");
   if (cd == reinterpret_cast<iconv_t>(-1)) return gbk;
   std::string out(gbk.size() * 3 + 4, '\0');
@@ -58,15 +57,17 @@ std::string ToUtf8(const std::string& gbk) {
   return out;
 }
 
-bool ReadLines(const char* path, std::vector<std::string>* lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines->push_back(ToUtf8(line));
+    lines.push_back(GbkToUtf8(line));
   }
-  return true;
+  return lines;
 }
 
 std::pair<std::string, std::string> Split(const std::string& line) {
@@ -76,10 +77,9 @@ std::pair<std::string, std::string> Split(const std::string& line) {
 }
 
 // The table's entries for one program, by case.
-bool ReadTable(const char* path, const std::string& program,
-               std::map<std::string, Recorded>* table) {
-  std::ifstream in(path);
-  if (!in) return false;
+bool ReadTable(const std::string& text, const std::string& program,
+               std::map<std::string, Recorded>* table, std::string* error) {
+  std::istringstream in(text);
   std::string line;
   std::string current;
   int line_number = 0;
@@ -89,13 +89,13 @@ bool ReadTable(const char* path, const std::string& program,
     if (line[0] == '[') {
       const size_t close = line.find("] ");
       if (close == std::string::npos) {
-        std::cerr << path << ":" << line_number << ": a block starts \"[program] case\"\n";
+        *error = "line " + std::to_string(line_number) + ": a block starts \"[program] case\"";
         return false;
       }
       current = line.substr(1, close - 1) == program ? line.substr(close + 2) : "";
       if (!current.empty() && table->count(current) != 0) {
-        std::cerr << path << ":" << line_number << ": " << program << " " << current
-                  << " is recorded twice\n";
+        *error = "line " + std::to_string(line_number) + ": " + program + " " + current +
+                 " is recorded twice";
         return false;
       }
       if (!current.empty()) (*table)[current];
@@ -113,26 +113,19 @@ bool ReadTable(const char* path, const std::string& program,
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: trace_compare <program> <ours.txt> <wine.txt> <differences.txt>\n";
-    return 2;
-  }
-  const std::string program = argv[1];
-  std::vector<std::string> ours;
-  std::vector<std::string> wine;
+Result Compare(const std::string& program, const std::string& ours_gbk, const std::string& wine_gbk,
+               const std::string& table_text) {
+  Result result;
+  const std::vector<std::string> ours = Lines(ours_gbk);
+  const std::vector<std::string> wine = Lines(wine_gbk);
   std::map<std::string, Recorded> table;
-  if (!ReadLines(argv[2], &ours) || !ReadLines(argv[3], &wine)) {
-    std::cerr << program << ": cannot read the traces " << argv[2] << " and " << argv[3] << "\n";
-    return 1;
-  }
-  if (!ReadTable(argv[4], program, &table)) {
-    std::cerr << program << ": cannot read the table of differences " << argv[4] << "\n";
-    return 1;
+  std::string error;
+  if (!ReadTable(table_text, program, &table, &error)) {
+    result.report = "the table of differences is malformed: " + error + "\n";
+    return result;
   }
   std::ostringstream report;
   int unexplained = 0;
-  int recorded = 0;
   const size_t common = std::min(ours.size(), wine.size());
   for (size_t i = 0; i < common; ++i) {
     if (ours[i] == wine[i]) continue;
@@ -148,7 +141,7 @@ int main(int argc, char** argv) {
     if (entry != table.end() && entry->second.ours == our_answer &&
         entry->second.wine == wine_answer) {
       entry->second.seen = true;
-      ++recorded;
+      ++result.recorded;
       continue;
     }
     report << "  line " << i + 1 << ", " << our_case << ":\n    ours: " << our_answer
@@ -167,6 +160,7 @@ int main(int argc, char** argv) {
            << "\n";
     ++unexplained;
   }
+  // Stale blocks are told only when the traces are whole, when every case was reached.
   for (const auto& [name, entry] : table) {
     if (!entry.seen && unexplained == 0) {
       report << "  the table records a difference in " << name
@@ -174,15 +168,11 @@ int main(int argc, char** argv) {
       ++unexplained;
     }
   }
-  if (unexplained != 0) {
-    std::cout << program << ": " << unexplained
-              << " disagreement(s) between our platform and Windows under Wine. Decide from "
-                 "the documentation which is right: fix ours, or record the case in "
-              << argv[4] << " with the reason.\n"
-              << report.str();
-    return 1;
+  result.agree = unexplained == 0;
+  if (!result.agree) {
+    result.report = std::to_string(unexplained) + " disagreement(s):\n" + report.str();
   }
-  std::cout << program << ": " << ours.size() << " lines agree (" << recorded
-            << " recorded differences)\n";
-  return 0;
+  return result;
 }
+
+}  // namespace trace_compare
