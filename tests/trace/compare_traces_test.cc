@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -31,6 +32,8 @@ struct Case {
   int recorded;
   const char* in_report;  // a part the report must hold ("" for none)
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class CompareTracesTest : public ::testing::TestWithParam<Case> {};
 
