@@ -6,6 +6,8 @@
 // ES_UPPERCASE, ES_LOWERCASE and ES_NUMBER filters, EM_SETPASSWORDCHAR (a password field
 // always shows '*'), and EM_SETWORDBREAKPROC and EM_GETWORDBREAKPROC (the word rule of the
 // model is the only one; nothing installs another).
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -40,6 +42,9 @@ constexpr unsigned kCtrlX = 0x18;
 constexpr unsigned kCtrlZ = 0x1A;
 constexpr unsigned kBackspace = 0x08;
 constexpr unsigned kCtrlBackspace = 0x7F;
+
+// An edit that takes out at least this much hands the freed memory back to the system.
+constexpr std::size_t kGiveBackBytes = std::size_t{1} << 20;
 
 bool KeyHeld(int vk) { return GetKeyState(vk) < 0; }
 
@@ -172,11 +177,17 @@ void EditWindow::Insert(std::string_view text, UndoGrouping grouping) {
 void EditWindow::AfterEdit(const EditResult& result) {
   HWND hwnd = hwnd_;
   if (result.changed) {
-    int old_width = x_.back();
+    std::int64_t old_width = TextWidth();
     MeasureEdit(result);
+    if (result.removed >= result.inserted + kGiveBackBytes) {
+      // Once a block of that size has been freed, the allocator serves blocks as large from
+      // its heap and keeps them when they are freed; trimming gives a deleted long text back
+      // rather than holding it for a text that may never come.
+      malloc_trim(0);
+    }
     // Past the end of the longer of the old and the new text nothing changed.
     if (!ScrollCaretIntoView(ScrollStep::kJump)) {
-      InvalidateFrom(result.from, std::max(old_width, x_.back()));
+      InvalidateFrom(result.from, std::max(old_width, TextWidth()));
     }
     Notify(EN_UPDATE);
     if (From(hwnd) != this) {
@@ -265,7 +276,7 @@ LRESULT EditWindow::OnPaste() {
   if (ReadOnly() || !IsClipboardFormatAvailable(CF_TEXT)) {
     return 0;
   }
-  Insert(SingleLineGbk(ClipboardText()), UndoGrouping::kJoin);
+  Insert(ClipboardText(), UndoGrouping::kJoin);
   return 0;
 }
 
@@ -322,8 +333,9 @@ std::string EditWindow::ClipboardText() const {
   if (HANDLE mem = GetClipboardData(CF_TEXT)) {
     HGLOBAL global = static_cast<HGLOBAL>(mem);
     if (const char* bytes = static_cast<const char*>(GlobalLock(global))) {
+      // Made fit for one line straight from the block: a large text is copied once.
       std::size_t size = GlobalSize(global);
-      text.assign(bytes, strnlen(bytes, size));
+      text = SingleLineGbk(std::string_view(bytes, strnlen(bytes, size)));
       GlobalUnlock(global);
     }
   }

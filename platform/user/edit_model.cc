@@ -27,6 +27,16 @@ std::size_t FitWholeCharacters(std::string_view text, std::size_t max_bytes) {
   return i;
 }
 
+// A text that shrinks a long way gives its spare room back; growing by appending keeps the
+// usual doubling. The slack keeps a short text from reallocating on every key.
+template <typename Buffer>
+void TrimSpare(Buffer& buffer) {
+  constexpr std::size_t kSlack = 4096;
+  if (buffer.capacity() > 2 * buffer.size() + kSlack) {
+    buffer.shrink_to_fit();
+  }
+}
+
 // True when the last character of text is a lead byte with nothing after it.
 bool EndsWithLoneLead(std::string_view text) {
   if (text.empty() || !IsLead(text.back())) {
@@ -44,6 +54,8 @@ std::string_view EditModel::SelectedText() const {
 void EditModel::SetText(std::string_view text) {
   text_.assign(text);
   second_.assign(text_.size(), 0);
+  TrimSpare(text_);
+  TrimSpare(second_);
   MarkCharacters(0, text_.size());
   anchor_ = caret_ = 0;
   EmptyUndo();
@@ -197,11 +209,27 @@ std::size_t EditModel::AbsorbLoneLead(std::size_t from, char next) const {
   return PreviousBoundary(from) == from - 1 ? from - 1 : from;
 }
 
-EditResult EditModel::Replace(std::size_t from, std::size_t to, std::string_view text) {
-  text_.replace(from, to - from, text);
-  auto at = second_.begin() + static_cast<std::ptrdiff_t>(from);
-  at = second_.erase(at, at + static_cast<std::ptrdiff_t>(to - from));
-  second_.insert(at, text.size(), 0);
+EditResult EditModel::Replace(std::size_t from, std::size_t to, std::string_view text,
+                              std::string* removed) {
+  if (removed && from == 0 && to == text_.size()) {
+    // All of the text goes: the undo record takes its buffer rather than a copy, so a long
+    // text is never held twice.
+    *removed = std::move(text_);
+    text_.assign(text);
+    std::vector<std::uint8_t>(text.size(), 0).swap(second_);
+  } else {
+    if (removed) {
+      removed->assign(text_, from, to - from);
+    }
+    text_.replace(from, to - from, text);
+    auto at = second_.begin() + static_cast<std::ptrdiff_t>(from);
+    at = second_.erase(at, at + static_cast<std::ptrdiff_t>(to - from));
+    second_.insert(at, text.size(), 0);
+    if (to > from) {
+      TrimSpare(text_);
+      TrimSpare(second_);
+    }
+  }
   MarkCharacters(from, from + text.size());
   anchor_ = caret_ = from + text.size();
   return EditResult{true, false, from, to - from, text.size()};
@@ -233,6 +261,7 @@ EditResult EditModel::ReplaceSelection(std::string_view text, LimitRule rule,
     return nothing;
   }
 
+  std::string* removed = nullptr;  // a new record takes what the edit removes
   switch (grouping) {
     case UndoGrouping::kNone:
       EmptyUndo();
@@ -242,13 +271,15 @@ EditResult EditModel::ReplaceSelection(std::string_view text, LimitRule rule,
         undo_.inserted += text.size();
         break;
       }
-      undo_ = UndoRecord{true, from, text.size(), text_.substr(from, to - from), true};
+      undo_ = UndoRecord{true, from, text.size(), {}, true};
+      removed = &undo_.removed;
       break;
     case UndoGrouping::kSeparate:
-      undo_ = UndoRecord{true, from, text.size(), text_.substr(from, to - from), false};
+      undo_ = UndoRecord{true, from, text.size(), {}, false};
+      removed = &undo_.removed;
       break;
   }
-  EditResult result = Replace(from, to, text);
+  EditResult result = Replace(from, to, text, removed);
   result.truncated = truncated;
   return result;
 }
@@ -260,6 +291,7 @@ EditResult EditModel::Delete(std::size_t from, std::size_t to, bool backward) {
   from = AbsorbLoneLead(from, to < text_.size() ? text_[to] : 0);
   std::size_t length = to - from;
   bool open = undo_.valid && undo_.open;
+  std::string* removed = nullptr;
   if (open && backward && undo_.inserted >= length && undo_.pos + undo_.inserted == to &&
       from >= undo_.pos) {
     // Backspace over what was just typed shortens the typed run.
@@ -273,9 +305,10 @@ EditResult EditModel::Delete(std::size_t from, std::size_t to, bool backward) {
   } else if (open && !backward && undo_.inserted == 0 && undo_.pos == from) {
     undo_.removed.append(text_, from, length);
   } else {
-    undo_ = UndoRecord{true, from, 0, text_.substr(from, length), true};
+    undo_ = UndoRecord{true, from, 0, {}, true};
+    removed = &undo_.removed;
   }
-  EditResult result = Replace(from, to, {});
+  EditResult result = Replace(from, to, {}, removed);
   if (undo_.valid) {
     undo_.open = true;
   }
@@ -305,8 +338,8 @@ EditResult EditModel::DeleteToEnd() {
     return EditResult{false, false, from, 0, 0};
   }
   from = AbsorbLoneLead(from, to < text_.size() ? text_[to] : 0);
-  undo_ = UndoRecord{true, from, 0, text_.substr(from, to - from), false};
-  return Replace(from, to, {});
+  undo_ = UndoRecord{true, from, 0, {}, false};
+  return Replace(from, to, {}, &undo_.removed);
 }
 
 EditResult EditModel::Undo() {
@@ -316,8 +349,8 @@ EditResult EditModel::Undo() {
   std::size_t pos = std::min(undo_.pos, text_.size());
   std::size_t inserted = std::min(undo_.inserted, text_.size() - pos);
   std::string put_back = std::move(undo_.removed);
-  UndoRecord redo{true, pos, put_back.size(), text_.substr(pos, inserted), false};
-  EditResult result = Replace(pos, pos + inserted, put_back);
+  UndoRecord redo{true, pos, put_back.size(), {}, false};
+  EditResult result = Replace(pos, pos + inserted, put_back, &redo.removed);
   anchor_ = pos;
   caret_ = pos + put_back.size();
   undo_ = std::move(redo);

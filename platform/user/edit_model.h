@@ -130,7 +130,9 @@ class EditModel {
   // with a trail byte brought next to it by an edit; the edit takes it in instead, so no
   // boundary outside the edit ever moves. Returns the edit's new start.
   std::size_t AbsorbLoneLead(std::size_t from, char next) const;
-  EditResult Replace(std::size_t from, std::size_t to, std::string_view text);
+  // Replaces [from, to) with text; removed, when given, receives the bytes taken out.
+  EditResult Replace(std::size_t from, std::size_t to, std::string_view text,
+                     std::string* removed = nullptr);
   EditResult Delete(std::size_t from, std::size_t to, bool backward);
   void CloseUndo() { undo_.open = false; }
   // Marks the bytes of [from, end) again, and the bytes after it for as long as the pairing

@@ -1,9 +1,13 @@
-// What the edit control shows: the x position of every character, the sideways scroll that
-// keeps the caret in view, the caret itself, and painting with the colours the parent chooses.
+// What the edit control shows: where every character stands, the sideways scroll that keeps
+// the caret in view, the caret itself, and painting with the colours the parent chooses.
 //
-// The positions are kept for the whole text and patched after each edit, so typing into a
-// long text measures only the characters typed and repaints only from the change to the right
-// edge.
+// Positions are kept per run of characters, not per byte: each run knows its first byte and
+// its x, and the positions inside a run are measured again when asked for, with the few runs
+// asked about last kept at hand. A text of tens of megabytes so costs its runs (a few
+// hundredths of its size) and a few hundred positions. An edit inside one run patches that
+// run's positions and moves the runs after it; any other edit measures again only the runs it
+// touches. Widths add up character by character (the fonts here have no kerning), which is
+// what lets a run be measured on its own.
 #include <algorithm>
 #include <climits>
 
@@ -93,22 +97,135 @@ std::vector<int> EditWindow::MeasurePiece(HDC dc, std::string_view piece) const 
     }
     return x;
   }
-  std::vector<INT> extents(size, 0);
+  // The extents go into x itself, one entry to the right: entry i + 1 holds the extent of
+  // the bytes up to i, which is what becomes the position after the character.
   INT fit = 0;
   SIZE total{};
-  if (!GetTextExtentExPointA(dc, bytes, static_cast<int>(size), INT_MAX, &fit, extents.data(),
+  if (!GetTextExtentExPointA(dc, bytes, static_cast<int>(size), INT_MAX, &fit, x.data() + 1,
                              &total)) {
+    std::fill(x.begin(), x.end(), 0);
     return x;
   }
   for (std::size_t i = 0; i < size;) {
     std::size_t len = gbk::CharLength(bytes, size, i);
+    int after = std::max(x[i], x[i + len]);
     for (std::size_t j = 1; j < len; ++j) {
       x[i + j] = x[i];
     }
-    x[i + len] = std::max(x[i], static_cast<int>(extents[i + len - 1]));
+    x[i + len] = after;
     i += len;
   }
   return x;
+}
+
+namespace {
+
+// Runs are split at about kRunBytes; one is never longer than kMaxRunBytes, and none but the
+// last shorter than kMinRunBytes, so there are at most two runs per kRunBytes of text.
+constexpr std::size_t kRunBytes = 256;
+constexpr std::size_t kMaxRunBytes = kRunBytes + kRunBytes / 2;
+constexpr std::size_t kMinRunBytes = kRunBytes / 2;
+
+// Vectors of runs keep no more spare room than this beyond what they hold, so deleting a long
+// text gives its memory back.
+template <typename T>
+void TrimSpare(std::vector<T>& v) {
+  if (v.capacity() > 2 * v.size() + 1024) {
+    v.shrink_to_fit();
+  }
+}
+
+}  // namespace
+
+void EditWindow::AppendRuns(HDC dc, std::size_t from, std::size_t end, std::int64_t x,
+                            std::vector<std::size_t>& starts, std::vector<std::int64_t>& xs) const {
+  std::string_view text = model_.text();
+  while (from < end) {
+    std::size_t stop = end - from <= kMaxRunBytes ? end : model_.FloorBoundary(from + kRunBytes);
+    starts.push_back(from);
+    xs.push_back(x);
+    x += MeasurePiece(dc, text.substr(from, stop - from)).back();
+    from = stop;
+  }
+  starts.push_back(end);
+  xs.push_back(x);
+}
+
+void EditWindow::ForgetRunPositions() const {
+  for (RunCache& entry : run_cache_) {
+    entry.run = SIZE_MAX;
+    entry.x.clear();
+  }
+}
+
+std::vector<int>* EditWindow::CachedRun(std::size_t run) const {
+  for (RunCache& entry : run_cache_) {
+    if (entry.run == run) {
+      return &entry.x;
+    }
+  }
+  return nullptr;
+}
+
+const std::vector<int>& EditWindow::RunPositions(std::size_t run) const {
+  if (std::vector<int>* cached = CachedRun(run)) {
+    return *cached;
+  }
+  RunCache& entry = run_cache_[next_cache_];
+  next_cache_ = (next_cache_ + 1) % run_cache_.size();
+  MeasureDc dc(hwnd_, CurrentFont());
+  std::size_t from = run_start_[run];
+  entry.x = MeasurePiece(dc.get(),
+                         std::string_view(model_.text()).substr(from, run_start_[run + 1] - from));
+  entry.run = run;
+  return entry.x;
+}
+
+std::size_t EditWindow::RunOf(std::size_t pos) const {
+  // The last run starting at or before pos; pos at the end of the text is in the last run.
+  auto last_run = run_start_.end() - 1;
+  return static_cast<std::size_t>(std::upper_bound(run_start_.begin(), last_run, pos) -
+                                  run_start_.begin()) -
+         1;
+}
+
+std::int64_t EditWindow::TextX(std::size_t pos) const {
+  if (pos >= run_start_.back()) {
+    return TextWidth();
+  }
+  std::size_t run = RunOf(pos);
+  return run_x_[run] + RunPositions(run)[pos - run_start_[run]];
+}
+
+std::size_t EditWindow::UpperBound(std::int64_t x) const {
+  auto next = std::upper_bound(run_x_.begin(), run_x_.end(), x);
+  if (next == run_x_.begin()) {
+    return 0;
+  }
+  if (next == run_x_.end()) {
+    return run_start_.back() + 1;
+  }
+  // x lies inside run - 1: at or after its start, before its end.
+  std::size_t run = static_cast<std::size_t>(next - run_x_.begin()) - 1;
+  const std::vector<int>& in = RunPositions(run);
+  auto local = static_cast<int>(x - run_x_[run]);
+  return run_start_[run] +
+         static_cast<std::size_t>(std::upper_bound(in.begin(), in.end(), local) - in.begin());
+}
+
+std::size_t EditWindow::LowerBound(std::int64_t x) const {
+  auto next = std::lower_bound(run_x_.begin(), run_x_.end(), x);
+  if (next == run_x_.begin()) {
+    return 0;
+  }
+  if (next == run_x_.end()) {
+    return run_start_.back() + 1;
+  }
+  std::size_t run = static_cast<std::size_t>(next - run_x_.begin()) - 1;
+  const std::vector<int>& in = RunPositions(run);
+  auto local = static_cast<int>(x - run_x_[run]);
+  return run_start_[run] +
+         static_cast<std::size_t>(std::lower_bound(in.begin(), in.end(), local) - in.begin());
 }
 
 void EditWindow::Remeasure() {
@@ -118,29 +235,90 @@ void EditWindow::Remeasure() {
     line_height_ = std::max<int>(1, metrics.tmHeight);
     average_char_width_ = std::max<int>(1, metrics.tmAveCharWidth);
   }
-  x_ = MeasurePiece(dc.get(), model_.text());
+  ForgetRunPositions();
+  // Fresh vectors: the old ones may be sized for a far longer text.
+  std::vector<std::size_t> starts;
+  std::vector<std::int64_t> xs;
+  AppendRuns(dc.get(), 0, model_.size(), 0, starts, xs);
+  run_start_ = std::move(starts);
+  run_x_ = std::move(xs);
 }
 
 void EditWindow::MeasureEdit(const EditResult& result) {
-  std::size_t old_size = x_.size() - 1;
-  if (result.from + result.removed > old_size ||
-      old_size - result.removed + result.inserted != model_.size()) {
-    return Remeasure();  // the positions no longer match the text: start afresh
+  std::size_t old_size = run_start_.back();
+  std::size_t old_end = result.from + result.removed;
+  std::size_t runs = run_start_.size() - 1;
+  if (old_end > old_size || old_size - result.removed + result.inserted != model_.size() ||
+      runs == 0) {
+    return Remeasure();  // the runs no longer match the text, or there were none
   }
+  // The runs the edit touches: [first, end) of the old ones.
+  std::size_t first = RunOf(result.from);
+  std::size_t end = static_cast<std::size_t>(
+      std::lower_bound(run_start_.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                       run_start_.end(), old_end) -
+      run_start_.begin());
+  // Bytes from here on move by the same amount, x by a delta found below.
+  std::size_t moved = result.inserted - result.removed;  // wraps when the text shrinks
+  auto new_pos = [&](std::size_t old_pos) { return old_pos + moved; };
+  std::size_t region_start = run_start_[first];
+  std::size_t region_end = new_pos(run_start_[end]);
+  std::size_t region = region_end - region_start;
   MeasureDc dc(hwnd_, CurrentFont());
-  std::vector<int> piece =
-      MeasurePiece(dc.get(), std::string_view(model_.text()).substr(result.from, result.inserted));
-  int base = x_[result.from];
-  int delta = base + piece.back() - x_[result.from + result.removed];
-  auto at = x_.begin() + static_cast<std::ptrdiff_t>(result.from) + 1;
-  at = x_.erase(at, at + static_cast<std::ptrdiff_t>(result.removed));
-  at = x_.insert(at, piece.begin() + 1, piece.end());
-  for (std::size_t i = 0; i < result.inserted; ++i, ++at) {
-    *at += base;
+
+  std::vector<int>* cached = end == first + 1 ? CachedRun(first) : nullptr;
+  if (cached && region > 0 && region <= kMaxRunBytes && (region >= kMinRunBytes || end == runs)) {
+    // Inside one run whose positions are at hand: patch them, measuring only what came in.
+    std::vector<int>& x = *cached;
+    std::size_t at = result.from - region_start;
+    std::vector<int> piece = MeasurePiece(
+        dc.get(), std::string_view(model_.text()).substr(result.from, result.inserted));
+    int base = x[at];
+    int delta = base + piece.back() - x[at + result.removed];
+    auto it = x.begin() + static_cast<std::ptrdiff_t>(at) + 1;
+    it = x.erase(it, it + static_cast<std::ptrdiff_t>(result.removed));
+    it = x.insert(it, piece.begin() + 1, piece.end());
+    for (std::size_t i = 0; i < result.inserted; ++i, ++it) {
+      *it += base;
+    }
+    for (; it != x.end(); ++it) {
+      *it += delta;
+    }
+    for (std::size_t i = first + 1; i <= runs; ++i) {
+      run_start_[i] = new_pos(run_start_[i]);
+      run_x_[i] += delta;
+    }
+    return;
   }
-  for (; at != x_.end(); ++at) {
-    *at += delta;
+
+  // A short region takes in the run after it, so short runs do not pile up.
+  if (region < kMinRunBytes && end < runs) {
+    ++end;
+    region_end = new_pos(run_start_[end]);
   }
+  if (region_end < model_.size() && model_.FloorBoundary(region_end) != region_end) {
+    return Remeasure();  // an edit moved a boundary past itself: the runs after it are stale
+  }
+  std::vector<std::size_t> starts;
+  std::vector<std::int64_t> xs;
+  AppendRuns(dc.get(), region_start, region_end, run_x_[first], starts, xs);
+  std::int64_t delta = xs.back() - run_x_[end];
+  // The region's own closing entry is the start of the run after it, kept below.
+  starts.pop_back();
+  xs.pop_back();
+  for (std::size_t i = end; i <= runs; ++i) {
+    run_start_[i] = new_pos(run_start_[i]);
+    run_x_[i] += delta;
+  }
+  auto replace = [&](auto& runs_of, auto& fresh) {
+    auto from = runs_of.begin() + static_cast<std::ptrdiff_t>(first);
+    from = runs_of.erase(from, runs_of.begin() + static_cast<std::ptrdiff_t>(end));
+    runs_of.insert(from, fresh.begin(), fresh.end());
+    TrimSpare(runs_of);
+  };
+  replace(run_start_, starts);
+  replace(run_x_, xs);
+  ForgetRunPositions();
 }
 
 RECT EditWindow::FormatRect() const {
@@ -155,34 +333,37 @@ RECT EditWindow::FormatRect() const {
 }
 
 int EditWindow::ClientX(std::size_t pos) const {
-  return FormatRect().left + x_[std::min(pos, x_.size() - 1)] - scroll_x_;
+  // Far outside the field an x only has to stay on its side of it: clamped well inside int,
+  // so the rectangles built from it cannot overflow.
+  constexpr std::int64_t kFar = std::int64_t{1} << 30;
+  std::int64_t x = FormatRect().left + TextX(pos) - scroll_x_;
+  return static_cast<int>(std::clamp(x, -kFar, kFar));
 }
 
 std::size_t EditWindow::PosFromClientX(int x) const {
-  int text_x = x - FormatRect().left + scroll_x_;
+  std::int64_t text_x = std::int64_t{x} - FormatRect().left + scroll_x_;
   if (text_x <= 0) {
     return 0;
   }
-  if (text_x >= x_.back()) {
+  if (text_x >= TextWidth()) {
     return model_.size();
   }
-  auto it = std::upper_bound(x_.begin(), x_.end(), text_x);
-  std::size_t at = model_.FloorBoundary(static_cast<std::size_t>(it - x_.begin()) - 1);
+  std::size_t at = model_.FloorBoundary(UpperBound(text_x) - 1);
   std::size_t next = model_.NextBoundary(at);
   // The nearer edge of the character under the point.
-  return 2 * text_x >= x_[at] + x_[next] ? next : at;
+  return 2 * text_x >= TextX(at) + TextX(next) ? next : at;
 }
 
 bool EditWindow::ScrollCaretIntoView(ScrollStep step) {
   RECT format = FormatRect();
   int width = std::max<LONG>(1, format.right - format.left);
-  int caret_x = x_[model_.caret()];
-  int jump = std::max(1, std::min(kJumpCharacters * average_char_width_, width / 3));
-  int old = scroll_x_;
-  if (x_.back() < width) {
+  std::int64_t caret_x = TextX(model_.caret());
+  std::int64_t jump = std::max(1, std::min(kJumpCharacters * average_char_width_, width / 3));
+  std::int64_t old = scroll_x_;
+  if (TextWidth() < width) {
     scroll_x_ = 0;  // everything fits
   } else if (caret_x < scroll_x_) {
-    scroll_x_ = step == ScrollStep::kJump ? std::max(0, caret_x - jump) : caret_x;
+    scroll_x_ = step == ScrollStep::kJump ? std::max<std::int64_t>(0, caret_x - jump) : caret_x;
   } else if (caret_x - scroll_x_ >= width) {
     scroll_x_ = step == ScrollStep::kJump ? caret_x - width + jump : caret_x - width + 1;
   }
@@ -203,10 +384,11 @@ void EditWindow::InvalidateRange(std::size_t from, std::size_t to) {
   }
 }
 
-void EditWindow::InvalidateFrom(std::size_t from, int text_right) {
+void EditWindow::InvalidateFrom(std::size_t from, std::int64_t text_right) {
   RECT client{};
   GetClientRect(hwnd_, &client);
-  LONG right = FormatRect().left + text_right - scroll_x_ + 1;
+  auto right = static_cast<LONG>(std::clamp<std::int64_t>(
+      FormatRect().left + text_right - scroll_x_ + 1, client.left, client.right));
   RECT r{std::max(client.left, static_cast<LONG>(ClientX(from))), client.top,
          std::min(client.right, right), client.bottom};
   if (r.left < r.right) {
@@ -243,20 +425,32 @@ std::string EditWindow::DisplayText(std::size_t from, std::size_t to) const {
 
 std::size_t EditWindow::FitToWidth(std::string_view piece) const {
   RECT format = FormatRect();
-  int kept = x_.back() - (x_[model_.selection_end()] - x_[model_.selection_start()]);
-  int room = (format.right - format.left) - kept;
+  std::int64_t kept =
+      TextWidth() - (TextX(model_.selection_end()) - TextX(model_.selection_start()));
+  std::int64_t room = (format.right - format.left) - kept;
   if (room <= 0) {
     return 0;
   }
+  // A run at a time, so a long piece is measured only as far as it fits.
   MeasureDc dc(hwnd_, CurrentFont());
-  std::vector<int> x = MeasurePiece(dc.get(), piece);
   std::size_t fit = 0;
-  for (std::size_t i = 0; i < piece.size();) {
-    std::size_t next = i + gbk::CharLength(piece.data(), piece.size(), i);
-    if (x[next] > room) {
-      break;
+  std::int64_t used = 0;
+  while (fit < piece.size()) {
+    std::size_t stop = fit;
+    while (stop < piece.size() && stop - fit < kRunBytes) {
+      stop += gbk::CharLength(piece.data(), piece.size(), stop);
     }
-    fit = i = next;
+    std::string_view run = piece.substr(fit, stop - fit);
+    std::vector<int> x = MeasurePiece(dc.get(), run);
+    for (std::size_t i = 0; i < run.size();) {
+      std::size_t next = i + gbk::CharLength(run.data(), run.size(), i);
+      if (used + x[next] > room) {
+        return fit + i;
+      }
+      i = next;
+    }
+    used += x.back();
+    fit = stop;
   }
   return fit;
 }
@@ -309,15 +503,11 @@ LRESULT EditWindow::OnPaint() {
       int saved = SaveDC(dc);
       IntersectClipRect(dc, text_area.left, text_area.top, text_area.right, text_area.bottom);
       // Only the characters that meet the painted columns are drawn.
-      int left = text_area.left - format.left + scroll_x_;
-      int right = text_area.right - format.left + scroll_x_;
-      auto first_it = std::upper_bound(x_.begin(), x_.end(), left);
-      std::size_t first =
-          first_it == x_.begin() ? 0 : static_cast<std::size_t>(first_it - x_.begin()) - 1;
-      first = model_.FloorBoundary(first);
-      std::size_t last = std::min(
-          model_.size(),
-          static_cast<std::size_t>(std::lower_bound(x_.begin(), x_.end(), right) - x_.begin()));
+      std::int64_t left = text_area.left - format.left + scroll_x_;
+      std::int64_t right = text_area.right - format.left + scroll_x_;
+      std::size_t first = UpperBound(left);
+      first = model_.FloorBoundary(first == 0 ? 0 : first - 1);
+      std::size_t last = std::min(model_.size(), LowerBound(right));
       if (first < last) {
         SetBkMode(dc, TRANSPARENT);
         std::string run = DisplayText(first, last);

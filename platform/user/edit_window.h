@@ -1,10 +1,12 @@
 // The state of one "EDIT" window: its text model plus what only a window has (font, margins,
-// horizontal scroll, the x position of every character, focus and mouse tracking).
+// horizontal scroll, where the characters stand, focus and mouse tracking).
 //
 // Internal to the edit control. edit.cc holds the window procedure and the input handlers;
 // edit_view.cc measures, scrolls and paints.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +92,7 @@ class EditWindow {
   // deletes to the end of the line, both together do nothing.
   void DeleteKey();
   bool CopyToClipboard() const;
+  // The clipboard's text, made fit for one line (SingleLineGbk).
   std::string ClipboardText() const;
   void DragTo(int client_x);
   void EndDrag();
@@ -101,8 +104,25 @@ class EditWindow {
   HFONT CurrentFont() const;
   void Remeasure();
   void MeasureEdit(const EditResult& result);
-  // x of each boundary inside piece, measured on its own (entry 0 is 0, the last its width).
+  // x of each byte inside piece, measured on its own (entry 0 is 0, the last its width; a
+  // trail byte stands where its lead byte does).
   std::vector<int> MeasurePiece(HDC dc, std::string_view piece) const;
+  // Splits [from, end) of the text into runs, measured from x on, and appends them.
+  void AppendRuns(HDC dc, std::size_t from, std::size_t end, std::int64_t x,
+                  std::vector<std::size_t>& starts, std::vector<std::int64_t>& xs) const;
+  // The positions of one run, measured again when they are not at hand.
+  const std::vector<int>& RunPositions(std::size_t run) const;
+  // The run's cached positions, or nullptr.
+  std::vector<int>* CachedRun(std::size_t run) const;
+  void ForgetRunPositions() const;
+  std::size_t RunOf(std::size_t pos) const;
+  std::int64_t TextWidth() const { return run_x_.back(); }
+  // The x of the boundary at pos in text coordinates (0 at the start of the text).
+  std::int64_t TextX(std::size_t pos) const;
+  // The first byte whose x is greater than x (UpperBound) or not less than x (LowerBound);
+  // one past the text's size when there is none.
+  std::size_t UpperBound(std::int64_t x) const;
+  std::size_t LowerBound(std::int64_t x) const;
   RECT FormatRect() const;
   int ClientX(std::size_t pos) const;
   std::size_t PosFromClientX(int x) const;
@@ -110,7 +130,7 @@ class EditWindow {
   bool ScrollCaretIntoView(ScrollStep step);
   void InvalidateRange(std::size_t from, std::size_t to);
   // From the character at from to text_right (an x in text coordinates).
-  void InvalidateFrom(std::size_t from, int text_right);
+  void InvalidateFrom(std::size_t from, std::int64_t text_right);
   void UpdateCaret();
   bool SelectionShown() const;
   std::string DisplayText(std::size_t from, std::size_t to) const;
@@ -127,8 +147,21 @@ class EditWindow {
   int average_char_width_ = 8;
   int left_margin_ = 0;
   int right_margin_ = 0;
-  int scroll_x_ = 0;       // pixels of text scrolled out to the left
-  std::vector<int> x_{0};  // x_[i]: left edge of the character starting at byte i
+  std::int64_t scroll_x_ = 0;  // pixels of text scrolled out to the left
+  // Where the characters stand, kept per run of about a couple of hundred bytes rather than
+  // per byte, so a text of tens of megabytes costs a small fraction of its size: run i covers
+  // the bytes [run_start_[i], run_start_[i + 1]) and starts at x run_x_[i]; the last entry
+  // of each is the text's size and width. 64-bit, since a long text is wider than an int.
+  std::vector<std::size_t> run_start_{0};
+  std::vector<std::int64_t> run_x_{0};
+  // The positions inside the runs used last (the caret's, the painted ones), relative to
+  // their run's start: what typing, painting and hit-testing ask again and again.
+  struct RunCache {
+    std::size_t run = SIZE_MAX;
+    std::vector<int> x;
+  };
+  mutable std::array<RunCache, 4> run_cache_;
+  mutable std::size_t next_cache_ = 0;
   bool focused_ = false;
   bool dragging_ = false;
   int drag_x_ = 0;
