@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -470,6 +471,178 @@ TEST_F(EditTest, LoneLeadByteAtTheEndIsOneCharacter) {
   Press(VK_END);
   Press(VK_BACK);
   EXPECT_EQ(Text(), "ab");
+}
+
+// ---- Long texts ------------------------------------------------------------------------------
+// The field keeps its positions per run of a couple of hundred bytes and measures inside a run
+// again when asked; these check that what it reports far into a long text, across the edges
+// of its runs and after edits that cut, join and split them, is what GDI measures.
+
+// x of every boundary of text in DEFAULT_GUI_FONT, from the start of the text. The texts here
+// hold ASCII and whole GBK characters only, so a byte from 0x80 up starts two.
+std::vector<std::pair<std::size_t, int>> MeasuredBoundaries(HWND edit, const std::string& text) {
+  std::vector<INT> extents(text.size() + 1, 0);
+  HDC dc = GetDC(edit);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  INT fit = 0;
+  SIZE size{};
+  GetTextExtentExPointA(dc, text.data(), static_cast<int>(text.size()), INT_MAX, &fit,
+                        extents.data(), &size);
+  SelectObject(dc, old);
+  ReleaseDC(edit, dc);
+  std::vector<std::pair<std::size_t, int>> boundaries{{0, 0}};
+  for (std::size_t i = 0; i < text.size();) {
+    i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+    boundaries.emplace_back(i, extents[i - 1]);
+  }
+  return boundaries;
+}
+
+TEST_F(EditTest, PositionsFarIntoALongTextFollowEveryEdit) {
+  SendMessageA(edit_, EM_SETLIMITTEXT, 0, 0);
+  std::string text;
+  for (int i = 0; i < 700; ++i) text += Cat({kZhong, i % 5 ? "a" : "W"});  // 2,100 bytes
+  SetText(text);
+  std::string pasted;
+  for (int i = 0; i < 300; ++i) pasted += Cat({"ab", kWen});
+  struct Edit {
+    const char* what;
+    DWORD from, to;
+    std::string insert;
+    int times;
+  };
+  // Applied in turn; byte 255 is where the text's first run ends when it is set.
+  const Edit edits[] = {
+      {"nothing yet", 0, 0, "", 0},
+      {"one character inside a run", 300, 300, "W", 1},
+      {"a replacement across a run's edge", 249, 264, kWen, 1},
+      {"typing at a run's edge", 255, 255, kZhong, 1},
+      {"typing until a run splits", 600, 600, "a", 400},
+      {"deleting until runs merge", 1000, 1001, "", 300},
+      {"a paste over many runs", 10, 1400, pasted, 1},
+      {"a deletion of many runs", 5, 1700, "", 1},
+      {"typing at the end", 0xFFFF, 0xFFFF, kZhong, 200},
+      {"the whole text replaced", 0, 0xFFFF, Cat({"W", kZhong}), 1},
+  };
+  auto hit = [&](int client_x) {
+    return LOWORD(SendMessageA(edit_, EM_CHARFROMPOS, 0, MAKELPARAM(client_x, 5)));
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    for (int i = 0; i < e.times; ++i) {
+      Select(static_cast<int>(e.from), static_cast<int>(e.to));
+      SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(e.insert.c_str()));
+    }
+    Pump();
+    std::string now = Text();
+    auto boundaries = MeasuredBoundaries(edit_, now);
+    ASSERT_LT(boundaries.back().second, 30000) << "the text must stay in EM_POSFROMCHAR's range";
+    int origin = CharX(0);
+    DWORD caret = Sel().second;
+    for (std::size_t k = 0; k + 1 < boundaries.size(); ++k) {
+      auto [pos, x] = boundaries[k];
+      int next_x = boundaries[k + 1].second;
+      ASSERT_EQ(CharX(pos), origin + x) << "at byte " << pos;
+      // A point just inside either edge of a character hits that edge.
+      if (origin + x + 1 >= 0 && origin + next_x < 0x7FFF) {
+        ASSERT_EQ(hit(origin + x + 1), pos) << "at byte " << pos;
+        ASSERT_EQ(hit(origin + next_x - 1), boundaries[k + 1].first) << "at byte " << pos;
+      }
+      if (pos == caret) {
+        EXPECT_EQ(CaretX(), origin + x);
+      }
+    }
+    if (caret == now.size()) {
+      EXPECT_EQ(CaretX(), origin + boundaries.back().second);
+    }
+  }
+}
+
+TEST_F(EditTest, CaretAndClicksFarIntoAVeryLongText) {
+  // 120,000 bytes: far wider than EM_POSFROMCHAR's 16 bits, so only what is in view is asked.
+  SendMessageA(edit_, EM_SETLIMITTEXT, 0, 0);
+  const std::string group = Cat({"Wa", kZhong, kWen});
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += group;
+  PutOnClipboard(text);
+  Press('V', kCtrl);
+  ASSERT_EQ(Text().size(), text.size());
+  RECT client{};
+  GetClientRect(edit_, &client);
+  const int margin = LOWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0));
+  const auto end = static_cast<DWORD>(text.size());
+  auto width = [&](const std::string& piece) {
+    return MeasuredBoundaries(edit_, piece).back().second;
+  };
+  // EM_CHARFROMPOS stops at 0xFFFF: a click is the hit test here.
+  auto click = [&](int client_x) {
+    POINT p = ScreenPoint(client_x);
+    host_.MouseDown(host::MouseButton::kLeft, p.x, p.y);
+    host_.MouseUp(host::MouseButton::kLeft, p.x, p.y);
+    Pump();
+    return Sel();
+  };
+  // Each caret stands after a whole group "Wa中文".
+  const std::pair<const char*, DWORD> cases[] = {
+      {"at the end", end},
+      {"in the middle", end / 2 + 6},
+      {"a run's length before the end", end - 258},
+  };
+  for (const auto& [what, caret] : cases) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(caret % group.size(), 0u);
+    Select(static_cast<int>(caret), static_cast<int>(caret));
+    SendMessageA(edit_, EM_SCROLLCARET, 0, 0);
+    Pump();
+    int caret_x = CaretX();
+    ASSERT_GE(caret_x, client.left);
+    ASSERT_LT(caret_x, client.right);
+    EXPECT_EQ(caret_x - CharX(caret - 6), width(group));
+    EXPECT_EQ(caret_x - CharX(caret - 2), width(kWen));
+    int before = CharX(caret - 2);
+    EXPECT_EQ(click(caret_x - 1), Range(caret, caret));
+    EXPECT_EQ(click(before + 1), Range(caret - 2, caret - 2));
+  }
+  Press(VK_END);
+  Type("x");
+  EXPECT_EQ(Sel(), Range(end + 1, end + 1));
+  EXPECT_EQ(CaretX() - CharX(end), width("x"));
+  EXPECT_LT(CaretX(), client.right);
+  Press(VK_HOME);
+  EXPECT_EQ(CharX(0), margin);
+  EXPECT_EQ(CaretX(), margin);
+}
+
+TEST_F(EditTest, SelectionBandEndsWhereItsCharactersDoAcrossRunEdges) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += Cat({kZhong, "a"});  // byte 256 is a trail byte
+  SetText(text);
+  struct Case {
+    const char* what;
+    int start, end;
+  };
+  const Case cases[] = {
+      {"inside the first run", 99, 117},
+      {"across the edge of the first run", 246, 264},
+      {"from the edge of the first run", 255, 270},
+      {"up to the edge of the first run", 243, 255},
+      {"inside a later run", 402, 414},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Select(c.start, c.end);
+    SendMessageA(edit_, EM_SCROLLCARET, 0, 0);
+    host::Image image = Capture();
+    int left = CharX(static_cast<std::size_t>(c.start));
+    int right = CharX(static_cast<std::size_t>(c.end));
+    ASSERT_GT(left, 1);
+    ASSERT_GT(right, left);
+    // The top row of the line holds no ink: only the band colours it.
+    EXPECT_NE(ClientPixel(image, left - 1, 0), kHighlight);
+    EXPECT_EQ(ClientPixel(image, left, 0), kHighlight);
+    EXPECT_EQ(ClientPixel(image, right - 1, 0), kHighlight);
+    EXPECT_NE(ClientPixel(image, right, 0), kHighlight);
+  }
 }
 
 TEST_F(EditTest, ClipboardKeysRoundTrip) {
