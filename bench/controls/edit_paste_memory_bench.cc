@@ -5,16 +5,19 @@
 //
 // Memory is the process's resident set from /proc/self/status: VmHWM after a reset through
 // /proc/self/clear_refs for the peak, VmRSS for what stays. The figures include what the
-// allocator keeps for later (nothing here trims it after the paste); each size runs once, in
-// a fresh platform session.
+// allocator keeps for later: the benchmark trims nothing after the paste, the field trims
+// when it lets a megabyte or more of text go. Each size runs once, in a fresh platform
+// session.
 //
-// A run after a larger one may keep what it frees: once glibc's allocator has given back a
-// large block it raises its threshold for mapping blocks of their own, and smaller blocks
-// then come from the heap, which shrinks only from its top (GLIBC_TUNABLES=
+// Once glibc's allocator has given back a large block it raises its threshold for mapping
+// blocks of their own, and later blocks as large come from the heap, which shrinks only from
+// its top; that is what the field's trim is for (GLIBC_TUNABLES=
 // glibc.malloc.mmap_threshold=131072 fixes the threshold and shows the program's own share).
 //
 //   peak_per_byte      (peak resident - resident before) / pasted bytes
 //   retained_per_byte  (resident after select-all and Delete - resident before) / pasted bytes
+//   no_undo_per_byte   the same after EM_EMPTYUNDOBUFFER: the deleted text is kept for one
+//                      undo step until then (one byte per byte), and goes with it
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -103,13 +106,18 @@ void PasteAndDelete(benchmark::State& state, Content content) {
     SendMessageA(edit, WM_KEYUP, VK_DELETE, 0);
     Drain();
     const long after = StatusKib("VmRSS");
-    if (length != pasted || GetWindowTextLengthA(edit) != 0) {
-      state.SkipWithError("the paste or the delete did not happen");
+    const bool can_undo = SendMessageA(edit, EM_CANUNDO, 0, 0) != 0;
+    SendMessageA(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+    const long without_undo = StatusKib("VmRSS");
+    if (length != pasted || GetWindowTextLengthA(edit) != 0 || !can_undo) {
+      state.SkipWithError("the paste, the delete or its undo record did not happen");
     }
     state.counters["peak_per_byte"] =
         static_cast<double>(peak - before) * 1024.0 / static_cast<double>(pasted);
     state.counters["retained_per_byte"] =
         static_cast<double>(after - before) * 1024.0 / static_cast<double>(pasted);
+    state.counters["no_undo_per_byte"] =
+        static_cast<double>(without_undo - before) * 1024.0 / static_cast<double>(pasted);
     state.counters["pasted_mib"] = static_cast<double>(pasted) / (1 << 20);
     DestroyWindow(parent);
     PlatformShutdown();

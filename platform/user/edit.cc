@@ -43,8 +43,17 @@ constexpr unsigned kCtrlZ = 0x1A;
 constexpr unsigned kBackspace = 0x08;
 constexpr unsigned kCtrlBackspace = 0x7F;
 
-// An edit that takes out at least this much hands the freed memory back to the system.
+// Freeing at least this much text hands the memory back to the system.
 constexpr std::size_t kGiveBackBytes = std::size_t{1} << 20;
+
+// Once a block of that size has been freed, the allocator serves blocks as large from its
+// heap and keeps them when they are freed; trimming gives a deleted long text back rather
+// than holding it for a text that may never come.
+void GiveBackWhenLarge(std::size_t freed) {
+  if (freed >= kGiveBackBytes) {
+    malloc_trim(0);
+  }
+}
 
 bool KeyHeld(int vk) { return GetKeyState(vk) < 0; }
 
@@ -66,10 +75,14 @@ LRESULT EditWindow::OnCreate(const CREATESTRUCTA* create) {
 }
 
 LRESULT EditWindow::OnSetText(LPCSTR text) {
+  std::size_t old_size = model_.size() + model_.UndoBytes();
   model_.SetText(text ? text : "");
   pending_lead_ = 0;
   scroll_x_ = 0;
   Remeasure();
+  if (old_size > model_.size()) {
+    GiveBackWhenLarge(old_size - model_.size());
+  }
   InvalidateRect(hwnd_, nullptr, FALSE);
   UpdateCaret();
   HWND hwnd = hwnd_;
@@ -179,11 +192,8 @@ void EditWindow::AfterEdit(const EditResult& result) {
   if (result.changed) {
     std::int64_t old_width = TextWidth();
     MeasureEdit(result);
-    if (result.removed >= result.inserted + kGiveBackBytes) {
-      // Once a block of that size has been freed, the allocator serves blocks as large from
-      // its heap and keeps them when they are freed; trimming gives a deleted long text back
-      // rather than holding it for a text that may never come.
-      malloc_trim(0);
+    if (result.removed > result.inserted) {
+      GiveBackWhenLarge(result.removed - result.inserted);
     }
     // Past the end of the longer of the old and the new text nothing changed.
     if (!ScrollCaretIntoView(ScrollStep::kJump)) {
@@ -296,7 +306,9 @@ LRESULT EditWindow::OnUndo() {
 }
 
 LRESULT EditWindow::OnEmptyUndoBuffer() {
+  std::size_t held = model_.UndoBytes();
   model_.EmptyUndo();
+  GiveBackWhenLarge(held);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "user/edit_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kernel/gbk.h"
 
@@ -209,6 +210,17 @@ std::size_t EditModel::AbsorbLoneLead(std::size_t from, char next) const {
   return PreviousBoundary(from) == from - 1 ? from - 1 : from;
 }
 
+void EditModel::EmptyUndo() {
+  // Swapped out rather than assigned over: an empty string moved in keeps the old buffer.
+  std::string().swap(undo_.removed);
+  undo_ = {};
+}
+
+void EditModel::StartUndo(std::size_t pos, std::size_t inserted, std::string removed, bool open) {
+  EmptyUndo();
+  undo_ = UndoRecord{true, pos, inserted, std::move(removed), open};
+}
+
 EditResult EditModel::Replace(std::size_t from, std::size_t to, std::string_view text,
                               std::string* removed) {
   if (removed && from == 0 && to == text_.size()) {
@@ -271,11 +283,11 @@ EditResult EditModel::ReplaceSelection(std::string_view text, LimitRule rule,
         undo_.inserted += text.size();
         break;
       }
-      undo_ = UndoRecord{true, from, text.size(), {}, true};
+      StartUndo(from, text.size(), {}, true);
       removed = &undo_.removed;
       break;
     case UndoGrouping::kSeparate:
-      undo_ = UndoRecord{true, from, text.size(), {}, false};
+      StartUndo(from, text.size(), {}, false);
       removed = &undo_.removed;
       break;
   }
@@ -297,7 +309,7 @@ EditResult EditModel::Delete(std::size_t from, std::size_t to, bool backward) {
     // Backspace over what was just typed shortens the typed run.
     undo_.inserted -= length;
     if (undo_.inserted == 0 && undo_.removed.empty()) {
-      undo_ = {};
+      EmptyUndo();
     }
   } else if (open && backward && undo_.inserted == 0 && undo_.pos == to) {
     undo_.removed.insert(0, text_, from, length);
@@ -305,7 +317,7 @@ EditResult EditModel::Delete(std::size_t from, std::size_t to, bool backward) {
   } else if (open && !backward && undo_.inserted == 0 && undo_.pos == from) {
     undo_.removed.append(text_, from, length);
   } else {
-    undo_ = UndoRecord{true, from, 0, {}, true};
+    StartUndo(from, 0, {}, true);
     removed = &undo_.removed;
   }
   EditResult result = Replace(from, to, {}, removed);
@@ -338,7 +350,7 @@ EditResult EditModel::DeleteToEnd() {
     return EditResult{false, false, from, 0, 0};
   }
   from = AbsorbLoneLead(from, to < text_.size() ? text_[to] : 0);
-  undo_ = UndoRecord{true, from, 0, {}, false};
+  StartUndo(from, 0, {}, false);
   return Replace(from, to, {}, &undo_.removed);
 }
 

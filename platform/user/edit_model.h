@@ -103,7 +103,10 @@ class EditModel {
   // Takes back the last edit and selects the text it put back; the record becomes the edit
   // just undone, so a second undo redoes it.
   EditResult Undo();
-  void EmptyUndo() { undo_ = {}; }
+  void EmptyUndo();
+  // What the undo record holds of deleted text, in bytes: all of a deleted text stays here
+  // until the next edit or EmptyUndo, as one undo step needs it.
+  std::size_t UndoBytes() const { return undo_.removed.capacity(); }
 
   // Character boundaries: the start of the next and previous character, and the start of the
   // character that pos falls in.
@@ -135,6 +138,8 @@ class EditModel {
                      std::string* removed = nullptr);
   EditResult Delete(std::size_t from, std::size_t to, bool backward);
   void CloseUndo() { undo_.open = false; }
+  // Replaces the undo record, freeing the old one's text.
+  void StartUndo(std::size_t pos, std::size_t inserted, std::string removed, bool open);
   // Marks the bytes of [from, end) again, and the bytes after it for as long as the pairing
   // there differs from the marks the old text left.
   void MarkCharacters(std::size_t from, std::size_t end);

@@ -431,6 +431,59 @@ TEST(EditModelUndo, SetTextAndUngroupedEditsLeaveNothingToUndo) {
   EXPECT_EQ(m.text(), "bcnew");
 }
 
+TEST(EditModelUndo, ALongTextTakenOutIsHeldOnceForUndoAndFreedAfter) {
+  // 600 KB of mixed text, taken out every way a whole text can go.
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += Cat({"ab", kZhong, kWen});
+  struct Case {
+    const char* what;
+    EditResult (*remove)(EditModel&);
+    std::string left;
+  };
+  const Case cases[] = {
+      {"Delete of a selection",
+       [](EditModel& m) {
+         m.SelectAll();
+         return m.DeleteForward();
+       },
+       ""},
+      {"Ctrl+Delete from the start", [](EditModel& m) { return m.DeleteToEnd(); }, ""},
+      {"a paste over the selection",
+       [](EditModel& m) {
+         m.SelectAll();
+         return m.ReplaceSelection("x", LimitRule::kIgnore, UndoGrouping::kJoin);
+       },
+       "x"},
+      {"a deletion of all but the first two characters",
+       [](EditModel& m) {
+         m.SetSelection(2, m.size());
+         return m.DeleteBackward();
+       },
+       "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditModel m = ModelWith(text);
+    m.SetLimit(0);
+    ASSERT_TRUE(c.remove(m).changed);
+    EXPECT_EQ(m.text(), c.left);
+    // The text gives its room back; the undo record holds what went, once.
+    EXPECT_LT(m.text().capacity(), 64u * 1024);
+    EXPECT_GE(m.UndoBytes(), text.size() - c.left.size());
+    EXPECT_LT(m.UndoBytes(), 2 * text.size());
+    m.Undo();
+    EXPECT_EQ(m.text(), text);
+    ExpectSameBoundariesAsAFreshModel(m);
+    // A new record, and emptying it, let the long text go.
+    m.SetSelection(0, 0);
+    m.ReplaceSelection("y", LimitRule::kIgnore, UndoGrouping::kJoin);
+    EXPECT_LT(m.UndoBytes(), 64u);
+    m.Undo();  // the record now holds the "y" taken out again
+    m.EmptyUndo();
+    EXPECT_LT(m.UndoBytes(), 64u);
+  }
+}
+
 TEST(EditModelUndo, UndoIgnoresTheLimit) {
   EditModel m = ModelWith("abcdef");
   m.SetLimit(3);
