@@ -613,6 +613,50 @@ TEST_F(EditTest, CaretAndClicksFarIntoAVeryLongText) {
   EXPECT_EQ(CaretX(), margin);
 }
 
+TEST_F(EditTest, ATextWiderThanAnIntKeepsItsPositionsAtTheEnd) {
+  // Big letters in a long line: past two thousand million pixels, where an int stops.
+  HFONT huge = CreateFontA(-1000, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0,
+                           "DejaVu Sans");
+  ASSERT_NE(huge, nullptr);
+  HDC dc = GetDC(edit_);
+  HGDIOBJ old = SelectObject(dc, huge);
+  SIZE w{};
+  GetTextExtentPoint32A(dc, "W", 1, &w);
+  SelectObject(dc, old);
+  ReleaseDC(edit_, dc);
+  ASSERT_GT(w.cx, 100);
+  const auto n = static_cast<std::size_t>(INT_MAX / w.cx) + 1000;
+  SendMessageA(edit_, EM_SETLIMITTEXT, 0, 0);
+  SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(huge), FALSE);
+  SetText(std::string(n, 'W'));
+  Press(VK_END);
+  RECT client{};
+  GetClientRect(edit_, &client);
+  const auto end = static_cast<DWORD>(n);
+  ASSERT_EQ(Sel(), Range(end, end));
+  int caret_x = CaretX();
+  EXPECT_GE(caret_x, client.left);
+  EXPECT_LT(caret_x, client.right);
+  EXPECT_EQ(caret_x - CharX(n - 1), w.cx);
+  // Points just inside the last letter's edges hit them.
+  auto click = [&](int client_x) {
+    POINT p = ScreenPoint(client_x);
+    host_.MouseDown(host::MouseButton::kLeft, p.x, p.y);
+    host_.MouseUp(host::MouseButton::kLeft, p.x, p.y);
+    Pump();
+    return Sel();
+  };
+  EXPECT_EQ(click(caret_x - 2), Range(end, end));
+  Press(VK_LEFT);
+  EXPECT_EQ(click(CaretX() + 2), Range(end - 1, end - 1));
+  Press(VK_END);
+  Type("W");
+  EXPECT_EQ(CaretX() - CharX(n), w.cx);
+  SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+               FALSE);
+  DeleteObject(huge);
+}
+
 TEST_F(EditTest, SelectionBandEndsWhereItsCharactersDoAcrossRunEdges) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += Cat({kZhong, "a"});  // byte 256 is a trail byte
