@@ -264,6 +264,13 @@ void EditWindow::MeasureEdit(const EditResult& result) {
   std::size_t region_start = run_start_[first];
   std::size_t region_end = new_pos(run_start_[end]);
   std::size_t region = region_end - region_start;
+  // An edit that moved a boundary past itself would leave the runs after it stale.
+  auto on_boundary = [&](std::size_t pos) {
+    return pos >= model_.size() || model_.FloorBoundary(pos) == pos;
+  };
+  if (!on_boundary(region_end)) {
+    return Remeasure();
+  }
   MeasureDc dc(hwnd_, CurrentFont());
 
   std::vector<int>* cached = end == first + 1 ? CachedRun(first) : nullptr;
@@ -296,8 +303,8 @@ void EditWindow::MeasureEdit(const EditResult& result) {
     ++end;
     region_end = new_pos(run_start_[end]);
   }
-  if (region_end < model_.size() && model_.FloorBoundary(region_end) != region_end) {
-    return Remeasure();  // an edit moved a boundary past itself: the runs after it are stale
+  if (!on_boundary(region_end)) {
+    return Remeasure();
   }
   std::vector<std::size_t> starts;
   std::vector<std::int64_t> xs;
