@@ -127,8 +127,15 @@ void PasteAndDelete(benchmark::State& state, Content content) {
 void BM_PasteLatin(benchmark::State& state) { PasteAndDelete(state, Content::kLatin); }
 void BM_PasteChinese(benchmark::State& state) { PasteAndDelete(state, Content::kChinese); }
 
-// Millions of characters: 30 M is the size of a clipboard served in one X property.
-BENCHMARK(BM_PasteLatin)->Arg(1)->Arg(8)->Arg(30)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Millions of characters: 30 M is the size of a clipboard served in one X property, 220 M
+// about the largest text a program offers in pieces.
+BENCHMARK(BM_PasteLatin)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(30)
+    ->Arg(220)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteChinese)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
