@@ -63,7 +63,7 @@ test: setup-tests windows debug fuzz
 	ctest --preset windows
 	scripts/run_fuzz_corpus.sh build/fuzz
 
-fuzz: setup
+fuzz: setup-tests
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 

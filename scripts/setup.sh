@@ -11,16 +11,19 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config
   libpixman-1-dev libfreetype-dev libfontconfig-dev libjpeg-dev libpng-dev
   libtomlplusplus-dev libsdl2-dev woff2
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-noto-cjk
-  xvfb xserver-xephyr xdotool x11-utils xclip openbox imagemagick libjpeg-turbo-progs dbus-x11
+  xvfb xdotool x11-utils imagemagick
   nodejs npm
 )
 package_tools=(dpkg-dev file lintian)
-test_tools=(desktop-file-utils appstream man-db)
+# The fuzz build's compiler, the X clients and servers the display tests drive, djpeg for the
+# decoder's comparisons, and the validators of the installed program.
+test_tools=(clang libclang-rt-14-dev xserver-xephyr xclip openbox libjpeg-turbo-progs dbus-x11
+            desktop-file-utils appstream man-db)
 for option in "$@"; do
   case "$option" in
     --package) packages+=("${package_tools[@]}") ;;
