@@ -4,8 +4,9 @@
 # missing and touches npm only when the pinned face is not in place.
 #
 #   scripts/setup.sh [--tests] [--package]
-# --package adds what making the Debian package needs (make package), --tests that and the
-# validators the tests of the installed program run (make test); make run needs neither.
+# --package adds what making the Debian package needs (make package), --tests that and what
+# the tests alone use: the fuzz build's compiler, the X clients and servers they drive, and the
+# validators of the installed program (make test); make run needs neither.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
