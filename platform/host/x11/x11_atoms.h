@@ -1,0 +1,75 @@
+// The atoms the X11 host uses, interned together at start-up (all requests first, then all
+// replies: one round trip).
+#pragma once
+
+namespace host {
+
+enum X11AtomName {
+  kAtomWmProtocols,
+  kAtomWmDeleteWindow,
+  kAtomWmTakeFocus,
+  kAtomWmState,
+  kAtomUtf8String,
+  kAtomCompoundText,
+  kAtomText,
+  kAtomTextPlainUtf8,
+  kAtomNetWmName,
+  kAtomNetWmIconName,
+  kAtomNetWmIcon,
+  kAtomNetWmPid,
+  kAtomNetWmPing,
+  kAtomNetWmWindowType,
+  kAtomNetWmWindowTypeNormal,
+  kAtomNetWmWindowTypePopupMenu,
+  kAtomNetWmWindowTypeDialog,
+  kAtomNetWmState,
+  kAtomNetWmStateSkipTaskbar,
+  kAtomNetWmStateSkipPager,
+  kAtomNetWmMoveResize,
+  kAtomNetActiveWindow,
+  kAtomNetSupportingWmCheck,
+  kAtomMotifWmHints,
+  kAtomClipboard,
+  kAtomTargets,
+  kAtomMultiple,
+  kAtomTimestamp,
+  kAtomIncr,
+  kAtomVarneloSelection,
+  kAtomCount,
+};
+
+// The names, in the order of X11AtomName.
+inline constexpr const char* kX11AtomNames[kAtomCount] = {
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "WM_TAKE_FOCUS",
+    "WM_STATE",
+    "UTF8_STRING",
+    "COMPOUND_TEXT",
+    "TEXT",
+    "text/plain;charset=utf-8",
+    "_NET_WM_NAME",
+    "_NET_WM_ICON_NAME",
+    "_NET_WM_ICON",
+    "_NET_WM_PID",
+    "_NET_WM_PING",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_SKIP_PAGER",
+    "_NET_WM_MOVERESIZE",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_SUPPORTING_WM_CHECK",
+    "_MOTIF_WM_HINTS",
+    "CLIPBOARD",
+    "TARGETS",
+    "MULTIPLE",
+    "TIMESTAMP",
+    "INCR",
+    "VARNELO_SELECTION",
+};
+
+}  // namespace host

@@ -1,0 +1,247 @@
+// Key events to virtual keys, modifiers and composed text.
+
+#include "host/x11/x11_keyboard.h"
+
+#include <xcb/xcb.h>
+// xcb's XKB header names a member `explicit`, which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host.h"
+#include "host/x11/x11_host.h"
+
+namespace host {
+namespace {
+
+constexpr std::uint16_t kShiftMask = 1u << 0;
+constexpr std::uint16_t kLockMask = 1u << 1;
+constexpr std::uint16_t kControlMask = 1u << 2;
+constexpr std::uint16_t kMod1Mask = 1u << 3;  // Alt, as every keymap in use has it
+constexpr std::uint16_t kMod2Mask = 1u << 4;  // the number lock, likewise
+
+unsigned ModifiersOfState(std::uint16_t state) {
+  unsigned bits = 0;
+  if (state & kShiftMask) bits |= static_cast<unsigned>(Modifier::kShift);
+  if (state & kControlMask) bits |= static_cast<unsigned>(Modifier::kCtrl);
+  if (state & kMod1Mask) bits |= static_cast<unsigned>(Modifier::kAlt);
+  return bits;
+}
+
+// The locale whose compose table applies: the environment's if it is a UTF-8 one.
+std::string ComposeLocale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    std::string locale = value;
+    if (locale.find("UTF-8") != std::string::npos || locale.find("utf8") != std::string::npos) {
+      return locale;
+    }
+    break;
+  }
+  return "C.UTF-8";
+}
+
+// Text the platform takes as typed characters: control characters are keys, not text.
+std::string PrintableOnly(const char* utf8) {
+  const unsigned char first = static_cast<unsigned char>(utf8[0]);
+  if (first == 0 || first < 0x20 || first == 0x7F) return std::string();
+  return utf8;
+}
+
+std::string KeysymText(xkb_keysym_t keysym) {
+  char buffer[16] = {};
+  if (xkb_keysym_to_utf8(keysym, buffer, sizeof buffer) <= 0) return std::string();
+  return PrintableOnly(buffer);
+}
+
+}  // namespace
+
+X11Keyboard::X11Keyboard(X11Host& host, bool xkb)
+    : host_(host), connection_(host.connection()), xkb_(xkb) {
+  context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (xkb_ && context_ != nullptr) {
+    xkb_ = xkb_x11_setup_xkb_extension(
+               connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+               XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr) != 0;
+  }
+  if (xkb_ && context_ != nullptr) {
+    device_id_ = xkb_x11_get_core_keyboard_device_id(connection_);
+    xkb_ = device_id_ >= 0;
+  }
+  if (xkb_) {
+    LoadXkbKeymap();
+    xkb_ = keymap_ != nullptr;
+  }
+  if (!xkb_) LoadCoreKeymap();
+  if (context_ != nullptr) {
+    compose_table_ = xkb_compose_table_new_from_locale(context_, ComposeLocale().c_str(),
+                                                       XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (compose_table_ != nullptr) {
+      compose_state_ = xkb_compose_state_new(compose_table_, XKB_COMPOSE_STATE_NO_FLAGS);
+    }
+  }
+  if (xkb_) {
+    // Layout changes (setxkbmap, a layout switcher) arrive as these two.
+    const std::uint16_t events =
+        XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+    const std::uint16_t map_parts =
+        XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
+        XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
+        XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    xcb_xkb_select_events(connection_, static_cast<xcb_xkb_device_spec_t>(device_id_), events, 0,
+                          events, map_parts, map_parts, nullptr);
+    // A held key repeats as presses alone, not release-press pairs.
+    xcb_xkb_per_client_flags(connection_, static_cast<xcb_xkb_device_spec_t>(device_id_),
+                             XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+                             XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0);
+    xcb_flush(connection_);
+  }
+}
+
+X11Keyboard::~X11Keyboard() {
+  xkb_compose_state_unref(compose_state_);
+  xkb_compose_table_unref(compose_table_);
+  xkb_state_unref(state_);
+  xkb_keymap_unref(keymap_);
+  xkb_context_unref(context_);
+}
+
+void X11Keyboard::LoadXkbKeymap() {
+  xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, connection_, device_id_,
+                                                      XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (keymap == nullptr) return;
+  xkb_state* state = xkb_x11_state_new_from_device(keymap, connection_, device_id_);
+  if (state == nullptr) {
+    xkb_keymap_unref(keymap);
+    return;
+  }
+  xkb_state_unref(state_);
+  xkb_keymap_unref(keymap_);
+  keymap_ = keymap;
+  state_ = state;
+}
+
+void X11Keyboard::LoadCoreKeymap() {
+  const xcb_setup_t* setup = xcb_get_setup(connection_);
+  min_keycode_ = setup->min_keycode;
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  xcb_get_keyboard_mapping_cookie_t cookie =
+      xcb_get_keyboard_mapping(connection_, setup->min_keycode, static_cast<std::uint8_t>(count));
+  auto* reply = static_cast<xcb_get_keyboard_mapping_reply_t*>(host_.AwaitReply(cookie.sequence));
+  if (reply == nullptr) return;
+  const int length = xcb_get_keyboard_mapping_keysyms_length(reply);
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+  keysyms_per_code_ = reply->keysyms_per_keycode;
+  // The reply's length is the server's word; only what it holds is kept.
+  core_keysyms_.assign(syms, syms + std::max(length, 0));
+  free(reply);
+}
+
+std::uint32_t X11Keyboard::CoreKeysym(int keycode, int level) const {
+  if (keysyms_per_code_ <= 0 || keycode < min_keycode_) return 0;
+  const size_t at = static_cast<size_t>(keycode - min_keycode_) * keysyms_per_code_;
+  if (level >= keysyms_per_code_ || at + level >= core_keysyms_.size()) return 0;
+  return core_keysyms_[at + level];
+}
+
+X11Keyboard::Key X11Keyboard::Press(int keycode, std::uint16_t state) {
+  Key out;
+  xkb_keysym_t keysym = 0;
+  std::uint32_t unshifted = 0;
+  bool numlock = (state & kMod2Mask) != 0;
+  std::string text;
+  if (xkb_) {
+    // The event's own state decides: the group in bits 13 and 14, the real modifiers in the
+    // low byte (an X keymap's first eight modifiers are the real ones, in order).
+    const xkb_layout_index_t group = (state >> 13) & 3;
+    xkb_state_update_mask(state_, state & 0xFF, 0, 0, 0, 0, group);
+    keysym = xkb_state_key_get_one_sym(state_, keycode);
+    const xkb_layout_index_t layout = xkb_state_key_get_layout(state_, keycode);
+    const xkb_keysym_t* syms = nullptr;
+    if (layout != XKB_LAYOUT_INVALID &&
+        xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &syms) > 0) {
+      unshifted = syms[0];
+    }
+    char buffer[64] = {};
+    xkb_state_key_get_utf8(state_, keycode, buffer, sizeof buffer);
+    text = PrintableOnly(buffer);
+  } else {
+    unshifted = CoreKeysym(keycode, 0);
+    const bool shifted = (state & kShiftMask) != 0;
+    keysym = shifted && CoreKeysym(keycode, 1) != 0 ? CoreKeysym(keycode, 1) : unshifted;
+    if ((state & kLockMask) != 0 || (shifted && CoreKeysym(keycode, 1) == 0)) {
+      keysym = xkb_keysym_to_upper(keysym);
+    }
+    if ((state & kControlMask) == 0) text = KeysymText(keysym);
+  }
+  out.key = MapX11Key(keycode, unshifted, numlock);
+  out.modifiers = ModifiersOfState(state) | ModifierOfKey(out.key.vk);
+  if (compose_state_ != nullptr && keysym != 0) {
+    if (xkb_compose_state_feed(compose_state_, keysym) == XKB_COMPOSE_FEED_ACCEPTED) {
+      switch (xkb_compose_state_get_status(compose_state_)) {
+        case XKB_COMPOSE_COMPOSING:
+          text.clear();
+          break;
+        case XKB_COMPOSE_COMPOSED: {
+          char buffer[64] = {};
+          xkb_compose_state_get_utf8(compose_state_, buffer, sizeof buffer);
+          text = PrintableOnly(buffer);
+          if (text.empty()) text = KeysymText(xkb_compose_state_get_one_sym(compose_state_));
+          xkb_compose_state_reset(compose_state_);
+          break;
+        }
+        case XKB_COMPOSE_CANCELLED:
+          text.clear();
+          xkb_compose_state_reset(compose_state_);
+          break;
+        case XKB_COMPOSE_NOTHING:
+          break;
+      }
+    }
+  }
+  out.text = std::move(text);
+  return out;
+}
+
+X11Keyboard::Key X11Keyboard::Release(int keycode, std::uint16_t state) {
+  Key out;
+  std::uint32_t unshifted = 0;
+  if (xkb_) {
+    const xkb_layout_index_t group = (state >> 13) & 3;
+    xkb_state_update_mask(state_, state & 0xFF, 0, 0, 0, 0, group);
+    const xkb_layout_index_t layout = xkb_state_key_get_layout(state_, keycode);
+    const xkb_keysym_t* syms = nullptr;
+    if (layout != XKB_LAYOUT_INVALID &&
+        xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &syms) > 0) {
+      unshifted = syms[0];
+    }
+  } else {
+    unshifted = CoreKeysym(keycode, 0);
+  }
+  out.key = MapX11Key(keycode, unshifted, (state & kMod2Mask) != 0);
+  out.modifiers = ModifiersOfState(state) & ~ModifierOfKey(out.key.vk);
+  return out;
+}
+
+bool X11Keyboard::HandleXkbEvent(const xcb_generic_event_t* event, std::uint8_t xkb_event_base) {
+  if (!xkb_ || (event->response_type & 0x7F) != xkb_event_base) return false;
+  // Every XKB event carries its kind in the second byte.
+  const std::uint8_t kind = reinterpret_cast<const std::uint8_t*>(event)[1];
+  if (kind == XCB_XKB_NEW_KEYBOARD_NOTIFY || kind == XCB_XKB_MAP_NOTIFY) {
+    LoadXkbKeymap();
+    ResetComposition();
+  }
+  return true;
+}
+
+void X11Keyboard::ResetComposition() {
+  if (compose_state_ != nullptr) xkb_compose_state_reset(compose_state_);
+}
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// The X11 host's record of one top-level window and its frame buffer, shared by the host's
+// files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "host/x11/x11_host.h"
+
+namespace host {
+
+// The pixels the X server shows a window from: a shared-memory segment it reads directly,
+// or, without MIT-SHM, a buffer of ours put with PutImage. It is also what an exposure is
+// served from.
+struct X11Host::Frame {
+  int width = 0;
+  int height = 0;
+  std::uint32_t* pixels = nullptr;  // width * height, rows packed
+  std::size_t bytes = 0;
+  std::uint32_t segment = 0;         // the server's name for the shared segment; 0 without MIT-SHM
+  std::vector<std::uint32_t> plain;  // the buffer when there is no segment
+};
+
+struct X11Host::Window {
+  WindowId id = 0;
+  std::uint32_t xid = 0;
+  Rect bounds;
+  WindowRole role = WindowRole::kNormal;
+  bool visible = false;
+  std::uint32_t parent = 0;  // the window manager's frame once it reparents us, else the root
+  Frame frame;
+  HitTestFn hit_test = nullptr;
+  void* hit_test_context = nullptr;
+  // Positions asked of the server and not yet confirmed: their ConfigureNotify is an echo.
+  std::deque<std::pair<int, int>> asked_positions;
+};
+
+}  // namespace host
