@@ -15,6 +15,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libpixman-1-dev libfreetype-dev libfontconfig-dev libjpeg-dev libpng-dev
   libtomlplusplus-dev libsdl2-dev woff2
+  libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxcb-randr0-dev libxcb-icccm4-dev
+  libxkbcommon-dev libxkbcommon-x11-dev libdbus-1-dev libwayland-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-zenhei fonts-noto-cjk
   xvfb xdotool x11-utils imagemagick
@@ -22,9 +24,11 @@ packages=(
 )
 package_tools=(dpkg-dev file lintian)
 # The fuzz build's compiler, the X clients and servers the display tests drive, djpeg for the
-# decoder's comparisons, and the validators of the installed program.
+# decoder's comparisons, the validators of the installed program, and the keyboard layouts,
+# input methods (IBus, fcitx5, each with its pinyin) and Wayland compositor the host tests use.
 test_tools=(clang libclang-rt-14-dev xserver-xephyr xclip openbox libjpeg-turbo-progs dbus-x11
-            desktop-file-utils appstream man-db)
+            desktop-file-utils appstream man-db
+            x11-xkb-utils dbus ibus ibus-libpinyin fcitx5 fcitx5-chinese-addons weston)
 for option in "$@"; do
   case "$option" in
     --package) packages+=("${package_tools[@]}") ;;

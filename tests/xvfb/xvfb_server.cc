@@ -127,7 +127,8 @@ bool OnPath(const std::string& program) {
 
 bool Server::Available() { return OnPath("Xvfb"); }
 
-bool Server::Start(int width, int height, std::string* error, int depth) {
+bool Server::Start(int width, int height, std::string* error, int depth,
+                   const std::vector<std::string>& extra_args) {
   Stop();
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -139,6 +140,7 @@ bool Server::Start(int width, int height, std::string* error, int depth) {
   // Prepared before fork: the child only calls what is safe between fork and exec.
   std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen", "0",
                                    screen, "-nolisten",  "tcp", "-noreset"};
+  argv.insert(argv.end(), extra_args.begin(), extra_args.end());
   std::vector<char*> args = ArgvOf(argv);
   const pid_t parent = getpid();
   pid_t pid = fork();

@@ -20,8 +20,11 @@ class Server {
   // Whether Xvfb can be found on PATH (tests skip when it cannot).
   static bool Available();
   // Starts Xvfb with one screen of this size and depth and points DISPLAY of this process (and of
-  // the programs it starts) at it, with no session bus. False with *error when it does not come up.
-  bool Start(int width, int height, std::string* error, int depth = 24);
+  // the programs it starts) at it, with no session bus. extra_args go to Xvfb as they stand
+  // (e.g. "-extension", "MIT-SHM" for a server without it). False with *error when it does not
+  // come up.
+  bool Start(int width, int height, std::string* error, int depth = 24,
+             const std::vector<std::string>& extra_args = {});
   // Stops the server (SIGTERM, then SIGKILL after a while) and waits for it.
   void Stop();
   bool running() const { return pid_ > 0; }

@@ -62,6 +62,8 @@ void X11Clipboard::SetText(std::string_view utf8) {
 
 bool X11Clipboard::HasText() {
   if (!host_.Usable()) return false;
+  // Another client may have taken the selection since we last looked.
+  host_.Drain();
   if (owned_) return !text_.empty();
   auto* reply = static_cast<xcb_get_selection_owner_reply_t*>(host_.AwaitReply(
       xcb_get_selection_owner(host_.connection(), host_.Atom(kAtomClipboard)).sequence));
@@ -72,6 +74,7 @@ bool X11Clipboard::HasText() {
 
 std::string X11Clipboard::GetText() {
   if (!host_.Usable()) return std::string();
+  host_.Drain();
   if (owned_) return text_;
   std::string data;
   std::uint32_t type = 0;

@@ -1,0 +1,138 @@
+// The X11 host under a window manager (openbox on a private Xvfb): activation through the
+// manager, dragging a window by the caption the platform names in its hit test, restacking
+// through the manager's frames, and our own frame kept (no decorations).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "host/x11/x11_host.h"
+#include "xvfb/x11/x11_host_fixture.h"
+#include "xvfb/xvfb_server.h"
+
+namespace host {
+namespace {
+
+using namespace std::chrono_literals;
+using xvfb::Surface;
+
+HitArea CaptionAbove19(WindowId, int, int y, void*) {
+  return y < 19 ? HitArea::kCaption : HitArea::kClient;
+}
+
+class X11HostWindowManagerTest : public xvfb::X11HostFixture {
+ protected:
+  void SetUp() override {
+    if (!xvfb::OnPath("openbox"))
+      GTEST_SKIP() << "openbox is not installed (make test installs it)";
+    StartDisplay(1280, 800);
+    if (IsSkipped() || HasFatalFailure()) return;
+    manager_ = std::make_unique<xvfb::Background>(std::vector<std::string>{"openbox"});
+    auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (xvfb::Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
+           std::string::npos) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
+      std::this_thread::sleep_for(50ms);
+    }
+    // openbox announces itself before it has finished starting; a window mapped in that
+    // moment is never managed. Let it settle.
+    std::this_thread::sleep_for(500ms);
+  }
+
+  void TearDown() override {
+    // The window manager goes after the host's windows and before the display it manages.
+    host_.reset();
+    manager_.reset();
+    X11HostFixture::TearDown();
+  }
+
+  WindowId ShowActiveWindow(const Rect& bounds, std::uint32_t colour = 0xFF0A246A) {
+    WindowId id = host_->CreateWindow(WindowSpec{bounds, "managed", WindowRole::kNormal});
+    Surface s(bounds.width, bounds.height, colour);
+    Rect all{0, 0, bounds.width, bounds.height};
+    host_->ShowWindow(id, true);
+    host_->Present(id, s.View(), &all, 1);
+    host_->RaiseWindow(id, true);
+    EXPECT_TRUE(PumpUntil([id](const Event& e) {
+      return e.type == Event::Type::kFocusGained && e.window == id;
+    })) << "the window manager did not activate the window";
+    return id;
+  }
+
+  std::unique_ptr<xvfb::Background> manager_;
+};
+
+TEST_F(X11HostWindowManagerTest, TheWindowStaysWhereAndAsLargeAsAskedWithoutDecorations) {
+  WindowId id = ShowActiveWindow({100, 120, 300, 200});
+  PumpFor(200ms);
+  xvfb::Geometry g = GeometryOf(id);
+  EXPECT_EQ(g.x, 100);
+  EXPECT_EQ(g.y, 120);
+  EXPECT_EQ(g.width, 300);
+  EXPECT_EQ(g.height, 200);
+  std::string extents = xvfb::Run({"xprop", "-id", Hex(id), "_NET_FRAME_EXTENTS"}).output;
+  EXPECT_NE(extents.find("= 0, 0, 0, 0"), std::string::npos) << extents;
+}
+
+TEST_F(X11HostWindowManagerTest, DraggingTheCaptionMovesTheWindowAndReportsWhereTo) {
+  WindowId id = ShowActiveWindow({100, 100, 300, 200});
+  host_->SetHitTest(id, CaptionAbove19, nullptr);
+  PumpFor(100ms);
+  const xvfb::Geometry at = GeometryOf(id);
+  const int x = at.x;
+  const int y = at.y;
+  seen_.clear();
+  Xdotool({"mousemove", std::to_string(x + 50), std::to_string(y + 8), "mousedown", "1"});
+  for (int step = 1; step <= 10; ++step) {
+    Xdotool({"mousemove", std::to_string(x + 50 + step * 15), std::to_string(y + 8 + step * 10)});
+  }
+  Xdotool({"mouseup", "1"});
+  ASSERT_TRUE(PumpUntil([&](const Event& e) {
+    return e.type == Event::Type::kMoved && e.x == x + 150 && e.y == y + 100;
+  })) << "the window did not follow the drag";
+  for (const Event& e : seen_) {
+    if (e.type == Event::Type::kMoved) {
+      EXPECT_EQ(e.window, id);
+    }
+    EXPECT_NE(e.type, Event::Type::kMouseDown) << "the press started the manager's drag";
+  }
+
+  // Below the caption a press is the program's own.
+  seen_.clear();
+  Xdotool({"mousemove", std::to_string(x + 150 + 50), std::to_string(y + 100 + 60), "click", "1"});
+  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMouseUp; }));
+  EXPECT_EQ(Only(Event::Type::kMouseDown).size(), 1u);
+}
+
+TEST_F(X11HostWindowManagerTest, ActivationGoesThroughTheWindowManager) {
+  WindowId a = ShowActiveWindow({50, 50, 200, 100});
+  WindowId b = ShowActiveWindow({400, 50, 200, 100});
+  seen_.clear();
+  host_->RaiseWindow(a, true);
+  ASSERT_TRUE(PumpUntil(
+      [a](const Event& e) { return e.type == Event::Type::kFocusGained && e.window == a; }));
+  bool b_lost = false;
+  for (const Event& e : seen_) {
+    b_lost = b_lost || (e.type == Event::Type::kFocusLost && e.window == b);
+  }
+  EXPECT_TRUE(b_lost);
+}
+
+TEST_F(X11HostWindowManagerTest, RestackingAndRaisingReachTheManagersFrames) {
+  WindowId a = ShowActiveWindow({50, 50, 200, 150}, 0xFFFF0000);
+  WindowId b = ShowActiveWindow({150, 100, 200, 150}, 0xFF00FF00);
+  for (int round = 0; round < 2; ++round) {
+    const WindowId a_first[] = {a, b};
+    host_->SetStacking(a_first, 2);
+    PumpFor(300ms);
+    EXPECT_EQ(Screenshot().At(200, 150), 0xFFFF0000u) << "round " << round;
+    host_->RaiseWindow(b, false);
+    PumpFor(300ms);
+    EXPECT_EQ(Screenshot().At(200, 150), 0xFF00FF00u) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace host
