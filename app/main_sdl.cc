@@ -1,26 +1,22 @@
-// varnelo: the tool on a display. main chooses the host (SDL); everything else is the same
-// start routine the tests run on the headless host. With no display to open, one line on
-// standard error says so and the process ends with exit code -1 (255 to a POSIX parent).
-#include <cstdio>
+// The tool on the SDL host, for a Wayland session without X and as the fallback where the
+// X11 host cannot use the X server. A lost display ends the process with -1.
 #include <memory>
 #include <string>
 
+#include "desktop_entry.h"
 #include "host/sdl/sdl_host.h"
 #include "start_routine.h"
 #include "win32/platform.h"
 
-int main() {
-  std::string error;
-  std::unique_ptr<host::SdlHost> display = host::SdlHost::Create(&error);
-  if (!display) {
-    for (char& c : error) {
-      if (c == '\n' || c == '\r') c = ' ';
-    }
-    std::fprintf(stderr, "varnelo: %s\n", error.c_str());
-    return -1;
-  }
+namespace varnelo {
+
+int RunOnSdlHost(std::string* error) {
+  std::unique_ptr<host::SdlHost> display = host::SdlHost::Create(error);
+  if (!display) return kNoDisplay;
   PlatformStartup(display.get());
-  const int code = varnelo::runtime::RunProgram(varnelo::ToolProgram());
+  const int code = runtime::RunProgram(ToolProgram());
   PlatformShutdown();
-  return code;
+  return display->Gone() ? -1 : code;
 }
+
+}  // namespace varnelo

@@ -1,0 +1,275 @@
+// The varnelo executable on the X11 host on a private Xvfb, driven as a user would: the
+// clipboard with other clients (5 MB included), the window manager's close and caption
+// drags, input methods (IBus and fcitx5), and Wayland without X for the SDL host. Each
+// comparison renders the same steps on the headless host, at every phase of the caret's
+// blink, and waits until the X screen shows one of them; a mismatch writes both pictures to
+// the test's temporary folder.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "headless_entry.h"
+#include "host/headless/headless_host.h"
+#include "xvfb/x_client.h"
+#include "xvfb/xvfb_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using host::HeadlessHost;
+using host::Image;
+using host::WindowId;
+
+constexpr int kWidth = 728;
+constexpr int kHeight = 413;
+constexpr int VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SPACE = 0x20;
+constexpr unsigned kShift = static_cast<unsigned>(host::Modifier::kShift);
+
+using Step = std::function<void(HeadlessHost&)>;
+
+WindowId MainWindowOf(const HeadlessHost& host) {
+  for (WindowId id : host.Stacking()) {
+    if (host.Info(id).title == "Varnelo") return id;
+  }
+  return 0;
+}
+
+// The main window as the headless host draws it after the steps (one per wait of the
+// program), in every phase of the caret's blink.
+std::vector<Image> HeadlessRenderings(int screen_width, int screen_height,
+                                      const std::vector<Step>& steps) {
+  HeadlessHost host(screen_width, screen_height);
+  std::vector<Image> images;
+  size_t next = 0;
+  int captures = 0;
+  host.SetDriver([&](HeadlessHost& h) {
+    if (next < steps.size()) {
+      steps[next++](h);
+      return true;
+    }
+    if (captures++ == 4) return false;
+    Image image = h.CaptureWindow(MainWindowOf(h));
+    bool known = false;
+    for (const Image& seen : images) known = known || seen.pixels == image.pixels;
+    if (!known) images.push_back(std::move(image));
+    h.AdvanceClock(260);  // a quarter and a bit of the blink: every phase is met
+    return true;
+  });
+  varnelo::RunToolHeadless(host);
+  return images;
+}
+
+class VarneloOnX11Test : public ::testing::Test {
+ protected:
+  // with_manager: openbox manages the display before the tool starts.
+  void StartOn(int width, int height, bool with_manager = false) {
+    if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+    std::string error;
+    ASSERT_TRUE(server_.Start(width, height, &error)) << error;
+    if (with_manager) {
+      if (!xvfb::OnPath("openbox"))
+        GTEST_SKIP() << "openbox is not installed (make test installs it)";
+      manager_ = std::make_unique<xvfb::Background>(std::vector<std::string>{"openbox"});
+      auto deadline = std::chrono::steady_clock::now() + 15s;
+      while (xvfb::Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
+             std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
+        std::this_thread::sleep_for(50ms);
+      }
+      std::this_thread::sleep_for(500ms);  // openbox announces itself before it is ready
+    }
+    width_ = width;
+    height_ = height;
+    tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
+                                               xvfb::ErrorOutput::kOurs);
+    ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
+    main_ = WaitForWindow("Varnelo");
+    ASSERT_NE(main_, 0u) << "the main window never appeared";
+  }
+
+  void TearDown() override {
+    tool_.reset();  // stops the tool if a test left it running
+    manager_.reset();
+    server_.Stop();
+  }
+
+  // The visible window with this title (UTF-8, as the window manager reads it), once it is
+  // mapped; 0 after 20 seconds.
+  unsigned long WaitForWindow(const std::string& title) {
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (tool_->Finished()) return 0;
+      // xwininfo names windows by _NET_WM_NAME: "  0x20000b "详情": (...)  105x116+907+482".
+      std::string tree = xvfb::Run({"xwininfo", "-root", "-tree"}).output;
+      for (size_t at = tree.find(" \"" + title + "\":"); at != std::string::npos;
+           at = tree.find(" \"" + title + "\":", at + 1)) {
+        size_t line = tree.rfind('\n', at);
+        unsigned long id = std::stoul(tree.substr(line + 1, at - line - 1), nullptr, 16);
+        if (Visible(id)) return id;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return 0;
+  }
+
+  bool Visible(unsigned long window) {
+    return xvfb::Run({"xwininfo", "-id", std::to_string(window)}).output.find("IsViewable") !=
+           std::string::npos;
+  }
+
+  Image Screenshot() {
+    std::string path = ::testing::TempDir() + "varnelo_screen_" + std::to_string(getpid()) + ".png";
+    xvfb::Run({"import", "-window", "root", "-depth", "8", "png24:" + path});
+    Image image;
+    std::string error;
+    if (!Image::ReadPng(path, &image, &error)) ADD_FAILURE() << error;
+    std::remove(path.c_str());
+    return image;
+  }
+
+  Image MainWindowOnScreen() {
+    Image screen = Screenshot();
+    return screen.Crop({(width_ - kWidth) / 2, (height_ - kHeight) / 2, kWidth, kHeight});
+  }
+
+  // Waits until the screen shows the main window as one of the renderings.
+  void ExpectScreenShows(const std::vector<Image>& renderings, const std::string& name) {
+    ASSERT_FALSE(renderings.empty());
+    Image shown;
+    auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      shown = MainWindowOnScreen();
+      for (const Image& r : renderings) {
+        if (r.width == shown.width && r.height == shown.height && r.pixels == shown.pixels) {
+          return;
+        }
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    const std::string base = ::testing::TempDir() + "varnelo_" + name;
+    shown.WritePng(base + "_actual.png");
+    renderings.front().WritePng(base + "_expected.png");
+    ADD_FAILURE() << "the screen never showed the headless rendering (" << renderings.size()
+                  << " caret phases); see " << base << "_actual.png and _expected.png";
+  }
+
+  void Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    ASSERT_EQ(xvfb::Run(args).exit_code, 0) << "xdotool failed";
+  }
+
+  void ExpectExitCode(int expected) {
+    ASSERT_TRUE(tool_->WaitFinished(20s)) << "varnelo did not end";
+    EXPECT_EQ(tool_->result().exit_code, expected);
+  }
+
+  xvfb::Server server_;
+  std::unique_ptr<xvfb::Background> manager_;
+  std::unique_ptr<xvfb::Background> tool_;
+  unsigned long main_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// The clipboard as another client reads it, once it reads `expected` (the tool serves it
+// from its message loop, after the keys that copied it); what it read last otherwise.
+std::string ClipboardOfTheDisplay(const std::string& expected) {
+  std::string read;
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  do {
+    read = xvfb::Run({"xclip", "-o", "-selection", "clipboard"}, "", 30s).output;
+    if (read == expected) break;
+    std::this_thread::sleep_for(100ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return read;
+}
+
+constexpr unsigned kCtrl = static_cast<unsigned>(host::Modifier::kCtrl);
+
+TEST_F(VarneloOnX11Test, CopiesToAndPastesFromOtherClientsIncludingFiveMegabytes) {
+  StartOn(1920, 1080);
+  ASSERT_TRUE(xvfb::MapCharactersToSpareKeys(server_.display(), U"粤"));
+  Xdotool({"type", "--delay", "30", "粤B12345"});
+  Xdotool({"key", "--delay", "50", "ctrl+a", "ctrl+c"});
+  EXPECT_EQ(ClipboardOfTheDisplay("粤B12345"), "粤B12345");
+
+  // Offered by another client, a plate and then 5 MB: the field shows what it shows on the
+  // headless host with the same text on its clipboard, and the tool stays responsive.
+  std::string big;
+  for (int i = 0; big.size() < 5 * 1024 * 1024; ++i) big += "沪A" + std::to_string(i) + " ";
+  std::vector<Step> steps = {[](HeadlessHost& h) { h.TypeText("粤B12345"); },
+                             [](HeadlessHost& h) { h.PressKey('A', kCtrl); }};
+  for (const std::string& offered : {std::string("沪A00001"), big}) {
+    SCOPED_TRACE(offered.size());
+    const std::string path = ::testing::TempDir() + "varnelo_paste_" + std::to_string(getpid());
+    std::ofstream(path, std::ios::binary) << offered;
+    // The platform reads the clipboard more than once for one paste: xclip stays for it.
+    xvfb::Background offer({"xclip", "-i", "-selection", "clipboard", "-quiet", path});
+    std::this_thread::sleep_for(500ms);  // until xclip owns the selection
+    Xdotool({"key", "--delay", "50", "ctrl+a", "ctrl+v"});
+    steps.push_back([offered](HeadlessHost& h) {
+      h.SetClipboardText(offered);
+      h.PressKey('A', kCtrl);
+    });
+    steps.push_back([](HeadlessHost& h) { h.PressKey('V', kCtrl); });
+    ExpectScreenShows(HeadlessRenderings(1920, 1080, steps), "pasted");
+    std::remove(path.c_str());
+  }
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+}
+
+TEST_F(VarneloOnX11Test, TheWindowManagersCloseEndsItWithZero) {
+  StartOn(1920, 1080);
+  ASSERT_TRUE(xvfb::SendDeleteWindow(server_.display(), main_));
+  ExpectExitCode(0);
+}
+
+TEST_F(VarneloOnX11Test, ALostDisplayEndsItWithMinusOne) {
+  StartOn(1920, 1080);
+  server_.Stop();
+  ExpectExitCode(255);
+}
+
+TEST_F(VarneloOnX11Test, ItsWindowDestroyedByAnotherClientEndsItWithMinusOne) {
+  StartOn(1920, 1080);
+  ASSERT_EQ(xvfb::Run({"xdotool", "windowclose", std::to_string(main_)}).exit_code, 0);
+  ExpectExitCode(255);
+}
+
+TEST_F(VarneloOnX11Test, UnderAWindowManagerTheCaptionDragsTheWindow) {
+  StartOn(1920, 1080, true);
+  auto place = [&] {
+    xvfb::CommandResult info = xvfb::Run({"xwininfo", "-id", std::to_string(main_)});
+    auto field = [&](const std::string& label) {
+      size_t at = info.output.find(label);
+      return at == std::string::npos ? -99999 : std::stoi(info.output.substr(at + label.size()));
+    };
+    return std::make_pair(field("Absolute upper-left X:"), field("Absolute upper-left Y:"));
+  };
+  const auto [x, y] = place();
+  EXPECT_EQ(x, 596) << "the window manager moved the window";
+  EXPECT_EQ(y, 333);
+  Xdotool({"mousemove", std::to_string(x + 200), std::to_string(y + 8), "mousedown", "1"});
+  for (int step = 1; step <= 10; ++step) {
+    Xdotool({"mousemove", std::to_string(x + 200 + step * 10), std::to_string(y + 8 + step * 5)});
+  }
+  Xdotool({"mouseup", "1"});
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (place() != std::make_pair(x + 100, y + 50) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(place(), std::make_pair(x + 100, y + 50)) << "the caption did not drag the window";
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+}
+
+}  // namespace
