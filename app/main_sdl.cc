@@ -1,22 +1,69 @@
 // The tool on the SDL host, for a Wayland session without X and as the fallback where the
-// X11 host cannot use the X server. A lost display ends the process with -1.
+// X11 host cannot use the X server. The host lives in a module loaded here, so SDL2 and what
+// it brings are loaded only when this host is chosen. A lost display ends the process with -1.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
 #include "desktop_entry.h"
-#include "host/sdl/sdl_host.h"
+#include "host/host.h"
 #include "start_routine.h"
 #include "win32/platform.h"
 
 namespace varnelo {
+namespace {
+
+constexpr const char* kModuleName = "libvarnelo_sdl_host.so";
+
+// The module beside the executable; else where it was built (VARNELO_SDL_HOST_MODULE, set by
+// the build), for programs run from the build tree outside the executable's folder.
+void* LoadModule(std::string* why) {
+  std::string self(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+  std::string tried;
+  if (length > 0) {
+    self.resize(static_cast<size_t>(length));
+    const std::string beside = self.substr(0, self.rfind('/') + 1) + kModuleName;
+    if (void* module = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+    tried = dlerror();
+  }
+  if (void* module = dlopen(VARNELO_SDL_HOST_MODULE, RTLD_NOW | RTLD_LOCAL)) return module;
+  tried = dlerror();
+  *why = tried;
+  return nullptr;
+}
+
+}  // namespace
 
 int RunOnSdlHost(std::string* error) {
-  std::unique_ptr<host::SdlHost> display = host::SdlHost::Create(error);
-  if (!display) return kNoDisplay;
-  PlatformStartup(display.get());
+  std::string why;
+  void* module = LoadModule(&why);
+  using Create = host::Host* (*)(std::string*);
+  using Gone = bool (*)(host::Host*);
+  using Destroy = void (*)(host::Host*);
+  auto create = module ? reinterpret_cast<Create>(dlsym(module, "VarneloCreateSdlHost")) : nullptr;
+  auto gone = module ? reinterpret_cast<Gone>(dlsym(module, "VarneloSdlHostGone")) : nullptr;
+  auto destroy =
+      module ? reinterpret_cast<Destroy>(dlsym(module, "VarneloDestroySdlHost")) : nullptr;
+  if (create == nullptr || gone == nullptr || destroy == nullptr) {
+    *error =
+        "cannot open a display: there is no X display, and the SDL host for other displays "
+        "cannot be loaded (" +
+        why + "). Install the program with " + kModuleName +
+        " beside it, or set DISPLAY to a running X server.";
+    return kNoDisplay;
+  }
+  host::Host* display = create(error);
+  if (display == nullptr) return kNoDisplay;
+  PlatformStartup(display);
   const int code = runtime::RunProgram(ToolProgram());
   PlatformShutdown();
-  return display->Gone() ? -1 : code;
+  const bool lost = gone(display);
+  destroy(display);
+  // The module stays loaded: SDL may have registered handlers that outlive its quit.
+  return lost ? -1 : code;
 }
 
 }  // namespace varnelo

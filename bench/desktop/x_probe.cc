@@ -1,0 +1,83 @@
+// What the desktop probes ask of X: the window a program mapped, and whether it is drawn.
+
+#include "x_probe.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <set>
+#include <vector>
+
+std::string TitleOf(Display* display, Window window) {
+  Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr && type == utf8) {
+    title.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  if (title.empty()) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name != nullptr) {
+      title = name;
+      XFree(name);
+    }
+  }
+  return title;
+}
+
+// The mapped window titled `title`: a child of the root, or a child of one (a window
+// manager's frame).
+Window FindMapped(Display* display, const std::string& title) {
+  Window root = DefaultRootWindow(display);
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && found == 0; ++i) {
+    std::vector<Window> candidates = {children[i]};
+    Window* inner = nullptr;
+    unsigned int inner_count = 0;
+    Window unused_root = 0;
+    Window unused_parent = 0;
+    if (XQueryTree(display, children[i], &unused_root, &unused_parent, &inner, &inner_count)) {
+      candidates.insert(candidates.end(), inner, inner + inner_count);
+      if (inner != nullptr) XFree(inner);
+    }
+    for (Window w : candidates) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable &&
+          TitleOf(display, w) == title) {
+        found = w;
+        break;
+      }
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// Whether the window shows a drawn picture: four or more colours on a sampling grid.
+bool Drawn(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return false;
+  XImage* image =
+      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  std::set<unsigned long> colours;
+  for (int y = 0; y < attributes.height && colours.size() < 4; y += 3) {
+    for (int x = 0; x < attributes.width && colours.size() < 4; x += 3) {
+      colours.insert(XGetPixel(image, x, y));
+    }
+  }
+  XDestroyImage(image);
+  return colours.size() >= 4;
+}
