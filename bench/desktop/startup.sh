@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
-# Desktop start-up of varnelo beside a GTK3 window (yad) and a Tk window (wish) of similar
-# content, side by side in one run on one private Xvfb (1920x1080):
-#   - time from exec to the first drawn frame (median, min and max of RUNS starts, measured
-#     from outside by first_frame, the same way for all three),
-#   - the same start-up timed by hyperfine (exec to first frame, then the program's end),
-#   - peak resident memory and CPU over 10 idle seconds after the first frame.
+# Desktop start-up and typing of varnelo on its two hosts, beside xlogo (the floor for any X
+# client that maps a window), a bare SDL2 window, and a GTK3 window (yad) and a Tk window
+# (wish) of similar content, in one run on one private Xvfb (1920x1080):
+#   - time from exec to the first drawn frame (median, min and max of RUNS starts, the
+#     programs taking turns, measured from outside by first_frame the same way for all),
+#   - peak resident memory and CPU over 10 idle seconds after the first frame,
+#   - key press to changed pixels in the text field (key_latency: median and 90th
+#     percentile of 60 presses) for varnelo on both hosts and the GTK3 and Tk entries,
+#   - the same start-up timed by hyperfine (exec to first frame, then the program's end).
 #
-#   bench/desktop/startup.sh [RUNS]      (default 20)
+#   bench/desktop/startup.sh [RUNS]      (default 15)
 #
-# Installs yad, tk and hyperfine with apt-get where they are missing, and builds the release
-# varnelo and the probe. Not a test: it prints figures and judges nothing.
+# Installs xlogo, yad, tk and hyperfine with apt-get where they are missing, and builds the
+# release varnelo and the probes. Not a test: it prints figures and judges nothing.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-runs=${1:-20}
+runs=${1:-15}
 idle_seconds=10
 
 missing=()
 command -v Xvfb >/dev/null || missing+=(xvfb)
+command -v xlogo >/dev/null || missing+=(x11-apps)
 command -v yad >/dev/null || missing+=(yad)
 command -v wish >/dev/null || missing+=(tk)
 command -v hyperfine >/dev/null || missing+=(hyperfine)
@@ -30,9 +34,11 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target varnelo first_frame >/dev/null
+cmake --build --preset release --target varnelo first_frame key_latency bare_sdl_window \
+  varnelo_on_sdl >/dev/null
 varnelo="$root/build/release/app/varnelo"
-probe="$root/build/release/bench/desktop/first_frame"
+probes="$root/build/release/bench/desktop"
+probe="$probes/first_frame"
 
 source "$root/scripts/private_display.sh"
 work=$private_work
@@ -59,37 +65,61 @@ pack .picture -anchor w -pady 8
 focus .row.field
 TCL
 
-names=(varnelo gtk3-yad tk-wish)
-titles=(Varnelo bench-gtk bench-tk)
+names=(varnelo-x11 varnelo-sdl xlogo bare-sdl2 gtk3-yad tk-wish)
+titles=(Varnelo Varnelo xlogo bench-sdl bench-gtk bench-tk)
+# The programs with a text field, for the typing figures.
+typing=(0 1 4 5)
 # Sets argv to the command line of program i.
 program_argv() {
   case $1 in
     0) argv=("$varnelo") ;;
-    1) argv=(yad --title=bench-gtk --width=728 --height=413 --fixed --form
+    1) argv=("$probes/varnelo_on_sdl") ;;
+    # -render draws the logo smoothed, which the probe's four-colour rule takes as drawn.
+    2) argv=(xlogo -render -geometry 728x413) ;;
+    3) argv=("$probes/bare_sdl_window") ;;
+    4) argv=(yad --title=bench-gtk --width=728 --height=413 --fixed --form
              "--image=$work/record.png" "--text=<span font='26'>Varnelo QQ:000000000</span>"
              "--field=车牌号码" "" "--button=查询:0") ;;
-    2) argv=(wish "$work/window.tcl") ;;
+    5) argv=(wish "$work/window.tcl") ;;
   esac
 }
 
 median() { sort -n | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else printf "%.1f\n", (v[NR/2]+v[NR/2+1])/2}'; }
 
-echo "display $DISPLAY, $runs starts each, $(nproc) cores, $(uname -r)"
-printf '%-10s %10s %10s %10s %12s %14s\n' program "frame ms" "min" "max" "peak RSS" "idle CPU"
+echo "display $DISPLAY, $runs starts each (taking turns), $(nproc) cores, $(uname -r)"
+for i in "${!names[@]}"; do : >"$work/frames_$i"; done
+for _ in $(seq "$runs"); do
+  for i in "${!names[@]}"; do
+    program_argv "$i"
+    "$probe" "${titles[$i]}" -- "${argv[@]}" 2>/dev/null |
+      awk '$1 == "frame_ms" {print $2}' >>"$work/frames_$i"
+  done
+done
+floor=$(median <"$work/frames_2")
+printf '%-12s %9s %7s %7s %9s %10s %10s\n' program "frame ms" min max "x xlogo" "peak RSS" "idle CPU"
 for i in "${!names[@]}"; do
   program_argv "$i"
-  : >"$work/frames"
-  for _ in $(seq "$runs"); do
-    "$probe" "${titles[$i]}" -- "${argv[@]}" | awk '$1 == "frame_ms" {print $2}' >>"$work/frames"
-  done
-  "$probe" --idle "$idle_seconds" "${titles[$i]}" -- "${argv[@]}" >"$work/idle"
-  frame=$(median <"$work/frames")
-  low=$(sort -n "$work/frames" | head -n1)
-  high=$(sort -n "$work/frames" | tail -n1)
+  "$probe" --idle "$idle_seconds" "${titles[$i]}" -- "${argv[@]}" >"$work/idle" 2>/dev/null
+  frame=$(median <"$work/frames_$i")
+  low=$(sort -n "$work/frames_$i" | head -n1)
+  high=$(sort -n "$work/frames_$i" | tail -n1)
+  ratio=$(awk -v f="$frame" -v x="$floor" 'BEGIN {printf "%.1fx", f / x}')
   rss=$(awk '$1 == "peak_rss_kib" {printf "%.1f MiB", $2 / 1024}' "$work/idle")
   cpu=$(awk '$1 == "idle_cpu_percent" {printf "%.2f %%", $2}' "$work/idle")
-  printf '%-10s %10s %10s %10s %12s %14s\n' "${names[$i]}" "$frame" "$low" "$high" "$rss" "$cpu"
+  printf '%-12s %9s %7s %7s %9s %10s %10s\n' "${names[$i]}" "$frame" "$low" "$high" "$ratio" \
+    "$rss" "$cpu"
   printf '%q ' "${argv[@]}" >"$work/cmd_$i"
+done
+
+echo
+echo "key press to changed pixels (60 presses of a, XTEST to damage on the screen)"
+printf '%-12s %10s %10s\n' program "median ms" "p90 ms"
+for i in "${typing[@]}"; do
+  program_argv "$i"
+  "$probes/key_latency" "${titles[$i]}" -- "${argv[@]}" >"$work/keys" 2>/dev/null || true
+  median_ms=$(awk '$1 == "press_ms_median" {print $2}' "$work/keys")
+  p90=$(awk '$1 == "press_ms_p90" {print $2}' "$work/keys")
+  printf '%-12s %10s %10s\n' "${names[$i]}" "${median_ms:-none}" "${p90:-none}"
 done
 
 echo
