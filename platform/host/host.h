@@ -67,9 +67,14 @@ enum class HitArea { kClient, kCaption, kOther };
 struct Event {
   enum class Type {
     kNone,
-    kKeyDown,       // key: virtual-key code; scan_code; repeat; modifiers
-    kKeyUp,         // key, scan_code, modifiers
-    kTextInput,     // text: UTF-8 of the characters typed (input methods included)
+    kKeyDown,    // key: virtual-key code; scan_code; repeat; modifiers
+    kKeyUp,      // key, scan_code, modifiers
+    kTextInput,  // text: UTF-8 of the characters typed (input methods included)
+    // text: UTF-8 of the input method's composition (pre-edit), which the focused field shows
+    // at its caret without taking it into its text; empty when the composition ends (its
+    // characters then arrive as kTextInput, or nothing does when it was cancelled). x: the
+    // input method's cursor within it, in characters.
+    kComposition,
     kMouseMove,     // x, y (screen), buttons held in modifiers as MK_ bits are not used here
     kMouseDown,     // button, x, y (screen), clicks (1, 2 for a double click as the host saw it)
     kMouseUp,       // button, x, y (screen)

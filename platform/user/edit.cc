@@ -16,6 +16,7 @@
 #include "user/control_labels.h"
 #include "user/control_procs.h"
 #include "user/edit_window.h"
+#include "user/window.h"
 #include "win32/platform.h"
 
 namespace user {
@@ -144,8 +145,28 @@ LRESULT EditWindow::OnSetFocus() {
   return 0;
 }
 
+LRESULT EditWindow::OnComposition(const std::string& gbk) {
+  if (!focused_ || ReadOnly()) {
+    return 0;
+  }
+  if (gbk == composition_) {
+    return 0;
+  }
+  composition_ = gbk;
+  // It stands over the text from the caret to the right edge.
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  client.left = std::max(client.left, static_cast<LONG>(ClientX(model_.caret())) - 1);
+  InvalidateRect(hwnd_, &client, FALSE);
+  return 0;
+}
+
 LRESULT EditWindow::OnKillFocus() {
   focused_ = false;
+  if (!composition_.empty()) {
+    composition_.clear();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
   pending_lead_ = 0;
   EndDrag();
   DestroyCaret();
@@ -879,6 +900,11 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       return edit->OnChar(wparam);
     case WM_IME_CHAR:
       return edit->OnImeChar(wparam);
+    case WM_IME_COMPOSITION:
+      if (lparam & user::kCompositionString) {
+        return edit->OnComposition(user::State().composition);
+      }
+      break;
     case WM_LBUTTONDOWN:
       return edit->OnLButtonDown(wparam, lparam);
     case WM_LBUTTONDBLCLK:

@@ -491,6 +491,26 @@ LRESULT EditWindow::OnEraseBackground(HDC dc) {
   return 1;
 }
 
+void EditWindow::PaintComposition(HDC dc, const RECT& clip) {
+  HGDIOBJ old_font = SelectObject(dc, CurrentFont());
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+  SIZE size{};
+  GetTextExtentPoint32A(dc, composition_.data(), static_cast<int>(composition_.size()), &size);
+  const int left = ClientX(model_.caret());
+  // On the field's own background, over the text it stands in front of, with a line beneath
+  // it as input methods' compositions are shown.
+  RECT band{left, 0, left + size.cx, line_height_};
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  ExtTextOutA(dc, band.left, 0, ETO_OPAQUE | ETO_CLIPPED, &band, composition_.data(),
+              static_cast<UINT>(composition_.size()), nullptr);
+  RECT underline{band.left, line_height_ - 1, band.right, line_height_};
+  FillRect(dc, &underline, GetSysColorBrush(COLOR_WINDOWTEXT));
+  RestoreDC(dc, saved);
+  SelectObject(dc, old_font);
+}
+
 LRESULT EditWindow::OnPaint() {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(hwnd_, &ps);
@@ -534,6 +554,9 @@ LRESULT EditWindow::OnPaint() {
       }
       RestoreDC(dc, saved);
       SelectObject(dc, old_font);
+    }
+    if (!composition_.empty() && focused_ && IntersectRect(&text_area, &area, &format)) {
+      PaintComposition(dc, text_area);
     }
   }
   EndPaint(hwnd_, &ps);

@@ -68,6 +68,9 @@ class EditWindow {
   LRESULT OnPosFromChar(WPARAM index) const;
   LRESULT OnCharFromPos(LPARAM point) const;
   LRESULT OnEnable();
+  // The input method's composition (GBK) changed: it is shown at the caret, underlined, and
+  // stays out of the text until the input method commits it as typed characters.
+  LRESULT OnComposition(const std::string& gbk);
 
   // ---- Drawing (edit_view.cc) ----
   LRESULT OnPaint();
@@ -137,6 +140,8 @@ class EditWindow {
   HBRUSH PrepareColors(HDC dc) const;
   // The margin EC_USEFONTINFO gives with the current font.
   int FontInfoMargin() const;
+  // The composition at the caret, inside clip.
+  void PaintComposition(HDC dc, const RECT& clip);
   void SetDefaultMargins();
   std::size_t FitToWidth(std::string_view piece) const;
 
@@ -163,6 +168,7 @@ class EditWindow {
   mutable std::array<RunCache, 4> run_cache_;
   mutable std::size_t next_cache_ = 0;
   bool focused_ = false;
+  std::string composition_;  // GBK, shown at the caret; empty without a composition
   bool dragging_ = false;
   int drag_x_ = 0;
   bool drag_timer_ = false;

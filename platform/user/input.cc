@@ -298,6 +298,21 @@ void CookKey(const RawInput& raw) {
   const host::Event& e = raw.event;
   const bool down = e.type == host::Event::Type::kKeyDown;
   const int vk = e.key & 0xFF;
+  UserState& state = State();
+  if (vk == VK_ESCAPE && down && !state.composition.empty()) {
+    // Esc while composing belongs to the input method: it cancels the composition and closes
+    // nothing (an input method that passes the key on still means that).
+    state.composition.clear();
+    if (state.focus != nullptr) {
+      Emit(state.focus->handle, WM_IME_COMPOSITION, 0, kCompositionString, raw);
+    }
+    state.escape_cancelled_composition = true;
+    return;
+  }
+  if (vk == VK_ESCAPE && !down && state.escape_cancelled_composition) {
+    state.escape_cancelled_composition = false;
+    return;
+  }
   const int generic = GenericKey(vk);
   if (generic == VK_SHIFT || generic == VK_CONTROL || generic == VK_MENU) {
     SetKey(generic, down);
@@ -360,6 +375,36 @@ bool TakeHostTyped(const MSG& m) {
   return false;
 }
 
+std::string Utf8ToGbk(const std::string& utf8) {
+  int wide_len =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (wide_len <= 0) {
+    return std::string();
+  }
+  std::u16string wide(static_cast<std::size_t>(wide_len), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                      wide_len);
+  int gbk_len = WideCharToMultiByte(CP_GBK, 0, wide.data(), wide_len, nullptr, 0, "?", nullptr);
+  if (gbk_len <= 0) {
+    return std::string();
+  }
+  std::string gbk(static_cast<std::size_t>(gbk_len), '\0');
+  WideCharToMultiByte(CP_GBK, 0, wide.data(), wide_len, gbk.data(), gbk_len, "?", nullptr);
+  return gbk;
+}
+
+// The input method's composition goes to the focused window, in turn with the keys and text
+// around it.
+void CookComposition(const RawInput& raw) {
+  UserState& s = State();
+  s.composition = Utf8ToGbk(raw.event.text);
+  Window* target = s.focus;
+  if (target == nullptr || !IsEnabledChain(target)) {
+    return;
+  }
+  Emit(target->handle, WM_IME_COMPOSITION, 0, kCompositionString, raw);
+}
+
 void CookText(const RawInput& raw) {
   UserState& s = State();
   Window* target = s.focus;
@@ -370,21 +415,7 @@ void CookText(const RawInput& raw) {
   if (IsDown(VK_CONTROL) != IsDown(VK_MENU)) {
     return;
   }
-  const std::string& utf8 = raw.event.text;
-  int wide_len =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (wide_len <= 0) {
-    return;
-  }
-  std::u16string wide(static_cast<std::size_t>(wide_len), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                      wide_len);
-  int gbk_len = WideCharToMultiByte(CP_GBK, 0, wide.data(), wide_len, nullptr, 0, "?", nullptr);
-  if (gbk_len <= 0) {
-    return;
-  }
-  std::string gbk(static_cast<std::size_t>(gbk_len), '\0');
-  WideCharToMultiByte(CP_GBK, 0, wide.data(), wide_len, gbk.data(), gbk_len, "?", nullptr);
+  const std::string gbk = Utf8ToGbk(raw.event.text);
   for (char c : gbk) {
     Emit(target->handle, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1, raw);
   }
@@ -629,6 +660,9 @@ void Cook(const RawInput& raw) {
       break;
     case Type::kTextInput:
       CookText(raw);
+      break;
+    case Type::kComposition:
+      CookComposition(raw);
       break;
     case Type::kMouseMove:
     case Type::kMouseDown:

@@ -182,6 +182,7 @@ void HandleHostEvent(const host::Event& event) {
     case Type::kKeyDown:
     case Type::kKeyUp:
     case Type::kTextInput:
+    case Type::kComposition:
     case Type::kMouseMove:
     case Type::kMouseDown:
     case Type::kMouseUp:

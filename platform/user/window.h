@@ -22,6 +22,9 @@
 
 namespace user {
 
+// WM_IME_COMPOSITION's lparam when the composition string changed (GCS_COMPSTR).
+constexpr LPARAM kCompositionString = 0x0008;
+
 // Flags Windows adds to WINDOWPOS::flags in WM_WINDOWPOSCHANGED (not in the public header):
 // the client area kept its size / position, so DefWindowProc sends no WM_SIZE / WM_MOVE.
 constexpr UINT kSwpNoClientSize = 0x0800;
@@ -171,6 +174,10 @@ struct UserState {
   // Key presses whose characters the host also sends as text: TranslateMessage leaves their
   // printable characters to that text.
   std::deque<MSG> host_typed_keys;
+  // The input method's composition (GBK) the focused field shows, as the last host event
+  // gave it; the field takes it on WM_IME_COMPOSITION with kCompositionString.
+  std::string composition;
+  bool escape_cancelled_composition = false;  // its release is the input method's too
   POINT cursor_pos{};
   LastClick last_click;
   HCURSOR cursor = nullptr;

@@ -148,6 +148,68 @@ TEST_F(EntryRowTest, TheFieldTakesEveryKindOfCharacter) {
   EXPECT_EQ(text, "粤B12345 abcXYZ,.;:!?-_@#()京A测试");
 }
 
+TEST_F(EntryRowTest, AnInputMethodsCompositionShowsAtTheCaretUntilItIsCommittedOrCancelled) {
+  constexpr int VK_ESCAPE = 0x1B;
+  const auto utf8 = [](const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); };
+  host::Image typed, composing, committed, cancelled;
+  std::string text_while_composing, text_committed, text_cancelled;
+  bool open_after_escape = false;
+  POINT caret{};
+  int line_height = 0;
+  Run(Script()
+          .Then([&](host::HeadlessHost& host) { host.TypeText(utf8(u8"粤")); })
+          .Then([&](host::HeadlessHost& host) {
+            typed = Capture();
+            HWND field = UnitWindow(kPlateField);
+            POINT at{};
+            GetCaretPos(&at);
+            caret = OnSurface(field, at.x, at.y);
+            line_height = LineHeightOf(field);
+            host.Compose("jing", 4);
+          })
+          .Then([&](host::HeadlessHost& host) {
+            composing = Capture();
+            text_while_composing = TextOf(UnitWindow(kPlateField));
+            host.Compose("");
+            host.TypeText(utf8(u8"京"));
+          })
+          .Then([&](host::HeadlessHost& host) {
+            committed = Capture();
+            text_committed = TextOf(UnitWindow(kPlateField));
+            host.Compose("ji", 2);
+            host.PressKey(VK_ESCAPE);
+          })
+          .Then([&](host::HeadlessHost&) {
+            open_after_escape = MainWindow() != nullptr;
+            cancelled = Capture();
+            text_cancelled = TextOf(UnitWindow(kPlateField));
+          }));
+  EXPECT_EQ(text_while_composing, "粤") << "the composition went into the text";
+  EXPECT_EQ(text_committed, "粤京");
+  EXPECT_TRUE(open_after_escape) << "Esc while composing closed the window";
+  EXPECT_EQ(text_cancelled, "粤京");
+  EXPECT_TRUE(cancelled.pixels == committed.pixels) << "the cancelled composition still shows";
+
+  // From the caret on the composition is drawn, underlined on the text line's last row; the
+  // field before the caret is untouched.
+  ASSERT_EQ(typed.width, composing.width);
+  ASSERT_EQ(typed.height, composing.height);
+  int changed = 0;
+  int changed_before_caret = 0;
+  for (int y = 0; y < typed.height; ++y) {
+    for (int x = 0; x < typed.width; ++x) {
+      if (typed.At(x, y) == composing.At(x, y)) continue;
+      ++changed;
+      if (x < caret.x - 1) ++changed_before_caret;
+    }
+  }
+  EXPECT_GT(changed, 20) << "the composition is not drawn";
+  EXPECT_EQ(changed_before_caret, 0) << "the text before the caret changed";
+  const int underline_y = caret.y + line_height - 1;
+  EXPECT_EQ(typed.ColorRefAt(caret.x + 3, underline_y), kWhite);
+  EXPECT_EQ(composing.ColorRefAt(caret.x + 3, underline_y), RGB(0, 0, 0)) << "no underline";
+}
+
 TEST_F(EntryRowTest, ALongTextScrollsSideways) {
   LRESULT first = 0;
   Run(Script()

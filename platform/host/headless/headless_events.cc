@@ -134,6 +134,14 @@ void HeadlessHost::TypeText(const std::string& utf8) {
   queue_.push_back(event);
 }
 
+void HeadlessHost::Compose(const std::string& utf8, int cursor) {
+  Event event;
+  event.type = Event::Type::kComposition;
+  event.text = utf8;
+  event.x = cursor;
+  queue_.push_back(event);
+}
+
 void HeadlessHost::MouseMove(int x, int y) {
   Event event;
   event.type = Event::Type::kMouseMove;

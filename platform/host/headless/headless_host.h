@@ -82,6 +82,8 @@ class HeadlessHost final : public Host {
   void PressKey(int vk, unsigned modifiers = 0, ModifierKeys keys = ModifierKeys::kWith);
   // Text as the host's text input delivers it (one event; the platform splits it).
   void TypeText(const std::string& utf8);
+  // An input method's composition (pre-edit) as it changes; empty ends it.
+  void Compose(const std::string& utf8, int cursor = 0);
   void MouseMove(int x, int y);
   void MouseDown(MouseButton button, int x, int y, int clicks = 1);
   void MouseUp(MouseButton button, int x, int y);

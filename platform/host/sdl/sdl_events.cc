@@ -69,6 +69,14 @@ void SdlHost::Translate(const SDL_Event& e) {
       if (out.text.empty()) return;
       break;
     }
+    case SDL_TEXTEDITING: {
+      // The input method's composition: the platform shows it in the field at the caret.
+      if (!window_of(e.edit.windowID, &window)) return;
+      out.type = Event::Type::kComposition;
+      out.text = KeepValidUtf8(e.edit.text);
+      out.x = e.edit.start;
+      break;
+    }
     case SDL_MOUSEMOTION: {
       if (!window_of(e.motion.windowID, &window)) return;
       out.type = Event::Type::kMouseMove;

@@ -207,7 +207,7 @@ void X11Clipboard::Serve(const xcb_generic_event_t* event) {
       Outgoing out;
       out.requestor = e->requestor;
       out.property = property;
-      out.type = e->target == XCB_ATOM_STRING                  ? XCB_ATOM_STRING
+      out.type = e->target == XCB_ATOM_STRING                  ? std::uint32_t{XCB_ATOM_STRING}
                  : e->target == host_.Atom(kAtomTextPlainUtf8) ? e->target
                                                                : utf8;
       out.data = e->target == XCB_ATOM_STRING ? Utf8ToLatin1(text_) : text_;
