@@ -11,6 +11,7 @@
 #include "host/x11/x11_atoms.h"
 #include "host/x11/x11_clipboard.h"
 #include "host/x11/x11_host.h"
+#include "host/x11/x11_ibus.h"
 #include "host/x11/x11_keyboard.h"
 #include "host/x11/x11_window.h"
 
@@ -66,7 +67,22 @@ bool X11Host::Drain() {
     any = true;
   }
   if (clipboard_) clipboard_->Expire();
+  if (input_method_) TakeInputMethodOutput(focused_);
   return any;
+}
+
+void X11Host::TakeInputMethodOutput(WindowId window) {
+  for (X11InputMethod::Output& output : input_method_->Take()) {
+    if (window == 0 || Find(window) == nullptr) continue;
+    // After text input has ended only the end of a composition is news.
+    if (!text_input_on_ && (output.commit || !output.text.empty())) continue;
+    Event out;
+    out.window = window;
+    out.type = output.commit ? Event::Type::kTextInput : Event::Type::kComposition;
+    out.text = std::move(output.text);
+    out.x = output.cursor;
+    pending_.push_back(std::move(out));
+  }
 }
 
 void X11Host::Handle(xcb_generic_event_t* event) {
@@ -120,6 +136,13 @@ void X11Host::Handle(xcb_generic_event_t* event) {
       }
       focused_ = gained ? window->id : 0;
       if (keyboard_) keyboard_->ResetComposition();
+      if (input_method_) {
+        if (gained && text_input_on_) {
+          input_method_->FocusIn(text_caret_);
+        } else if (!gained) {
+          input_method_->FocusOut();
+        }
+      }
       Event out;
       out.type = gained ? Event::Type::kFocusGained : Event::Type::kFocusLost;
       out.window = window->id;
@@ -184,6 +207,14 @@ void X11Host::HandleKey(xcb_generic_event_t* event, bool press) {
   if (!keyboard_) return;
   const bool repeat = press && keys_down_[e->detail];
   keys_down_[e->detail] = press;
+  if (input_method_ && text_input_on_) {
+    // The input method sees the key first; one it takes is its own (its composition and its
+    // commits come back as events).
+    const std::uint32_t keysym = keyboard_->KeysymOf(e->detail, e->state);
+    const bool taken = input_method_->ProcessKey(keysym, e->detail - 8u, e->state, !press);
+    TakeInputMethodOutput(window->id);
+    if (taken) return;
+  }
   X11Keyboard::Key key =
       press ? keyboard_->Press(e->detail, e->state) : keyboard_->Release(e->detail, e->state);
   if (key.key.vk != 0) {

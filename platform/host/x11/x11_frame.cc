@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "host/x11/x11_host.h"
+#include "host/x11/x11_ibus.h"
 #include "host/x11/x11_keyboard.h"
 #include "host/x11/x11_window.h"
 
@@ -195,6 +196,10 @@ void X11Host::PutFrame(Window* window, const Rect* rects, int count) {
 void X11Host::SetUpKeyboard() {
   if (keyboard_ || !Usable()) return;
   keyboard_ = std::make_unique<X11Keyboard>(*this, xkb_available_);
+  if (!input_method_) {
+    input_method_ = X11InputMethod::Connect(display_name_);
+    if (input_method_ && text_input_on_) input_method_->FocusIn(text_caret_);
+  }
 }
 
 }  // namespace host

@@ -22,6 +22,7 @@
 
 #include "host/x11/x11_atoms.h"
 #include "host/x11/x11_clipboard.h"
+#include "host/x11/x11_ibus.h"
 #include "host/x11/x11_keyboard.h"
 #include "host/x11/x11_window.h"
 
@@ -59,6 +60,7 @@ bool X11Host::Connect(std::string* error) {
     return fail(std::string("cannot open an X display: DISPLAY is not set.") + kWhatToDo);
   }
   int screen_number = 0;
+  display_name_ = name;
   connection_ = xcb_connect(name, &screen_number);
   if (xcb_connection_has_error(connection_)) {
     xcb_disconnect(connection_);
@@ -175,6 +177,7 @@ X11Host::~X11Host() {
     for (auto& [id, window] : windows_) ReleaseFrame(window.get());
   }
   windows_.clear();
+  input_method_.reset();
   clipboard_.reset();
   keyboard_.reset();
   xcb_disconnect(connection_);
@@ -237,8 +240,9 @@ xcb_generic_event_t* X11Host::AwaitEvent(
 }
 
 bool X11Host::WaitReadable(int timeout_ms) {
-  pollfd p{xcb_get_file_descriptor(connection_), POLLIN, 0};
-  int ready = poll(&p, 1, timeout_ms < 0 ? -1 : timeout_ms);
+  pollfd p[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {-1, POLLIN, 0}};
+  if (input_method_) p[1].fd = input_method_->fd();
+  int ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms < 0 ? -1 : timeout_ms);
   // Interrupted or failing: the caller looks again, and a broken connection says so there.
   return ready != 0;
 }

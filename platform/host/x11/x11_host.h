@@ -17,8 +17,10 @@
 //
 // The window manager drags a window by its caption (_NET_WM_MOVERESIZE, asked for when the
 // platform's hit test names the caption); where no window manager runs the press goes to
-// the platform, which moves the window itself. Left out: input method composition (dead keys
-// and Compose sequences are composed here with the locale's compose table), several screens
+// the platform, which moves the window itself. With an IBus daemon running, keys go to it
+// while text input is on, and its composition and commits come back as events (x11_ibus.h);
+// without one, dead keys and Compose sequences are composed with the locale's compose
+// table. Left out: several screens
 // (the primary output's size is the screen), and colour depths other than 24 and 32 bits
 // (Create fails and the caller falls back to another host).
 #pragma once
@@ -41,6 +43,7 @@ namespace host {
 
 class X11Keyboard;
 class X11Clipboard;
+class X11InputMethod;
 
 class X11Host final : public Host {
  public:
@@ -137,6 +140,8 @@ class X11Host final : public Host {
   void HandleClientMessage(xcb_generic_event_t* event);
   void HandleConfigure(xcb_generic_event_t* event);
   bool TakePending(Event* event);
+  // Turns what the input method sent into composition and text events for `window`.
+  void TakeInputMethodOutput(WindowId window);
   void NoteLost(const char* why);
 
   xcb_connection_t* connection_ = nullptr;
@@ -159,6 +164,8 @@ class X11Host final : public Host {
   std::deque<Event> pending_;
   std::unique_ptr<X11Keyboard> keyboard_;
   std::unique_ptr<X11Clipboard> clipboard_;
+  std::unique_ptr<X11InputMethod> input_method_;  // null without a running IBus daemon
+  std::string display_name_;
   std::uint32_t cursor_font_ = 0;
   std::uint32_t cursors_[6] = {};
   CursorShape cursor_shape_ = CursorShape::kArrow;

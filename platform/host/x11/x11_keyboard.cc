@@ -229,6 +229,22 @@ X11Keyboard::Key X11Keyboard::Release(int keycode, std::uint16_t state) {
   return out;
 }
 
+std::uint32_t X11Keyboard::KeysymOf(int keycode, std::uint16_t state) {
+  if (xkb_) {
+    const xkb_layout_index_t group = (state >> 13) & 3;
+    xkb_state_update_mask(state_, state & 0xFF, 0, 0, 0, 0, group);
+    return xkb_state_key_get_one_sym(state_, keycode);
+  }
+  const std::uint32_t unshifted = CoreKeysym(keycode, 0);
+  const bool shifted = (state & kShiftMask) != 0;
+  std::uint32_t keysym =
+      shifted && CoreKeysym(keycode, 1) != 0 ? CoreKeysym(keycode, 1) : unshifted;
+  if ((state & kLockMask) != 0 || (shifted && CoreKeysym(keycode, 1) == 0)) {
+    keysym = xkb_keysym_to_upper(keysym);
+  }
+  return keysym;
+}
+
 bool X11Keyboard::HandleXkbEvent(const xcb_generic_event_t* event, std::uint8_t xkb_event_base) {
   if (!xkb_ || (event->response_type & 0x7F) != xkb_event_base) return false;
   // Every XKB event carries its kind in the second byte.

@@ -37,6 +37,8 @@ class X11Keyboard {
   // layout group where XKB runs).
   Key Press(int keycode, std::uint16_t state);
   Key Release(int keycode, std::uint16_t state);
+  // The key's symbol under the event's state, before any composition (for an input method).
+  std::uint32_t KeysymOf(int keycode, std::uint16_t state);
   // An XKB event (new keyboard, map change): the keymap is read again. True if it was one.
   bool HandleXkbEvent(const xcb_generic_event_t* event, std::uint8_t xkb_event_base);
   // Focus moved away: an unfinished composition is dropped.

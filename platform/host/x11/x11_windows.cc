@@ -11,6 +11,7 @@
 
 #include "host/x11/x11_atoms.h"
 #include "host/x11/x11_host.h"
+#include "host/x11/x11_ibus.h"
 #include "host/x11/x11_keyboard.h"
 #include "host/x11/x11_text.h"
 #include "host/x11/x11_window.h"
@@ -394,11 +395,14 @@ void X11Host::SetCursor(CursorShape shape) {
 void X11Host::StartTextInput(const Rect& caret) {
   text_input_on_ = true;
   text_caret_ = caret;
+  // The candidate window follows the caret.
+  if (input_method_) input_method_->FocusIn(caret);
 }
 
 void X11Host::StopTextInput() {
   text_input_on_ = false;
   if (keyboard_) keyboard_->ResetComposition();
+  if (input_method_) input_method_->FocusOut();
 }
 
 void X11Host::SetHitTest(WindowId id, HitTestFn fn, void* context) {

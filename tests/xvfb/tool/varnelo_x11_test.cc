@@ -17,6 +17,7 @@
 
 #include "headless_entry.h"
 #include "host/headless/headless_host.h"
+#include "xvfb/x11/input_method_session.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
 
@@ -68,8 +69,10 @@ std::vector<Image> HeadlessRenderings(int screen_width, int screen_height,
 
 class VarneloOnX11Test : public ::testing::Test {
  protected:
-  // with_manager: openbox manages the display before the tool starts.
-  void StartOn(int width, int height, bool with_manager = false) {
+  // with_manager: openbox manages the display before the tool starts; before_tool runs on
+  // the display before the tool starts (an input method's session, say).
+  void StartOn(int width, int height, bool with_manager = false,
+               const std::function<void()>& before_tool = {}) {
     if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
     std::string error;
     ASSERT_TRUE(server_.Start(width, height, &error)) << error;
@@ -85,6 +88,8 @@ class VarneloOnX11Test : public ::testing::Test {
       }
       std::this_thread::sleep_for(500ms);  // openbox announces itself before it is ready
     }
+    if (before_tool) before_tool();
+    if (HasFatalFailure()) return;
     width_ = width;
     height_ = height;
     tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
@@ -268,6 +273,72 @@ TEST_F(VarneloOnX11Test, UnderAWindowManagerTheCaptionDragsTheWindow) {
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(place(), std::make_pair(x + 100, y + 50)) << "the caption did not drag the window";
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+}
+
+// How many pixels of a differ from b (of the same size); all of them otherwise.
+int DifferingPixels(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return a.width * a.height;
+  int count = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) count += a.pixels[i] != b.pixels[i];
+  return count;
+}
+
+TEST_F(VarneloOnX11Test, TypingPinyinThroughIbusShowsTheCompositionAndCommitsIt) {
+  if (!xvfb::Server::Available() ||
+      !xvfb::IbusSession::Available("/usr/libexec/ibus-engine-libpinyin")) {
+    GTEST_SKIP() << "Xvfb, ibus or ibus-libpinyin is not installed (make test installs them)";
+  }
+  xvfb::IbusSession session;
+  StartOn(1920, 1080, false, [&] {
+    std::string error;
+    ASSERT_TRUE(session.Start("libpinyin", &error)) << error;
+  });
+  if (HasFatalFailure()) return;
+  const std::vector<Image> empty_field = HeadlessRenderings(1920, 1080, {});
+
+  Xdotool({"key", "--delay", "80", "j", "i", "n", "g"});
+  // The composition stands in the field: the window is none of the empty field's renderings
+  // (in any phase of the caret's blink), by more than a caret's pixels.
+  auto shows_composition = [&] {
+    Image shown = MainWindowOnScreen();
+    for (const Image& r : empty_field) {
+      if (DifferingPixels(shown, r) < 40) return false;
+    }
+    return true;
+  };
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!shows_composition() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(shows_composition()) << "the composition is not drawn in the field";
+
+  Xdotool({"key", "space"});
+  std::this_thread::sleep_for(500ms);
+  Xdotool({"key", "--delay", "50", "ctrl+a", "ctrl+c"});
+  std::string committed;
+  deadline = std::chrono::steady_clock::now() + 10s;
+  while (committed.empty() && std::chrono::steady_clock::now() < deadline) {
+    committed = xvfb::Run({"xclip", "-o", "-selection", "clipboard"}).output;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_GE(committed.size(), 3u) << "Space committed no Chinese character: " << committed;
+  EXPECT_GE(static_cast<unsigned char>(committed[0]), 0xE4u) << committed;
+  Xdotool({"key", "End"});
+  ExpectScreenShows(
+      HeadlessRenderings(1920, 1080, {[committed](HeadlessHost& h) { h.TypeText(committed); }}),
+      "committed");
+
+  // Esc while composing cancels the composition; the window stays.
+  Xdotool({"key", "--delay", "80", "j", "i"});
+  std::this_thread::sleep_for(500ms);
+  Xdotool({"key", "Escape"});
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(tool_->Finished()) << "Esc while composing ended the tool";
+  ExpectScreenShows(
+      HeadlessRenderings(1920, 1080, {[committed](HeadlessHost& h) { h.TypeText(committed); }}),
+      "cancelled");
   Xdotool({"key", "Escape"});
   ExpectExitCode(0);
 }

@@ -1,0 +1,267 @@
+// IBus over libdbus: finding the daemon, the input context, keys, and its signals.
+
+#include "host/x11/x11_ibus.h"
+
+#include <dbus/dbus.h>
+#include <signal.h>
+
+#include <cstdarg>
+#include <cstdlib>
+#include <fstream>
+
+#include "host/x11/x11_text.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kService = "org.freedesktop.IBus";
+constexpr const char* kPath = "/org/freedesktop/IBus";
+constexpr const char* kContextInterface = "org.freedesktop.IBus.InputContext";
+constexpr int kCallTimeoutMs = 500;
+// Capabilities: the program shows the composition itself, and tells focus changes.
+constexpr std::uint32_t kCapPreeditText = 1u << 0;
+constexpr std::uint32_t kCapFocus = 1u << 3;
+constexpr std::uint32_t kReleaseMask = 1u << 30;
+
+std::string ReadMachineId() {
+  for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+    std::ifstream in(path);
+    std::string id;
+    if (in >> id && !id.empty()) return id;
+  }
+  return std::string();
+}
+
+// The daemon's address for this display, from the environment or the daemon's file; empty
+// when no daemon runs for it.
+std::string DaemonAddress(const std::string& display) {
+  if (const char* address = std::getenv("IBUS_ADDRESS"); address != nullptr && *address != 0) {
+    return address;
+  }
+  // DISPLAY is [host]:number[.screen]; a local display's host is "unix" in the file's name.
+  const size_t colon = display.rfind(':');
+  if (colon == std::string::npos) return std::string();
+  std::string host = display.substr(0, colon);
+  std::string number = display.substr(colon + 1);
+  number = number.substr(0, number.find('.'));
+  if (host.empty()) host = "unix";
+  std::string config;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != 0) {
+    config = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
+    config = std::string(home) + "/.config";
+  } else {
+    return std::string();
+  }
+  const std::string machine = ReadMachineId();
+  if (machine.empty()) return std::string();
+  std::ifstream file(config + "/ibus/bus/" + machine + "-" + host + "-" + number);
+  std::string line;
+  std::string address;
+  long pid = 0;
+  while (std::getline(file, line)) {
+    if (line.rfind("IBUS_ADDRESS=", 0) == 0) address = line.substr(13);
+    if (line.rfind("IBUS_DAEMON_PID=", 0) == 0) pid = std::strtol(line.c_str() + 16, nullptr, 10);
+  }
+  // A file left behind by a daemon that has gone names nobody.
+  if (address.empty() || pid <= 0 || kill(static_cast<pid_t>(pid), 0) != 0) return std::string();
+  return address;
+}
+
+// The text of an IBusText, which travels as a variant holding the struct
+// (name, attachments, text, attributes); false for anything of another shape.
+bool ReadIbusText(DBusMessageIter* variant, std::string* text) {
+  if (dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_VARIANT) return false;
+  DBusMessageIter inner;
+  dbus_message_iter_recurse(variant, &inner);
+  if (dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_STRUCT) return false;
+  DBusMessageIter fields;
+  dbus_message_iter_recurse(&inner, &fields);
+  if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_STRING) return false;
+  const char* name = nullptr;
+  dbus_message_iter_get_basic(&fields, &name);
+  if (name == nullptr || std::string(name) != "IBusText") return false;
+  if (!dbus_message_iter_next(&fields)) return false;  // the attachments
+  if (!dbus_message_iter_next(&fields)) return false;
+  if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_STRING) return false;
+  const char* value = nullptr;
+  dbus_message_iter_get_basic(&fields, &value);
+  if (value == nullptr) return false;
+  *text = KeepValidUtf8(value);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<X11InputMethod> X11InputMethod::Connect(const std::string& display) {
+  const std::string address = DaemonAddress(display);
+  if (address.empty()) return nullptr;
+  DBusError error;
+  dbus_error_init(&error);
+  DBusConnection* connection = dbus_connection_open_private(address.c_str(), &error);
+  if (connection == nullptr) {
+    dbus_error_free(&error);
+    return nullptr;
+  }
+  std::unique_ptr<X11InputMethod> im(new X11InputMethod());
+  im->connection_ = connection;
+  // A daemon that goes away must not end the program.
+  dbus_connection_set_exit_on_disconnect(connection, FALSE);
+  if (!dbus_bus_register(connection, &error)) {
+    dbus_error_free(&error);
+    return nullptr;
+  }
+  DBusMessage* call = dbus_message_new_method_call(kService, kPath, kService, "CreateInputContext");
+  const char* client = "varnelo";
+  dbus_message_append_args(call, DBUS_TYPE_STRING, &client, DBUS_TYPE_INVALID);
+  DBusMessage* reply =
+      dbus_connection_send_with_reply_and_block(connection, call, kCallTimeoutMs, &error);
+  dbus_message_unref(call);
+  const char* path = nullptr;
+  if (reply == nullptr ||
+      !dbus_message_get_args(reply, &error, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID) ||
+      path == nullptr) {
+    if (reply != nullptr) dbus_message_unref(reply);
+    dbus_error_free(&error);
+    return nullptr;
+  }
+  im->context_ = path;
+  dbus_message_unref(reply);
+  // The context's signals; the rule goes without waiting for its answer.
+  const std::string rule = "type='signal',interface='" + std::string(kContextInterface) +
+                           "',path='" + im->context_ + "'";
+  dbus_bus_add_match(connection, rule.c_str(), nullptr);
+  const std::uint32_t caps = kCapPreeditText | kCapFocus;
+  im->Call("SetCapabilities", DBUS_TYPE_UINT32, &caps, DBUS_TYPE_INVALID);
+  return im;
+}
+
+X11InputMethod::~X11InputMethod() {
+  if (connection_ == nullptr) return;
+  if (!context_.empty() && dbus_connection_get_is_connected(connection_)) {
+    DBusMessage* call =
+        dbus_message_new_method_call(kService, context_.c_str(), kContextInterface, "Destroy");
+    dbus_message_set_no_reply(call, TRUE);
+    dbus_connection_send(connection_, call, nullptr);
+    dbus_message_unref(call);
+    dbus_connection_flush(connection_);
+  }
+  dbus_connection_close(connection_);
+  dbus_connection_unref(connection_);
+}
+
+int X11InputMethod::fd() const {
+  int fd = -1;
+  if (connection_ == nullptr || !dbus_connection_get_is_connected(connection_) ||
+      !dbus_connection_get_unix_fd(connection_, &fd)) {
+    return -1;
+  }
+  return fd;
+}
+
+void X11InputMethod::Call(const char* method, int first_type, ...) {
+  if (!dbus_connection_get_is_connected(connection_)) return;
+  DBusMessage* call =
+      dbus_message_new_method_call(kService, context_.c_str(), kContextInterface, method);
+  va_list args;
+  va_start(args, first_type);
+  dbus_message_append_args_valist(call, first_type, args);
+  va_end(args);
+  dbus_message_set_no_reply(call, TRUE);
+  dbus_connection_send(connection_, call, nullptr);
+  dbus_message_unref(call);
+  dbus_connection_flush(connection_);
+}
+
+bool X11InputMethod::ProcessKey(std::uint32_t keysym, std::uint32_t keycode, std::uint32_t state,
+                                bool release) {
+  if (!dbus_connection_get_is_connected(connection_)) return false;
+  if (release) state |= kReleaseMask;
+  DBusMessage* call = dbus_message_new_method_call(kService, context_.c_str(), kContextInterface,
+                                                   "ProcessKeyEvent");
+  dbus_message_append_args(call, DBUS_TYPE_UINT32, &keysym, DBUS_TYPE_UINT32, &keycode,
+                           DBUS_TYPE_UINT32, &state, DBUS_TYPE_INVALID);
+  DBusError error;
+  dbus_error_init(&error);
+  DBusMessage* reply =
+      dbus_connection_send_with_reply_and_block(connection_, call, kCallTimeoutMs, &error);
+  dbus_message_unref(call);
+  dbus_bool_t handled = FALSE;
+  if (reply == nullptr ||
+      !dbus_message_get_args(reply, &error, DBUS_TYPE_BOOLEAN, &handled, DBUS_TYPE_INVALID)) {
+    handled = FALSE;  // no answer in time, or not a yes or no: the key is the program's
+  }
+  if (reply != nullptr) dbus_message_unref(reply);
+  dbus_error_free(&error);
+  Read();
+  return handled != FALSE;
+}
+
+void X11InputMethod::FocusIn(const Rect& caret) {
+  if (!focused_) Call("FocusIn", DBUS_TYPE_INVALID);
+  focused_ = true;
+  SetCaret(caret);
+}
+
+void X11InputMethod::FocusOut() {
+  if (!focused_) return;
+  focused_ = false;
+  Call("Reset", DBUS_TYPE_INVALID);
+  Call("FocusOut", DBUS_TYPE_INVALID);
+}
+
+void X11InputMethod::SetCaret(const Rect& caret) {
+  if (caret.x == caret_.x && caret.y == caret_.y && caret.height == caret_.height) return;
+  caret_ = caret;
+  const std::int32_t x = caret.x, y = caret.y, w = std::max(caret.width, 1),
+                     h = std::max(caret.height, 1);
+  Call("SetCursorLocation", DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_INT32, &w,
+       DBUS_TYPE_INT32, &h, DBUS_TYPE_INVALID);
+}
+
+void X11InputMethod::Read() {
+  if (connection_ == nullptr) return;
+  dbus_connection_read_write(connection_, 0);
+  while (DBusMessage* message = dbus_connection_pop_message(connection_)) {
+    if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_SIGNAL &&
+        context_ == (dbus_message_get_path(message) ? dbus_message_get_path(message) : "")) {
+      DBusMessageIter args;
+      const bool has_args = dbus_message_iter_init(message, &args);
+      Output out;
+      if (dbus_message_is_signal(message, kContextInterface, "CommitText")) {
+        out.commit = true;
+        if (has_args && ReadIbusText(&args, &out.text) && !out.text.empty()) {
+          output_.push_back(std::move(out));
+        }
+      } else if (dbus_message_is_signal(message, kContextInterface, "UpdatePreeditText")) {
+        if (has_args && ReadIbusText(&args, &out.text)) {
+          dbus_uint32_t cursor = 0;
+          dbus_bool_t visible = TRUE;
+          if (dbus_message_iter_next(&args) &&
+              dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_UINT32) {
+            dbus_message_iter_get_basic(&args, &cursor);
+            if (dbus_message_iter_next(&args) &&
+                dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_BOOLEAN) {
+              dbus_message_iter_get_basic(&args, &visible);
+            }
+          }
+          if (!visible) out.text.clear();
+          out.cursor = static_cast<int>(cursor);
+          output_.push_back(std::move(out));
+        }
+      } else if (dbus_message_is_signal(message, kContextInterface, "HidePreeditText")) {
+        output_.push_back(std::move(out));
+      }
+    }
+    dbus_message_unref(message);
+  }
+}
+
+std::vector<X11InputMethod::Output> X11InputMethod::Take() {
+  Read();
+  std::vector<Output> out = std::move(output_);
+  output_.clear();
+  return out;
+}
+
+}  // namespace host

@@ -1,0 +1,94 @@
+#include "xvfb/x11/input_method_session.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace xvfb {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+}  // namespace
+
+bool IbusSession::Available(const std::string& engine_program) {
+  return OnPath("ibus-daemon") && OnPath("ibus") && OnPath("dbus-daemon") &&
+         Executable(engine_program);
+}
+
+bool IbusSession::Start(const std::string& engine, std::string* error) {
+  char pattern[] = "/tmp/varnelo-ibus-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    *error = "cannot make a folder for the IBus session";
+    return false;
+  }
+  folder_ = pattern;
+  const std::string home = folder_ + "/home";
+  const std::string run = folder_ + "/run";
+  std::filesystem::create_directories(home + "/.config");
+  std::filesystem::create_directories(run);
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  unsetenv("IBUS_ADDRESS");
+  const std::string bus_socket = run + "/bus";
+  const std::string bus_address = "unix:path=" + bus_socket;
+  bus_ = std::make_unique<Background>(std::vector<std::string>{
+      "dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus_address});
+  for (int i = 0; i < 100 && access(bus_socket.c_str(), F_OK) != 0; ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  if (access(bus_socket.c_str(), F_OK) != 0) {
+    *error = "dbus-daemon did not start";
+    return false;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus_address.c_str(), 1);
+  daemon_ = std::make_unique<Background>(
+      std::vector<std::string>{"ibus-daemon", "--panel=disable", "--emoji-extension=disable",
+                               "--config=/usr/libexec/ibus-memconf", "--cache=none"});
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  std::string address;
+  while ((address = Run({"ibus", "address"}).output).find("unix:") == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      *error = "ibus-daemon did not start";
+      return false;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  // Clients find the daemon through the file it writes for the display; the address is given
+  // as well, so a client started for the same display finds it however it looks.
+  address.erase(address.find_last_not_of("\n") + 1);
+  setenv("IBUS_ADDRESS", address.c_str(), 1);
+  // The engine answers once it has started; until then the daemon keeps the old one.
+  while (Run({"ibus", "engine"}).output.find(engine) == std::string::npos) {
+    Run({"ibus", "engine", engine});
+    if (std::chrono::steady_clock::now() > deadline) {
+      *error = "ibus-daemon did not take the engine " + engine;
+      return false;
+    }
+    std::this_thread::sleep_for(200ms);
+  }
+  return true;
+}
+
+IbusSession::~IbusSession() {
+  // The daemon ends its engines with it; then its bus.
+  daemon_.reset();
+  bus_.reset();
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  unsetenv("IBUS_ADDRESS");
+}
+
+}  // namespace xvfb

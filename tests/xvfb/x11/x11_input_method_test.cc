@@ -1,0 +1,97 @@
+// The X11 host with IBus and its pinyin engine on a private session: keys typed while text
+// input is on go to the input method, its composition arrives as composition events, Space
+// commits a Chinese character as text, and Esc cancels a composition without reaching the
+// program. Without a daemon the keys are the program's as before (the other host tests).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "host/x11/x11_host.h"
+#include "xvfb/x11/input_method_session.h"
+#include "xvfb/x11/x11_host_fixture.h"
+#include "xvfb/xvfb_server.h"
+
+namespace host {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kPinyinEngine = "/usr/libexec/ibus-engine-libpinyin";
+constexpr int VK_ESCAPE = 0x1B;
+
+class X11InputMethodTest : public xvfb::X11HostFixture {
+ protected:
+  void SetUp() override {
+    if (!xvfb::Server::Available() || !xvfb::IbusSession::Available(kPinyinEngine)) {
+      GTEST_SKIP() << "ibus and ibus-libpinyin are not installed (make test installs them)";
+    }
+    std::string error;
+    ASSERT_TRUE(server_.Start(800, 600, &error)) << error;
+    ASSERT_TRUE(session_.Start("libpinyin", &error)) << error;
+    // The host finds the daemon through the file the daemon writes for the display.
+    unsetenv("IBUS_ADDRESS");
+    host_ = X11Host::Create(&error);
+    ASSERT_NE(host_, nullptr) << error;
+    id_ = ShowFocusedWindow({100, 100, 300, 100});
+    host_->StartTextInput({150, 120, 1, 14});
+  }
+
+  void TearDown() override {
+    host_.reset();
+    server_.Stop();
+  }
+
+  std::string LastComposition() const {
+    std::string last;
+    for (const Event& e : seen_) {
+      if (e.type == Event::Type::kComposition) last = e.text;
+    }
+    return last;
+  }
+
+  xvfb::IbusSession session_;
+  WindowId id_ = 0;
+};
+
+TEST_F(X11InputMethodTest, PinyinComposesCommitsAndCancels) {
+  Xdotool({"key", "--delay", "80", "j", "i", "n", "g"});
+  PumpFor(300ms);
+  // The engine shows its best guess for the syllable so far (经 for jing, say).
+  const std::string composing = LastComposition();
+  ASSERT_FALSE(composing.empty()) << "no composition while typing jing";
+  EXPECT_TRUE(Only(Event::Type::kTextInput).empty()) << "composing typed text";
+  EXPECT_TRUE(Only(Event::Type::kKeyDown).empty()) << "the input method's keys reached the program";
+
+  seen_.clear();
+  Xdotool({"key", "space"});
+  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kTextInput; }));
+  const std::string committed = Only(Event::Type::kTextInput).front().text;
+  EXPECT_GE(committed.size(), 3u) << "not a Chinese character: " << committed;
+  EXPECT_GE(static_cast<unsigned char>(committed[0]), 0xE4u) << committed;
+  EXPECT_EQ(committed, composing) << "Space commits the guess shown";
+  PumpFor(200ms);
+  EXPECT_EQ(LastComposition(), "") << "the composition did not end with the commit";
+
+  seen_.clear();
+  Xdotool({"key", "--delay", "80", "j", "i"});
+  ASSERT_TRUE(PumpUntil(
+      [](const Event& e) { return e.type == Event::Type::kComposition && !e.text.empty(); }));
+  Xdotool({"key", "Escape"});
+  PumpFor(300ms);
+  EXPECT_EQ(LastComposition(), "") << "Esc did not cancel the composition";
+  for (const Event& e : Only(Event::Type::kKeyDown)) EXPECT_NE(e.key, VK_ESCAPE);
+  EXPECT_TRUE(Only(Event::Type::kTextInput).empty());
+
+  // With text input off the keys are the program's again.
+  host_->StopTextInput();
+  seen_.clear();
+  Xdotool({"key", "j"});
+  PumpFor(200ms);
+  EXPECT_FALSE(Only(Event::Type::kKeyDown).empty());
+  for (const Event& e : Only(Event::Type::kComposition)) EXPECT_EQ(e.text, "");
+}
+
+}  // namespace
+}  // namespace host
