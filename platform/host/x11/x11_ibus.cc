@@ -3,6 +3,7 @@
 #include "host/x11/x11_ibus.h"
 
 #include <dbus/dbus.h>
+#include <dlfcn.h>
 #include <signal.h>
 
 #include <cstdarg>
@@ -13,6 +14,97 @@
 
 namespace host {
 namespace {
+
+// libdbus, loaded the first time an IBus daemon is found: a start without one (the usual
+// case, and every start off a desktop session) does not load it and the libraries it brings.
+struct DbusLibrary {
+  decltype(&::dbus_bus_add_match) dbus_bus_add_match = nullptr;
+  decltype(&::dbus_bus_register) dbus_bus_register = nullptr;
+  decltype(&::dbus_connection_close) dbus_connection_close = nullptr;
+  decltype(&::dbus_connection_flush) dbus_connection_flush = nullptr;
+  decltype(&::dbus_connection_get_is_connected) dbus_connection_get_is_connected = nullptr;
+  decltype(&::dbus_connection_get_unix_fd) dbus_connection_get_unix_fd = nullptr;
+  decltype(&::dbus_connection_open_private) dbus_connection_open_private = nullptr;
+  decltype(&::dbus_connection_pop_message) dbus_connection_pop_message = nullptr;
+  decltype(&::dbus_connection_read_write) dbus_connection_read_write = nullptr;
+  decltype(&::dbus_connection_send) dbus_connection_send = nullptr;
+  decltype(&::dbus_connection_send_with_reply_and_block) dbus_connection_send_with_reply_and_block =
+      nullptr;
+  decltype(&::dbus_connection_set_exit_on_disconnect) dbus_connection_set_exit_on_disconnect =
+      nullptr;
+  decltype(&::dbus_connection_unref) dbus_connection_unref = nullptr;
+  decltype(&::dbus_error_free) dbus_error_free = nullptr;
+  decltype(&::dbus_error_init) dbus_error_init = nullptr;
+  decltype(&::dbus_message_append_args) dbus_message_append_args = nullptr;
+  decltype(&::dbus_message_append_args_valist) dbus_message_append_args_valist = nullptr;
+  decltype(&::dbus_message_get_args) dbus_message_get_args = nullptr;
+  decltype(&::dbus_message_get_path) dbus_message_get_path = nullptr;
+  decltype(&::dbus_message_get_type) dbus_message_get_type = nullptr;
+  decltype(&::dbus_message_is_signal) dbus_message_is_signal = nullptr;
+  decltype(&::dbus_message_iter_get_arg_type) dbus_message_iter_get_arg_type = nullptr;
+  decltype(&::dbus_message_iter_get_basic) dbus_message_iter_get_basic = nullptr;
+  decltype(&::dbus_message_iter_init) dbus_message_iter_init = nullptr;
+  decltype(&::dbus_message_iter_next) dbus_message_iter_next = nullptr;
+  decltype(&::dbus_message_iter_recurse) dbus_message_iter_recurse = nullptr;
+  decltype(&::dbus_message_new_method_call) dbus_message_new_method_call = nullptr;
+  decltype(&::dbus_message_set_no_reply) dbus_message_set_no_reply = nullptr;
+  decltype(&::dbus_message_unref) dbus_message_unref = nullptr;
+};
+
+template <typename Function>
+bool Bind(void* module, const char* name, Function* out) {
+  *out = reinterpret_cast<Function>(dlsym(module, name));
+  return *out != nullptr;
+}
+
+DbusLibrary g_library;
+bool g_loaded = false;
+
+// Loads libdbus once; false when it cannot be (then there is no input method).
+bool LoadDbus() {
+  static bool tried = false;
+  if (tried) return g_loaded;
+  tried = true;
+  void* module = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) return false;
+  DbusLibrary library;
+  g_loaded =
+      Bind(module, "dbus_bus_add_match", &library.dbus_bus_add_match) &&
+      Bind(module, "dbus_bus_register", &library.dbus_bus_register) &&
+      Bind(module, "dbus_connection_close", &library.dbus_connection_close) &&
+      Bind(module, "dbus_connection_flush", &library.dbus_connection_flush) &&
+      Bind(module, "dbus_connection_get_is_connected", &library.dbus_connection_get_is_connected) &&
+      Bind(module, "dbus_connection_get_unix_fd", &library.dbus_connection_get_unix_fd) &&
+      Bind(module, "dbus_connection_open_private", &library.dbus_connection_open_private) &&
+      Bind(module, "dbus_connection_pop_message", &library.dbus_connection_pop_message) &&
+      Bind(module, "dbus_connection_read_write", &library.dbus_connection_read_write) &&
+      Bind(module, "dbus_connection_send", &library.dbus_connection_send) &&
+      Bind(module, "dbus_connection_send_with_reply_and_block",
+           &library.dbus_connection_send_with_reply_and_block) &&
+      Bind(module, "dbus_connection_set_exit_on_disconnect",
+           &library.dbus_connection_set_exit_on_disconnect) &&
+      Bind(module, "dbus_connection_unref", &library.dbus_connection_unref) &&
+      Bind(module, "dbus_error_free", &library.dbus_error_free) &&
+      Bind(module, "dbus_error_init", &library.dbus_error_init) &&
+      Bind(module, "dbus_message_append_args", &library.dbus_message_append_args) &&
+      Bind(module, "dbus_message_append_args_valist", &library.dbus_message_append_args_valist) &&
+      Bind(module, "dbus_message_get_args", &library.dbus_message_get_args) &&
+      Bind(module, "dbus_message_get_path", &library.dbus_message_get_path) &&
+      Bind(module, "dbus_message_get_type", &library.dbus_message_get_type) &&
+      Bind(module, "dbus_message_is_signal", &library.dbus_message_is_signal) &&
+      Bind(module, "dbus_message_iter_get_arg_type", &library.dbus_message_iter_get_arg_type) &&
+      Bind(module, "dbus_message_iter_get_basic", &library.dbus_message_iter_get_basic) &&
+      Bind(module, "dbus_message_iter_init", &library.dbus_message_iter_init) &&
+      Bind(module, "dbus_message_iter_next", &library.dbus_message_iter_next) &&
+      Bind(module, "dbus_message_iter_recurse", &library.dbus_message_iter_recurse) &&
+      Bind(module, "dbus_message_new_method_call", &library.dbus_message_new_method_call) &&
+      Bind(module, "dbus_message_set_no_reply", &library.dbus_message_set_no_reply) &&
+      Bind(module, "dbus_message_unref", &library.dbus_message_unref) && true;
+  if (g_loaded) g_library = library;
+  return g_loaded;
+}
+
+const DbusLibrary& Lib() { return g_library; }
 
 constexpr const char* kService = "org.freedesktop.IBus";
 constexpr const char* kPath = "/org/freedesktop/IBus";
@@ -71,21 +163,21 @@ std::string DaemonAddress(const std::string& display) {
 // The text of an IBusText, which travels as a variant holding the struct
 // (name, attachments, text, attributes); false for anything of another shape.
 bool ReadIbusText(DBusMessageIter* variant, std::string* text) {
-  if (dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_VARIANT) return false;
+  if (Lib().dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_VARIANT) return false;
   DBusMessageIter inner;
-  dbus_message_iter_recurse(variant, &inner);
-  if (dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_STRUCT) return false;
+  Lib().dbus_message_iter_recurse(variant, &inner);
+  if (Lib().dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_STRUCT) return false;
   DBusMessageIter fields;
-  dbus_message_iter_recurse(&inner, &fields);
-  if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_STRING) return false;
+  Lib().dbus_message_iter_recurse(&inner, &fields);
+  if (Lib().dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_STRING) return false;
   const char* name = nullptr;
-  dbus_message_iter_get_basic(&fields, &name);
+  Lib().dbus_message_iter_get_basic(&fields, &name);
   if (name == nullptr || std::string(name) != "IBusText") return false;
-  if (!dbus_message_iter_next(&fields)) return false;  // the attachments
-  if (!dbus_message_iter_next(&fields)) return false;
-  if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_STRING) return false;
+  if (!Lib().dbus_message_iter_next(&fields)) return false;  // the attachments
+  if (!Lib().dbus_message_iter_next(&fields)) return false;
+  if (Lib().dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_STRING) return false;
   const char* value = nullptr;
-  dbus_message_iter_get_basic(&fields, &value);
+  Lib().dbus_message_iter_get_basic(&fields, &value);
   if (value == nullptr) return false;
   *text = KeepValidUtf8(value);
   return true;
@@ -95,42 +187,44 @@ bool ReadIbusText(DBusMessageIter* variant, std::string* text) {
 
 std::unique_ptr<X11InputMethod> X11InputMethod::Connect(const std::string& display) {
   const std::string address = DaemonAddress(display);
-  if (address.empty()) return nullptr;
+  if (address.empty() || !LoadDbus()) return nullptr;
   DBusError error;
-  dbus_error_init(&error);
-  DBusConnection* connection = dbus_connection_open_private(address.c_str(), &error);
+  Lib().dbus_error_init(&error);
+  DBusConnection* connection = Lib().dbus_connection_open_private(address.c_str(), &error);
   if (connection == nullptr) {
-    dbus_error_free(&error);
+    Lib().dbus_error_free(&error);
     return nullptr;
   }
   std::unique_ptr<X11InputMethod> im(new X11InputMethod());
   im->connection_ = connection;
   // A daemon that goes away must not end the program.
-  dbus_connection_set_exit_on_disconnect(connection, FALSE);
-  if (!dbus_bus_register(connection, &error)) {
-    dbus_error_free(&error);
+  Lib().dbus_connection_set_exit_on_disconnect(connection, FALSE);
+  if (!Lib().dbus_bus_register(connection, &error)) {
+    Lib().dbus_error_free(&error);
     return nullptr;
   }
-  DBusMessage* call = dbus_message_new_method_call(kService, kPath, kService, "CreateInputContext");
+  DBusMessage* call =
+      Lib().dbus_message_new_method_call(kService, kPath, kService, "CreateInputContext");
   const char* client = "varnelo";
-  dbus_message_append_args(call, DBUS_TYPE_STRING, &client, DBUS_TYPE_INVALID);
+  Lib().dbus_message_append_args(call, DBUS_TYPE_STRING, &client, DBUS_TYPE_INVALID);
   DBusMessage* reply =
-      dbus_connection_send_with_reply_and_block(connection, call, kCallTimeoutMs, &error);
-  dbus_message_unref(call);
+      Lib().dbus_connection_send_with_reply_and_block(connection, call, kCallTimeoutMs, &error);
+  Lib().dbus_message_unref(call);
   const char* path = nullptr;
   if (reply == nullptr ||
-      !dbus_message_get_args(reply, &error, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID) ||
+      !Lib().dbus_message_get_args(reply, &error, DBUS_TYPE_OBJECT_PATH, &path,
+                                   DBUS_TYPE_INVALID) ||
       path == nullptr) {
-    if (reply != nullptr) dbus_message_unref(reply);
-    dbus_error_free(&error);
+    if (reply != nullptr) Lib().dbus_message_unref(reply);
+    Lib().dbus_error_free(&error);
     return nullptr;
   }
   im->context_ = path;
-  dbus_message_unref(reply);
+  Lib().dbus_message_unref(reply);
   // The context's signals; the rule goes without waiting for its answer.
   const std::string rule = "type='signal',interface='" + std::string(kContextInterface) +
                            "',path='" + im->context_ + "'";
-  dbus_bus_add_match(connection, rule.c_str(), nullptr);
+  Lib().dbus_bus_add_match(connection, rule.c_str(), nullptr);
   const std::uint32_t caps = kCapPreeditText | kCapFocus;
   im->Call("SetCapabilities", DBUS_TYPE_UINT32, &caps, DBUS_TYPE_INVALID);
   return im;
@@ -138,61 +232,61 @@ std::unique_ptr<X11InputMethod> X11InputMethod::Connect(const std::string& displ
 
 X11InputMethod::~X11InputMethod() {
   if (connection_ == nullptr) return;
-  if (!context_.empty() && dbus_connection_get_is_connected(connection_)) {
-    DBusMessage* call =
-        dbus_message_new_method_call(kService, context_.c_str(), kContextInterface, "Destroy");
-    dbus_message_set_no_reply(call, TRUE);
-    dbus_connection_send(connection_, call, nullptr);
-    dbus_message_unref(call);
-    dbus_connection_flush(connection_);
+  if (!context_.empty() && Lib().dbus_connection_get_is_connected(connection_)) {
+    DBusMessage* call = Lib().dbus_message_new_method_call(kService, context_.c_str(),
+                                                           kContextInterface, "Destroy");
+    Lib().dbus_message_set_no_reply(call, TRUE);
+    Lib().dbus_connection_send(connection_, call, nullptr);
+    Lib().dbus_message_unref(call);
+    Lib().dbus_connection_flush(connection_);
   }
-  dbus_connection_close(connection_);
-  dbus_connection_unref(connection_);
+  Lib().dbus_connection_close(connection_);
+  Lib().dbus_connection_unref(connection_);
 }
 
 int X11InputMethod::fd() const {
   int fd = -1;
-  if (connection_ == nullptr || !dbus_connection_get_is_connected(connection_) ||
-      !dbus_connection_get_unix_fd(connection_, &fd)) {
+  if (connection_ == nullptr || !Lib().dbus_connection_get_is_connected(connection_) ||
+      !Lib().dbus_connection_get_unix_fd(connection_, &fd)) {
     return -1;
   }
   return fd;
 }
 
 void X11InputMethod::Call(const char* method, int first_type, ...) {
-  if (!dbus_connection_get_is_connected(connection_)) return;
+  if (!Lib().dbus_connection_get_is_connected(connection_)) return;
   DBusMessage* call =
-      dbus_message_new_method_call(kService, context_.c_str(), kContextInterface, method);
+      Lib().dbus_message_new_method_call(kService, context_.c_str(), kContextInterface, method);
   va_list args;
   va_start(args, first_type);
-  dbus_message_append_args_valist(call, first_type, args);
+  Lib().dbus_message_append_args_valist(call, first_type, args);
   va_end(args);
-  dbus_message_set_no_reply(call, TRUE);
-  dbus_connection_send(connection_, call, nullptr);
-  dbus_message_unref(call);
-  dbus_connection_flush(connection_);
+  Lib().dbus_message_set_no_reply(call, TRUE);
+  Lib().dbus_connection_send(connection_, call, nullptr);
+  Lib().dbus_message_unref(call);
+  Lib().dbus_connection_flush(connection_);
 }
 
 bool X11InputMethod::ProcessKey(std::uint32_t keysym, std::uint32_t keycode, std::uint32_t state,
                                 bool release) {
-  if (!dbus_connection_get_is_connected(connection_)) return false;
+  if (!Lib().dbus_connection_get_is_connected(connection_)) return false;
   if (release) state |= kReleaseMask;
-  DBusMessage* call = dbus_message_new_method_call(kService, context_.c_str(), kContextInterface,
-                                                   "ProcessKeyEvent");
-  dbus_message_append_args(call, DBUS_TYPE_UINT32, &keysym, DBUS_TYPE_UINT32, &keycode,
-                           DBUS_TYPE_UINT32, &state, DBUS_TYPE_INVALID);
+  DBusMessage* call = Lib().dbus_message_new_method_call(kService, context_.c_str(),
+                                                         kContextInterface, "ProcessKeyEvent");
+  Lib().dbus_message_append_args(call, DBUS_TYPE_UINT32, &keysym, DBUS_TYPE_UINT32, &keycode,
+                                 DBUS_TYPE_UINT32, &state, DBUS_TYPE_INVALID);
   DBusError error;
-  dbus_error_init(&error);
+  Lib().dbus_error_init(&error);
   DBusMessage* reply =
-      dbus_connection_send_with_reply_and_block(connection_, call, kCallTimeoutMs, &error);
-  dbus_message_unref(call);
+      Lib().dbus_connection_send_with_reply_and_block(connection_, call, kCallTimeoutMs, &error);
+  Lib().dbus_message_unref(call);
   dbus_bool_t handled = FALSE;
   if (reply == nullptr ||
-      !dbus_message_get_args(reply, &error, DBUS_TYPE_BOOLEAN, &handled, DBUS_TYPE_INVALID)) {
+      !Lib().dbus_message_get_args(reply, &error, DBUS_TYPE_BOOLEAN, &handled, DBUS_TYPE_INVALID)) {
     handled = FALSE;  // no answer in time, or not a yes or no: the key is the program's
   }
-  if (reply != nullptr) dbus_message_unref(reply);
-  dbus_error_free(&error);
+  if (reply != nullptr) Lib().dbus_message_unref(reply);
+  Lib().dbus_error_free(&error);
   Read();
   return handled != FALSE;
 }
@@ -221,39 +315,40 @@ void X11InputMethod::SetCaret(const Rect& caret) {
 
 void X11InputMethod::Read() {
   if (connection_ == nullptr) return;
-  dbus_connection_read_write(connection_, 0);
-  while (DBusMessage* message = dbus_connection_pop_message(connection_)) {
-    if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_SIGNAL &&
-        context_ == (dbus_message_get_path(message) ? dbus_message_get_path(message) : "")) {
+  Lib().dbus_connection_read_write(connection_, 0);
+  while (DBusMessage* message = Lib().dbus_connection_pop_message(connection_)) {
+    if (Lib().dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_SIGNAL &&
+        context_ ==
+            (Lib().dbus_message_get_path(message) ? Lib().dbus_message_get_path(message) : "")) {
       DBusMessageIter args;
-      const bool has_args = dbus_message_iter_init(message, &args);
+      const bool has_args = Lib().dbus_message_iter_init(message, &args);
       Output out;
-      if (dbus_message_is_signal(message, kContextInterface, "CommitText")) {
+      if (Lib().dbus_message_is_signal(message, kContextInterface, "CommitText")) {
         out.commit = true;
         if (has_args && ReadIbusText(&args, &out.text) && !out.text.empty()) {
           output_.push_back(std::move(out));
         }
-      } else if (dbus_message_is_signal(message, kContextInterface, "UpdatePreeditText")) {
+      } else if (Lib().dbus_message_is_signal(message, kContextInterface, "UpdatePreeditText")) {
         if (has_args && ReadIbusText(&args, &out.text)) {
           dbus_uint32_t cursor = 0;
           dbus_bool_t visible = TRUE;
-          if (dbus_message_iter_next(&args) &&
-              dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_UINT32) {
-            dbus_message_iter_get_basic(&args, &cursor);
-            if (dbus_message_iter_next(&args) &&
-                dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_BOOLEAN) {
-              dbus_message_iter_get_basic(&args, &visible);
+          if (Lib().dbus_message_iter_next(&args) &&
+              Lib().dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_UINT32) {
+            Lib().dbus_message_iter_get_basic(&args, &cursor);
+            if (Lib().dbus_message_iter_next(&args) &&
+                Lib().dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_BOOLEAN) {
+              Lib().dbus_message_iter_get_basic(&args, &visible);
             }
           }
           if (!visible) out.text.clear();
           out.cursor = static_cast<int>(cursor);
           output_.push_back(std::move(out));
         }
-      } else if (dbus_message_is_signal(message, kContextInterface, "HidePreeditText")) {
+      } else if (Lib().dbus_message_is_signal(message, kContextInterface, "HidePreeditText")) {
         output_.push_back(std::move(out));
       }
     }
-    dbus_message_unref(message);
+    Lib().dbus_message_unref(message);
   }
 }
 
