@@ -285,15 +285,25 @@ int DifferingPixels(const Image& a, const Image& b) {
   return count;
 }
 
-TEST_F(VarneloOnX11Test, TypingPinyinThroughIbusShowsTheCompositionAndCommitsIt) {
+// The input method daemon: IBus with ibus-libpinyin, or fcitx5 with its pinyin.
+enum class Daemon { kIbus, kFcitx5 };
+void PrintTo(Daemon d, std::ostream* os) { *os << (d == Daemon::kIbus ? "IBus" : "fcitx5"); }
+
+class VarneloInputMethodTest : public VarneloOnX11Test,
+                               public ::testing::WithParamInterface<Daemon> {};
+
+TEST_P(VarneloInputMethodTest, TypingPinyinShowsTheCompositionAndCommitsIt) {
+  const bool ibus = GetParam() == Daemon::kIbus;
   if (!xvfb::Server::Available() ||
-      !xvfb::IbusSession::Available("/usr/libexec/ibus-engine-libpinyin")) {
-    GTEST_SKIP() << "Xvfb, ibus or ibus-libpinyin is not installed (make test installs them)";
+      !(ibus ? xvfb::IbusSession::Available("/usr/libexec/ibus-engine-libpinyin")
+             : xvfb::IbusSession::Fcitx5Available())) {
+    GTEST_SKIP() << "the input method is not installed (make test installs ibus, "
+                    "ibus-libpinyin, fcitx5 and fcitx5-chinese-addons)";
   }
   xvfb::IbusSession session;
   StartOn(1920, 1080, false, [&] {
     std::string error;
-    ASSERT_TRUE(session.Start("libpinyin", &error)) << error;
+    ASSERT_TRUE(ibus ? session.Start("libpinyin", &error) : session.StartFcitx5(&error)) << error;
   });
   if (HasFatalFailure()) return;
   const std::vector<Image> empty_field = HeadlessRenderings(1920, 1080, {});
@@ -342,5 +352,10 @@ TEST_F(VarneloOnX11Test, TypingPinyinThroughIbusShowsTheCompositionAndCommitsIt)
   Xdotool({"key", "Escape"});
   ExpectExitCode(0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Daemons, VarneloInputMethodTest,
+                         ::testing::Values(Daemon::kIbus, Daemon::kFcitx5), [](const auto& info) {
+                           return info.param == Daemon::kIbus ? "IBus" : "Fcitx5";
+                         });
 
 }  // namespace

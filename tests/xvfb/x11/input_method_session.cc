@@ -22,7 +22,7 @@ bool IbusSession::Available(const std::string& engine_program) {
          Executable(engine_program);
 }
 
-bool IbusSession::Start(const std::string& engine, std::string* error) {
+bool IbusSession::StartBus(std::string* error) {
   char pattern[] = "/tmp/varnelo-ibus-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     *error = "cannot make a folder for the IBus session";
@@ -51,6 +51,11 @@ bool IbusSession::Start(const std::string& engine, std::string* error) {
     return false;
   }
   setenv("DBUS_SESSION_BUS_ADDRESS", bus_address.c_str(), 1);
+  return true;
+}
+
+bool IbusSession::Start(const std::string& engine, std::string* error) {
+  if (!StartBus(error)) return false;
   daemon_ = std::make_unique<Background>(
       std::vector<std::string>{"ibus-daemon", "--panel=disable", "--emoji-extension=disable",
                                "--config=/usr/libexec/ibus-memconf", "--cache=none"});
@@ -75,6 +80,49 @@ bool IbusSession::Start(const std::string& engine, std::string* error) {
       return false;
     }
     std::this_thread::sleep_for(200ms);
+  }
+  return true;
+}
+
+bool IbusSession::Fcitx5Available() {
+  return OnPath("fcitx5") && OnPath("dbus-daemon") &&
+         (Executable("/usr/lib/x86_64-linux-gnu/fcitx5/libpinyin.so") ||
+          Executable("/usr/lib/fcitx5/libpinyin.so") ||
+          access("/usr/lib/x86_64-linux-gnu/fcitx5/libpinyin.so", R_OK) == 0);
+}
+
+bool IbusSession::StartFcitx5(std::string* error) {
+  if (!StartBus(error)) return false;
+  const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fcitx5";
+  std::filesystem::create_directories(config);
+  // One group holding pinyin alone: every input context starts with it.
+  std::ofstream(config + "/profile") << "[Groups/0]\nName=Default\nDefault Layout=us\n"
+                                        "DefaultIM=pinyin\n\n[Groups/0/Items/0]\nName=pinyin\n"
+                                        "Layout=\n\n[GroupOrder]\n0=Default\n";
+  daemon_ = std::make_unique<Background>(std::vector<std::string>{
+      "fcitx5",
+      "--disable=classicui,kimpanel,notificationitem,xim,waylandim,wayland,"
+      "fcitx4frontend,notifications"});
+  // Its IBus frontend writes the address file for the display once it serves: the file's
+  // name ends in the display's number.
+  const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : ":";
+  const std::string suffix = "-unix-" + display.substr(display.rfind(':') + 1);
+  const std::string bus_files = std::string(std::getenv("XDG_CONFIG_HOME")) + "/ibus/bus";
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (true) {
+    std::error_code ignored;
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(bus_files, ignored)) {
+      const std::string name = entry.path().filename().string();
+      found = found || (name.size() > suffix.size() &&
+                        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+    }
+    if (found) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      *error = "fcitx5 did not start its IBus frontend";
+      return false;
+    }
+    std::this_thread::sleep_for(100ms);
   }
   return true;
 }

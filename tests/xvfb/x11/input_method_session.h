@@ -1,7 +1,8 @@
-// A private IBus session for input-method tests: its own HOME and runtime folder, its own
-// session bus (dbus-daemon) and ibus-daemon with the engine the test asks for, started for
-// the test's X display and ended by their process ids. The variables that point clients at
-// them are set in this process, for the host under test and the programs it starts.
+// A private input-method session for tests: its own HOME and runtime folder, its own session
+// bus (dbus-daemon), and either ibus-daemon with the engine the test asks for or fcitx5 with
+// its pinyin (which serves IBus clients through its IBus frontend), started for the test's X
+// display and ended by their process ids. The variables that point clients at them are set
+// in this process, for the host under test and the programs it starts.
 #pragma once
 
 #include <memory>
@@ -22,11 +23,16 @@ class IbusSession {
   static bool Available(const std::string& engine_program);
   // Starts both daemons and selects `engine`; false with *error when they do not come up.
   bool Start(const std::string& engine, std::string* error);
+  // Whether fcitx5 and its Chinese addons are installed.
+  static bool Fcitx5Available();
+  // Starts the session bus and fcitx5 with pinyin as its only input method.
+  bool StartFcitx5(std::string* error);
 
  private:
   std::string folder_;
   std::unique_ptr<Background> bus_;
   std::unique_ptr<Background> daemon_;
+  bool StartBus(std::string* error);
 };
 
 }  // namespace xvfb
