@@ -13,6 +13,7 @@
 
 #include "host/sdl/sdl_window.h"
 #include "host/sdl/utf8_text.h"
+#include "host/sdl/wayland_seat.h"
 
 namespace host {
 namespace {
@@ -136,9 +137,16 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
   std::string reason;
   std::string driver;
   const std::string drivers = DisplayDrivers(&reason);
-  // A SDL_VIDEODRIVER the user set decides (the hint below does not override it); its
-  // choice is still checked for showing windows.
-  if (drivers.empty() && !Set("SDL_VIDEODRIVER")) {
+  const char* x_display = std::getenv("DISPLAY");
+  if ((x_display == nullptr || *x_display == '\0') && ProbeWaylandSeat() == WaylandSeat::kMissing) {
+    // SDL would crash there (wayland_seat.h); say so instead.
+    reason =
+        "the Wayland compositor offers no input seat (wl_seat), and SDL cannot open a window "
+        "without one; start the compositor with an input device";
+    failure = reason.c_str();
+  } else if (drivers.empty() && !Set("SDL_VIDEODRIVER")) {
+    // A SDL_VIDEODRIVER the user set decides (the hint below does not override it); its
+    // choice is still checked for showing windows.
     failure = reason.c_str();
   } else {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
