@@ -1,6 +1,7 @@
 // The tool on the SDL host, for a Wayland session without X and as the fallback where the
 // X11 host cannot use the X server. The host lives in a module loaded here, so SDL2 and what
-// it brings are loaded only when this host is chosen. A lost display ends the process with -1.
+// it brings are loaded only when this host is chosen. A lost display ends the process with -1
+// (the SDL host does that itself).
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -17,8 +18,9 @@ namespace {
 
 constexpr const char* kModuleName = "libvarnelo_sdl_host.so";
 
-// The module beside the executable; else where it was built (VARNELO_SDL_HOST_MODULE, set by
-// the build), for programs run from the build tree outside the executable's folder.
+// The module beside the executable; else where it is installed (VARNELO_SDL_HOST_INSTALLED);
+// else where it was built (VARNELO_SDL_HOST_MODULE), for programs run from the build tree
+// outside the executable's folder. Both are set by the build.
 void* LoadModule(std::string* why) {
   std::string self(4096, '\0');
   const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
@@ -29,8 +31,10 @@ void* LoadModule(std::string* why) {
     if (void* module = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
     tried = dlerror();
   }
-  if (void* module = dlopen(VARNELO_SDL_HOST_MODULE, RTLD_NOW | RTLD_LOCAL)) return module;
-  tried = dlerror();
+  for (const char* path : {VARNELO_SDL_HOST_INSTALLED, VARNELO_SDL_HOST_MODULE}) {
+    if (void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL)) return module;
+    tried = dlerror();
+  }
   *why = tried;
   return nullptr;
 }
@@ -41,13 +45,11 @@ int RunOnSdlHost(std::string* error) {
   std::string why;
   void* module = LoadModule(&why);
   using Create = host::Host* (*)(std::string*);
-  using Gone = bool (*)(host::Host*);
   using Destroy = void (*)(host::Host*);
   auto create = module ? reinterpret_cast<Create>(dlsym(module, "VarneloCreateSdlHost")) : nullptr;
-  auto gone = module ? reinterpret_cast<Gone>(dlsym(module, "VarneloSdlHostGone")) : nullptr;
   auto destroy =
       module ? reinterpret_cast<Destroy>(dlsym(module, "VarneloDestroySdlHost")) : nullptr;
-  if (create == nullptr || gone == nullptr || destroy == nullptr) {
+  if (create == nullptr || destroy == nullptr) {
     *error =
         "cannot open a display: there is no X display, and the SDL host for other displays "
         "cannot be loaded (" +
@@ -60,10 +62,9 @@ int RunOnSdlHost(std::string* error) {
   PlatformStartup(display);
   const int code = runtime::RunProgram(ToolProgram());
   PlatformShutdown();
-  const bool lost = gone(display);
   destroy(display);
   // The module stays loaded: SDL may have registered handlers that outlive its quit.
-  return lost ? -1 : code;
+  return code;
 }
 
 }  // namespace varnelo

@@ -13,10 +13,6 @@ __attribute__((visibility("default"))) host::Host* VarneloCreateSdlHost(std::str
   return host::SdlHost::Create(error).release();
 }
 
-__attribute__((visibility("default"))) bool VarneloSdlHostGone(host::Host* h) {
-  return static_cast<host::SdlHost*>(h)->Gone();
-}
-
 __attribute__((visibility("default"))) void VarneloDestroySdlHost(host::Host* h) {
   delete static_cast<host::SdlHost*>(h);
 }

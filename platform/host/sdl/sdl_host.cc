@@ -138,7 +138,11 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
   std::string driver;
   const std::string drivers = DisplayDrivers(&reason);
   const char* x_display = std::getenv("DISPLAY");
-  if ((x_display == nullptr || *x_display == '\0') && ProbeWaylandSeat() == WaylandSeat::kMissing) {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const bool wayland_possible =
+      chosen == nullptr || std::string(chosen).find("wayland") != std::string::npos;
+  if ((x_display == nullptr || *x_display == '\0') && wayland_possible &&
+      ProbeWaylandSeat() == WaylandSeat::kMissing) {
     // SDL would crash there (wayland_seat.h); say so instead.
     reason =
         "the Wayland compositor offers no input seat (wl_seat), and SDL cannot open a window "

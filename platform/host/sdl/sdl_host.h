@@ -9,8 +9,8 @@
 //
 // The window manager drags a window by its caption (SDL's hit test, answered by the
 // platform); where no window manager runs (a bare X server) the press goes to the platform,
-// which moves the window itself. Input method composition is shown by the input method's
-// own window near the caret rectangle; the committed text arrives as kTextInput.
+// which moves the window itself. An input method's composition arrives as kComposition (SDL's
+// text-editing events), for the field to show at the caret; the committed text as kTextInput.
 //
 // A lost display ends the process (exit code -1, one line on standard error), and so does a
 // window of the program destroyed by another X client: the platform cannot go on with a

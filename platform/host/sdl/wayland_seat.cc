@@ -4,7 +4,11 @@
 
 #include <wayland-client.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace host {
 namespace {
@@ -17,6 +21,16 @@ void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 }  // namespace
 
 WaylandSeat ProbeWaylandSeat() {
+  // Only where a compositor's socket is there: libwayland says on standard error what it
+  // misses otherwise, and the program's one line is SDL's to give then.
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  std::string socket = name != nullptr && *name != '\0' ? name : "wayland-0";
+  if (socket[0] != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') return WaylandSeat::kNoCompositor;
+    socket = std::string(runtime) + "/" + socket;
+  }
+  if (access(socket.c_str(), F_OK) != 0) return WaylandSeat::kNoCompositor;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) return WaylandSeat::kNoCompositor;
   bool seat = false;

@@ -55,6 +55,7 @@ void X11Clipboard::SetText(std::string_view utf8) {
   if (!host_.Usable()) return;
   text_ = KeepValidUtf8(utf8);
   owned_ = true;
+  fetched_valid_ = false;
   xcb_set_selection_owner(host_.connection(), Window(), host_.Atom(kAtomClipboard),
                           host_.last_time());
   xcb_flush(host_.connection());
@@ -76,16 +77,19 @@ std::string X11Clipboard::GetText() {
   if (!host_.Usable()) return std::string();
   host_.Drain();
   if (owned_) return text_;
+  if (fetched_valid_) return fetched_;
   std::string data;
   std::uint32_t type = 0;
+  std::string text;
   if (Convert(host_.Atom(kAtomUtf8String), &data, &type)) {
-    return type == XCB_ATOM_STRING ? Latin1ToUtf8(data) : KeepValidUtf8(data);
+    text = type == XCB_ATOM_STRING ? Latin1ToUtf8(data) : KeepValidUtf8(data);
+  } else if (host_.Usable() && Convert(XCB_ATOM_STRING, &data, &type)) {
+    // An older owner may know only STRING.
+    text = type == host_.Atom(kAtomUtf8String) ? KeepValidUtf8(data) : Latin1ToUtf8(data);
   }
-  // An older owner may know only STRING.
-  if (host_.Usable() && Convert(XCB_ATOM_STRING, &data, &type)) {
-    return type == host_.Atom(kAtomUtf8String) ? KeepValidUtf8(data) : Latin1ToUtf8(data);
-  }
-  return std::string();
+  fetched_ = text;
+  fetched_valid_ = true;
+  return text;
 }
 
 bool X11Clipboard::Convert(std::uint32_t target, std::string* data, std::uint32_t* type) {
@@ -157,7 +161,10 @@ void X11Clipboard::Handle(const xcb_generic_event_t* event) {
       return;
     case XCB_SELECTION_CLEAR: {
       auto* e = reinterpret_cast<const xcb_selection_clear_event_t*>(event);
-      if (e->owner == window_ && e->selection == host_.Atom(kAtomClipboard)) owned_ = false;
+      if (e->owner == window_ && e->selection == host_.Atom(kAtomClipboard)) {
+        owned_ = false;
+        fetched_valid_ = false;
+      }
       return;
     }
     case XCB_PROPERTY_NOTIFY: {

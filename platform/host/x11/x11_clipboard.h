@@ -35,6 +35,10 @@ class X11Clipboard {
   void Expire();
   // Milliseconds until the next transfer deadline; -1 with none running.
   int MsUntilExpiry() const;
+  // The platform took an event: another client's text is fetched anew on the next read.
+  // Until then every read answers from the last fetch, so one paste (which reads the
+  // clipboard several times) costs the owner one transfer.
+  void NewEvent() { fetched_valid_ = false; }
 
   static constexpr int kAnswerTimeoutMs = 1000;
   static constexpr int kTransferTimeoutMs = 5000;
@@ -64,6 +68,8 @@ class X11Clipboard {
   bool owned_ = false;
   std::string text_;
   std::vector<Outgoing> outgoing_;
+  bool fetched_valid_ = false;
+  std::string fetched_;
 };
 
 }  // namespace host

@@ -54,6 +54,7 @@ unsigned ModifiersOf(std::uint16_t state) {
 
 bool X11Host::TakePending(Event* event) {
   if (pending_.empty()) return false;
+  if (clipboard_) clipboard_->NewEvent();
   *event = std::move(pending_.front());
   pending_.pop_front();
   return true;
@@ -284,7 +285,15 @@ void X11Host::HandleClientMessage(xcb_generic_event_t* event) {
 void X11Host::HandleConfigure(xcb_generic_event_t* event) {
   auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
   if (e->window == root_) {
+    const Rect before = screen_;
+    // The root's new size, unless RandR names a primary output within it.
+    screen_ = Rect{0, 0, e->width, e->height};
     ReadScreenSize();
+    if (screen_.width != before.width || screen_.height != before.height) {
+      Event out;
+      out.type = Event::Type::kScreenChanged;
+      pending_.push_back(std::move(out));
+    }
     return;
   }
   Window* window = FindByXWindow(e->window);

@@ -187,6 +187,10 @@ void X11Host::NoteLost(const char* why) {
   if (gone_) return;
   gone_ = true;
   std::fprintf(stderr, "%s\n", why);
+  std::fflush(stderr);
+  // The program cannot go on without its display or its window, and no close of its own ran:
+  // it ends here, as the SDL host's program does, with -1.
+  _exit(255);
 }
 
 bool X11Host::Usable() {

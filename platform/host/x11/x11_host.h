@@ -12,7 +12,7 @@
 // Start-up asks the server only what the first frame needs, in one round trip where it can
 // (atoms, extensions); the keyboard map and compose table are set up the first time a key
 // arrives or the window has been shown, whichever comes first. Every reply is waited for
-// with a bound, and a lost connection ends every wait with kHostGone. No worker threads, no
+// with a bound, and a lost connection ends the process (one line, exit -1). No worker threads, no
 // session bus: the host never starts one.
 //
 // The window manager drags a window by its caption (_NET_WM_MOVERESIZE, asked for when the
@@ -56,8 +56,8 @@ class X11Host final : public Host {
 
   // The X window behind a host window (tests look at it); 0 for an unknown id.
   std::uint32_t XWindowOf(WindowId id) const;
-  // The display connection is gone (or the program's window was destroyed by another
-  // client): every wait reports kHostGone. One line on standard error has said why.
+  // Never true while the program runs: a lost connection, or a window of ours destroyed by
+  // another client, ends the process at once with -1 after one line on standard error.
   bool Gone() const { return gone_; }
   // Whether frames go through MIT-SHM (false: PutImage).
   bool SharedMemoryFrames() const { return shm_available_; }

@@ -129,7 +129,7 @@ void X11Host::SetProperties(Window* window, const WindowSpec& desc) {
   };
   SetTitleProperties(window, desc.title);
   // The class names the program for the window manager's rules and the taskbar's grouping.
-  static constexpr char kClass[] = "varnelo\0Varnelo";
+  static constexpr char kClass[] = "varnelo\0varnelo";
   set(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
   const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
   set(atoms_[kAtomNetWmPid], XCB_ATOM_CARDINAL, 32, 1, &pid);

@@ -198,12 +198,13 @@ std::string ClipboardOfTheDisplay(const std::string& expected) {
 }
 
 constexpr unsigned kCtrl = static_cast<unsigned>(host::Modifier::kCtrl);
+constexpr int VK_END = 0x23, VK_HOME = 0x24;
 
 TEST_F(VarneloOnX11Test, CopiesToAndPastesFromOtherClientsIncludingFiveMegabytes) {
   StartOn(1920, 1080);
   ASSERT_TRUE(xvfb::MapCharactersToSpareKeys(server_.display(), U"粤"));
   Xdotool({"type", "--delay", "30", "粤B12345"});
-  Xdotool({"key", "--delay", "50", "ctrl+a", "ctrl+c"});
+  Xdotool({"key", "--delay", "50", "Home", "shift+End", "ctrl+c"});
   EXPECT_EQ(ClipboardOfTheDisplay("粤B12345"), "粤B12345");
 
   // Offered by another client, a plate and then 5 MB: the field shows what it shows on the
@@ -211,7 +212,10 @@ TEST_F(VarneloOnX11Test, CopiesToAndPastesFromOtherClientsIncludingFiveMegabytes
   std::string big;
   for (int i = 0; big.size() < 5 * 1024 * 1024; ++i) big += "沪A" + std::to_string(i) + " ";
   std::vector<Step> steps = {[](HeadlessHost& h) { h.TypeText("粤B12345"); },
-                             [](HeadlessHost& h) { h.PressKey('A', kCtrl); }};
+                             [](HeadlessHost& h) {
+                               h.PressKey(VK_HOME);
+                               h.PressKey(VK_END, kShift);
+                             }};
   for (const std::string& offered : {std::string("沪A00001"), big}) {
     SCOPED_TRACE(offered.size());
     const std::string path = ::testing::TempDir() + "varnelo_paste_" + std::to_string(getpid());
@@ -219,10 +223,11 @@ TEST_F(VarneloOnX11Test, CopiesToAndPastesFromOtherClientsIncludingFiveMegabytes
     // The platform reads the clipboard more than once for one paste: xclip stays for it.
     xvfb::Background offer({"xclip", "-i", "-selection", "clipboard", "-quiet", path});
     std::this_thread::sleep_for(500ms);  // until xclip owns the selection
-    Xdotool({"key", "--delay", "50", "ctrl+a", "ctrl+v"});
+    Xdotool({"key", "--delay", "50", "Home", "shift+End", "ctrl+v"});
     steps.push_back([offered](HeadlessHost& h) {
       h.SetClipboardText(offered);
-      h.PressKey('A', kCtrl);
+      h.PressKey(VK_HOME);
+      h.PressKey(VK_END, kShift);
     });
     steps.push_back([](HeadlessHost& h) { h.PressKey('V', kCtrl); });
     ExpectScreenShows(HeadlessRenderings(1920, 1080, steps), "pasted");
@@ -327,7 +332,7 @@ TEST_P(VarneloInputMethodTest, TypingPinyinShowsTheCompositionAndCommitsIt) {
 
   Xdotool({"key", "space"});
   std::this_thread::sleep_for(500ms);
-  Xdotool({"key", "--delay", "50", "ctrl+a", "ctrl+c"});
+  Xdotool({"key", "--delay", "50", "Home", "shift+End", "ctrl+c"});
   std::string committed;
   deadline = std::chrono::steady_clock::now() + 10s;
   while (committed.empty() && std::chrono::steady_clock::now() < deadline) {

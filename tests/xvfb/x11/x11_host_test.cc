@@ -119,7 +119,7 @@ TEST_F(X11HostTest, WindowsCarryWhatAWindowManagerReads) {
   char machine[256] = {};
   gethostname(machine, sizeof machine - 1);
   const std::pair<const char*, std::string> normal[] = {
-      {"WM_CLASS", "= \"varnelo\", \"Varnelo\""},
+      {"WM_CLASS", "= \"varnelo\", \"varnelo\""},
       {"_NET_WM_PID", "= " + std::to_string(getpid())},
       {"WM_CLIENT_MACHINE", std::string("= \"") + machine + "\""},
       {"WM_PROTOCOLS", "WM_DELETE_WINDOW, _NET_WM_PING"},
@@ -528,14 +528,6 @@ TEST_F(X11HostTest, TimedWaitsSleepUntilTheirEnd) {
   EXPECT_FALSE(host_->PollEvent(&event));
 }
 
-TEST_F(X11HostTest, AWindowDestroyedByAnotherClientEndsTheProgram) {
-  WindowId id = ShowWindow({0, 0, 100, 100}, 0xFF000000);
-  PumpFor(100ms);
-  ASSERT_TRUE(xvfb::DestroyOtherClientsWindow(server_.display(), host_->XWindowOf(id)));
-  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kHostGone; }));
-  EXPECT_TRUE(host_->Gone());
-}
-
 TEST_F(X11HostTest, OurOwnDestructionOfAWindowIsNoLoss) {
   WindowId id = ShowWindow({0, 0, 100, 100}, 0xFF000000);
   PumpFor(100ms);
@@ -614,16 +606,21 @@ TEST(X11HostStart, WithoutADisplayCreateSaysWhatToDo) {
   if (!keep.empty()) setenv("DISPLAY", keep.c_str(), 1);
 }
 
-// The display dies while the program waits in one of three ways; the host must report it
-// and every later call must return, with no crash and no hang. Runs in a child process
-// that the test can kill if it hangs.
+// The display dies, or another client destroys the program's window, while the program waits
+// in one of three ways: the process ends at once with -1 after one line saying why, with no
+// crash and no hang. Runs in a child process that the test can kill if it hangs.
 enum class WaitStyle { kUntimed, kTimed, kPolling };
-constexpr const char* kWaitStyleNames[] = {"Untimed", "Timed", "Polling"};
-void PrintTo(WaitStyle style, std::ostream* os) { *os << kWaitStyleNames[static_cast<int>(style)]; }
+struct LossCase {
+  const char* name;
+  WaitStyle style;
+  bool window_destroyed;  // otherwise the server stops
+  const char* reason;
+};
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
 
-class X11DisplayLossTest : public ::testing::TestWithParam<WaitStyle> {};
+class X11DisplayLossTest : public ::testing::TestWithParam<LossCase> {};
 
-int RunUntilTheDisplayGoes(WaitStyle style, int ready_fd) {
+int WaitUntilTheEnd(WaitStyle style, int ready_fd) {
   std::string error;
   std::unique_ptr<X11Host> host = X11Host::Create(&error);
   if (host == nullptr) return 10;
@@ -633,41 +630,29 @@ int RunUntilTheDisplayGoes(WaitStyle style, int ready_fd) {
   host->ShowWindow(id, true);
   host->Present(id, s.View(), &all, 1);
   host->RaiseWindow(id, true);
-  char ready = 'r';
-  if (write(ready_fd, &ready, 1) != 1) return 11;
+  const std::uint32_t xid = host->XWindowOf(id);
+  if (write(ready_fd, &xid, sizeof xid) != sizeof xid) return 11;
   Event event;
-  bool gone = false;
-  for (int i = 0; i < 100000 && !gone; ++i) {
-    bool got = false;
+  for (int i = 0; i < 100000; ++i) {
     switch (style) {
       case WaitStyle::kUntimed:
-        got = host->WaitEvent(&event, -1);
+        host->WaitEvent(&event, -1);
         break;
       case WaitStyle::kTimed:
-        got = host->WaitEvent(&event, 100);
+        host->WaitEvent(&event, 100);
         break;
       case WaitStyle::kPolling:
-        got = host->PollEvent(&event);
-        if (!got) usleep(10000);
+        if (!host->PollEvent(&event)) usleep(10000);
         break;
     }
-    gone = got && event.type == Event::Type::kHostGone;
+    if (event.type == Event::Type::kHostGone) return 12;  // the host was to end the process
   }
-  if (!gone) return 12;
-  // Everything the platform still does on its way out returns at once.
-  host->Present(id, s.View(), &all, 1);
-  host->SetWindowBounds(id, {0, 0, 50, 50});
-  host->ShowWindow(id, false);
-  host->SetClipboardText("x");
-  if (host->GetClipboardText() != "") return 13;
-  if (!host->WaitEvent(&event, -1) || event.type != Event::Type::kHostGone) return 14;
-  host->DestroyWindow(id);
-  host.reset();
-  return 0;
+  return 13;
 }
 
-TEST_P(X11DisplayLossTest, IsReportedAsHostGoneInOneLineWithoutHangingOrCrashing) {
+TEST_P(X11DisplayLossTest, EndsTheProcessWithOneLineAndMinusOne) {
   if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+  const LossCase& c = GetParam();
   xvfb::Server server;
   std::string error;
   ASSERT_TRUE(server.Start(800, 600, &error)) << error;
@@ -681,15 +666,20 @@ TEST_P(X11DisplayLossTest, IsReportedAsHostGoneInOneLineWithoutHangingOrCrashing
     close(fds[0]);
     close(errors[0]);
     dup2(errors[1], 2);
-    _exit(RunUntilTheDisplayGoes(GetParam(), fds[1]));
+    _exit(WaitUntilTheEnd(c.style, fds[1]));
   }
   close(fds[1]);
   close(errors[1]);
-  char ready = 0;
-  ASSERT_EQ(read(fds[0], &ready, 1), 1) << "the child could not open its window";
+  std::uint32_t xid = 0;
+  ASSERT_EQ(read(fds[0], &xid, sizeof xid), static_cast<ssize_t>(sizeof xid))
+      << "the child could not open its window";
   close(fds[0]);
   std::this_thread::sleep_for(300ms);
-  server.Stop();
+  if (c.window_destroyed) {
+    ASSERT_TRUE(xvfb::DestroyOtherClientsWindow(server.display(), xid));
+  } else {
+    server.Stop();
+  }
 
   int status = 0;
   auto deadline = std::chrono::steady_clock::now() + 15s;
@@ -701,7 +691,7 @@ TEST_P(X11DisplayLossTest, IsReportedAsHostGoneInOneLineWithoutHangingOrCrashing
   if (done == 0) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
-    FAIL() << "the program hung after the display went away";
+    FAIL() << "the program hung";
   }
   std::string said;
   char buffer[512];
@@ -709,17 +699,21 @@ TEST_P(X11DisplayLossTest, IsReportedAsHostGoneInOneLineWithoutHangingOrCrashing
   while ((n = read(errors[0], buffer, sizeof buffer)) > 0) said.append(buffer, n);
   close(errors[0]);
   ASSERT_TRUE(WIFEXITED(status)) << "the program died of signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("connection to the X display was lost"), std::string::npos) << said;
+  EXPECT_NE(said.find(c.reason), std::string::npos) << said;
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, X11DisplayLossTest,
-                         ::testing::Values(WaitStyle::kUntimed, WaitStyle::kTimed,
-                                           WaitStyle::kPolling),
-                         [](const auto& info) {
-                           return kWaitStyleNames[static_cast<int>(info.param)];
-                         });
+constexpr const char* kServerGone = "connection to the X display was lost";
+constexpr const char* kWindowGone = "destroyed by another X client";
+INSTANTIATE_TEST_SUITE_P(
+    Losses, X11DisplayLossTest,
+    ::testing::Values(LossCase{"ServerStopsUntimed", WaitStyle::kUntimed, false, kServerGone},
+                      LossCase{"ServerStopsTimed", WaitStyle::kTimed, false, kServerGone},
+                      LossCase{"ServerStopsPolling", WaitStyle::kPolling, false, kServerGone},
+                      LossCase{"WindowDestroyedUntimed", WaitStyle::kUntimed, true, kWindowGone},
+                      LossCase{"WindowDestroyedPolling", WaitStyle::kPolling, true, kWindowGone}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace host
