@@ -18,23 +18,25 @@ namespace {
 
 constexpr const char* kModuleName = "libvarnelo_sdl_host.so";
 
-// The module beside the executable; else where it is installed (VARNELO_SDL_HOST_INSTALLED);
-// else where it was built (VARNELO_SDL_HOST_MODULE), for programs run from the build tree
-// outside the executable's folder. Both are set by the build.
+// The module beside the executable; else where it is installed, VARNELO_SDL_HOST_FROM_BIN
+// from the executable's folder (../libexec/varnelo), whatever the prefix; else where it was built
+// (VARNELO_SDL_HOST_MODULE), for programs run from the build tree outside the executable's
+// folder. Both are set by the build.
 void* LoadModule(std::string* why) {
   std::string self(4096, '\0');
   const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
   std::string tried;
   if (length > 0) {
     self.resize(static_cast<size_t>(length));
-    const std::string beside = self.substr(0, self.rfind('/') + 1) + kModuleName;
-    if (void* module = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
-    tried = dlerror();
+    const std::string folder = self.substr(0, self.rfind('/') + 1);
+    for (const std::string& path :
+         {folder + kModuleName, folder + VARNELO_SDL_HOST_FROM_BIN + "/" + kModuleName}) {
+      if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+      tried = dlerror();
+    }
   }
-  for (const char* path : {VARNELO_SDL_HOST_INSTALLED, VARNELO_SDL_HOST_MODULE}) {
-    if (void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL)) return module;
-    tried = dlerror();
-  }
+  if (void* module = dlopen(VARNELO_SDL_HOST_MODULE, RTLD_NOW | RTLD_LOCAL)) return module;
+  tried = dlerror();
   *why = tried;
   return nullptr;
 }

@@ -4,9 +4,10 @@
 # validators accept and that name the files installed beside them, the licences as shipped,
 # and an executable that looks for nothing in the build tree.
 #
-#   installed_tree_test.sh INSTALLED-PREFIX SOURCE-DIR FACE-LICENCE
+#   installed_tree_test.sh INSTALLED-PREFIX SOURCE-DIR FACE-LICENCE SDL-HOST-DIR
+# SDL-HOST-DIR is the SDL host module's folder under the prefix (libexec/varnelo).
 set -uo pipefail
-root=$1 source=$2 face_licence=$3
+root=$1 source=$2 face_licence=$3 sdl_host_dir=$4
 failures=0
 fail() {
   echo "installed_tree_test: $*" >&2
@@ -20,6 +21,7 @@ done
 
 expected=(
   bin/varnelo
+  "$sdl_host_dir/libvarnelo_sdl_host.so"
   share/applications/varnelo.desktop
   share/doc/varnelo/LICENSE
   share/doc/varnelo/copyright
