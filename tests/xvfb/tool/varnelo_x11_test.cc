@@ -222,7 +222,13 @@ TEST_F(VarneloOnX11Test, CopiesToAndPastesFromOtherClientsIncludingFiveMegabytes
     std::ofstream(path, std::ios::binary) << offered;
     // The platform reads the clipboard more than once for one paste: xclip stays for it.
     xvfb::Background offer({"xclip", "-i", "-selection", "clipboard", "-quiet", path});
-    std::this_thread::sleep_for(500ms);  // until xclip owns the selection
+    // Until xclip owns the selection: the display's clipboard then begins with the offer.
+    const std::string head = offered.substr(0, 64);
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (xvfb::Run({"xclip", "-o", "-selection", "clipboard"}).output.rfind(head, 0) != 0) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "xclip never owned the clipboard";
+      std::this_thread::sleep_for(50ms);
+    }
     Xdotool({"key", "--delay", "50", "Home", "shift+End", "ctrl+v"});
     steps.push_back([offered](HeadlessHost& h) {
       h.SetClipboardText(offered);
