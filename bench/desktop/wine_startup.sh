@@ -2,7 +2,7 @@
 # Start-up of varnelo.exe under Wine beside the Linux varnelo, one after the other on one
 # private Xvfb (1920x1080), each measured from outside by first_frame (exec to the first
 # drawn frame, peak resident memory):
-#   - varnelo            the Linux build on the SDL host;
+#   - varnelo            the Linux build (on the X11 host, as on any X display);
 #   - varnelo.exe warm   under Wine with the prefix's wineserver and services already up,
 #                        as on a desktop where another Wine program has run;
 #   - varnelo.exe cold   the wineserver and the session's services started by this run too,
@@ -87,5 +87,5 @@ for _ in $(seq "$runs"); do
   awk -v s="$start" -v n="$(ms_now)" 'BEGIN {print n - s}' >>"$work/bare"
 done
 stop_wine
-printf '%-20s %10s   (a Windows program that exits at once, warm)\n' "wine alone" \
+printf '%-20s %10.1f   (a Windows program that exits at once, warm)\n' "wine alone" \
   "$(median <"$work/bare")"
