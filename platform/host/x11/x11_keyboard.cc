@@ -10,6 +10,7 @@
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,6 +66,12 @@ std::string KeysymText(xkb_keysym_t keysym) {
 X11Keyboard::X11Keyboard(X11Host& host, bool xkb)
     : host_(host), connection_(host.connection()), xkb_(xkb) {
   context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (context_ != nullptr) {
+    // xkbcommon writes its own lines to standard error (a keymap the server could not send as
+    // it died, a compose file it did not like); the host answers those failures itself, with
+    // the core keymap or no compose table, and says what matters in its own one line.
+    xkb_context_set_log_fn(context_, [](xkb_context*, xkb_log_level, const char*, va_list) {});
+  }
   if (xkb_ && context_ != nullptr) {
     xkb_ = xkb_x11_setup_xkb_extension(
                connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
