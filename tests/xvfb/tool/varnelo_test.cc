@@ -27,6 +27,7 @@
 
 #include "headless_entry.h"
 #include "host/headless/headless_host.h"
+#include "tool_on_display.h"
 #include "xvfb/clipboard_owner.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
@@ -44,8 +45,6 @@ constexpr int VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SPACE = 0x20, VK_V = 0x56;
 constexpr unsigned kShift = static_cast<unsigned>(host::Modifier::kShift);
 constexpr unsigned kCtrl = static_cast<unsigned>(host::Modifier::kCtrl);
 constexpr int kExitFatal = 255;  // exit code -1 as a POSIX parent sees it
-
-using Step = std::function<void(HeadlessHost&)>;
 
 // Sets an environment variable (null: removes it) for the programs a test starts, and puts
 // the old value back at its end.
@@ -77,37 +76,8 @@ class ScopedEnv {
   bool had_ = false;
 };
 
-WindowId MainWindowOf(const HeadlessHost& host) {
-  for (WindowId id : host.Stacking()) {
-    if (host.Info(id).title == "Varnelo") return id;
-  }
-  return 0;
-}
-
-// The main window as the headless host draws it after the steps (one per wait of the
-// program), in every phase of the caret's blink.
-std::vector<Image> HeadlessRenderings(int screen_width, int screen_height,
-                                      const std::vector<Step>& steps) {
-  HeadlessHost host(screen_width, screen_height);
-  std::vector<Image> images;
-  size_t next = 0;
-  int captures = 0;
-  host.SetDriver([&](HeadlessHost& h) {
-    if (next < steps.size()) {
-      steps[next++](h);
-      return true;
-    }
-    if (captures++ == 4) return false;
-    Image image = h.CaptureWindow(MainWindowOf(h));
-    bool known = false;
-    for (const Image& seen : images) known = known || seen.pixels == image.pixels;
-    if (!known) images.push_back(std::move(image));
-    h.AdvanceClock(260);  // a quarter and a bit of the blink: every phase is met
-    return true;
-  });
-  varnelo::RunToolHeadless(host);
-  return images;
-}
+using xvfb_tool::HeadlessRenderings;
+using xvfb_tool::Step;
 
 class VarneloOnXvfbTest : public ::testing::Test {
  protected:
@@ -130,40 +100,13 @@ class VarneloOnXvfbTest : public ::testing::Test {
     server_.Stop();
   }
 
-  // The visible window with this title (UTF-8, as the window manager reads it), once it is
-  // mapped; 0 after 20 seconds.
   unsigned long WaitForWindow(const std::string& title) {
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (tool_->Finished()) return 0;
-      // xwininfo names windows by _NET_WM_NAME: "  0x20000b "详情": (...)  105x116+907+482".
-      std::string tree = xvfb::Run({"xwininfo", "-root", "-tree"}).output;
-      for (size_t at = tree.find(" \"" + title + "\":"); at != std::string::npos;
-           at = tree.find(" \"" + title + "\":", at + 1)) {
-        size_t line = tree.rfind('\n', at);
-        unsigned long id = std::stoul(tree.substr(line + 1, at - line - 1), nullptr, 16);
-        if (Visible(id)) return id;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return 0;
+    return xvfb_tool::WaitForWindow(*tool_, title);
   }
 
-  bool Visible(unsigned long window) {
-    return xvfb::Run({"xwininfo", "-id", std::to_string(window)}).output.find("IsViewable") !=
-           std::string::npos;
-  }
+  bool Visible(unsigned long window) { return xvfb_tool::Visible(window); }
 
-  // The screen read through X itself, which knows every depth's channel layout.
-  Image Screenshot() {
-    xvfb::ScreenPixels screen = xvfb::CaptureScreen(server_.display());
-    Image image;
-    image.width = screen.width;
-    image.height = screen.height;
-    image.pixels = std::move(screen.pixels);
-    if (image.width == 0) ADD_FAILURE() << "cannot read the screen";
-    return image;
-  }
+  Image Screenshot() { return xvfb_tool::Screenshot(server_.display()); }
 
   Image MainWindowOnScreen() {
     Image screen = Screenshot();

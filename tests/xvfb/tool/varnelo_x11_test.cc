@@ -18,6 +18,7 @@
 
 #include "headless_entry.h"
 #include "host/headless/headless_host.h"
+#include "tool_on_display.h"
 #include "xvfb/x11/input_method_session.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
@@ -34,39 +35,8 @@ constexpr int kHeight = 413;
 constexpr int VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SPACE = 0x20;
 constexpr unsigned kShift = static_cast<unsigned>(host::Modifier::kShift);
 
-using Step = std::function<void(HeadlessHost&)>;
-
-WindowId MainWindowOf(const HeadlessHost& host) {
-  for (WindowId id : host.Stacking()) {
-    if (host.Info(id).title == "Varnelo") return id;
-  }
-  return 0;
-}
-
-// The main window as the headless host draws it after the steps (one per wait of the
-// program), in every phase of the caret's blink.
-std::vector<Image> HeadlessRenderings(int screen_width, int screen_height,
-                                      const std::vector<Step>& steps) {
-  HeadlessHost host(screen_width, screen_height);
-  std::vector<Image> images;
-  size_t next = 0;
-  int captures = 0;
-  host.SetDriver([&](HeadlessHost& h) {
-    if (next < steps.size()) {
-      steps[next++](h);
-      return true;
-    }
-    if (captures++ == 4) return false;
-    Image image = h.CaptureWindow(MainWindowOf(h));
-    bool known = false;
-    for (const Image& seen : images) known = known || seen.pixels == image.pixels;
-    if (!known) images.push_back(std::move(image));
-    h.AdvanceClock(260);  // a quarter and a bit of the blink: every phase is met
-    return true;
-  });
-  varnelo::RunToolHeadless(host);
-  return images;
-}
+using xvfb_tool::HeadlessRenderings;
+using xvfb_tool::Step;
 
 class VarneloOnX11Test : public ::testing::Test {
  protected:
@@ -106,39 +76,13 @@ class VarneloOnX11Test : public ::testing::Test {
     server_.Stop();
   }
 
-  // The visible window with this title (UTF-8, as the window manager reads it), once it is
-  // mapped; 0 after 20 seconds.
   unsigned long WaitForWindow(const std::string& title) {
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (tool_->Finished()) return 0;
-      // xwininfo names windows by _NET_WM_NAME: "  0x20000b "详情": (...)  105x116+907+482".
-      std::string tree = xvfb::Run({"xwininfo", "-root", "-tree"}).output;
-      for (size_t at = tree.find(" \"" + title + "\":"); at != std::string::npos;
-           at = tree.find(" \"" + title + "\":", at + 1)) {
-        size_t line = tree.rfind('\n', at);
-        unsigned long id = std::stoul(tree.substr(line + 1, at - line - 1), nullptr, 16);
-        if (Visible(id)) return id;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return 0;
+    return xvfb_tool::WaitForWindow(*tool_, title);
   }
 
-  bool Visible(unsigned long window) {
-    return xvfb::Run({"xwininfo", "-id", std::to_string(window)}).output.find("IsViewable") !=
-           std::string::npos;
-  }
+  bool Visible(unsigned long window) { return xvfb_tool::Visible(window); }
 
-  Image Screenshot() {
-    std::string path = ::testing::TempDir() + "varnelo_screen_" + std::to_string(getpid()) + ".png";
-    xvfb::Run({"import", "-window", "root", "-depth", "8", "png24:" + path});
-    Image image;
-    std::string error;
-    if (!Image::ReadPng(path, &image, &error)) ADD_FAILURE() << error;
-    std::remove(path.c_str());
-    return image;
-  }
+  Image Screenshot() { return xvfb_tool::Screenshot(server_.display()); }
 
   Image MainWindowOnScreen() {
     Image screen = Screenshot();
