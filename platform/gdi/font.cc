@@ -58,7 +58,7 @@ std::optional<fonts::FaceSource> DefaultFace(int weight, bool italic) {
 
 // The em size that gives a cell height of `cell` pixels in this face.
 int EmForCell(const fonts::FaceSource& source, long long cell) {
-  FT_Face face = fonts::OpenFace(source);
+  FT_Face face = fonts::AcquireFace(source);
   if (face == nullptr) {
     return static_cast<int>(cell);
   }
@@ -68,7 +68,7 @@ int EmForCell(const fonts::FaceSource& source, long long cell) {
     units = os2->usWinAscent + os2->usWinDescent;
   }
   int upem = face->units_per_EM;
-  FT_Done_Face(face);
+  fonts::ReleaseFace(face);
   if (units <= 0 || upem <= 0) {
     return static_cast<int>(cell);
   }

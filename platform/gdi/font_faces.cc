@@ -2,9 +2,13 @@
 // FreeType and its name table report them) and fontconfig.
 #include "gdi/font_faces.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 
@@ -17,6 +21,7 @@ namespace {
 
 struct PrivateFace {
   FaceSource source;
+  FT_Face face = nullptr;             // a reference held while the face is installed
   std::vector<std::string> families;  // every family name the face answers to
   std::uintptr_t owner;               // the AddFontMemResourceEx handle
 };
@@ -30,6 +35,63 @@ struct PrivateFaces {
 PrivateFaces& Private() {
   static PrivateFaces faces;
   return faces;
+}
+
+struct SharedFace {
+  std::string file;
+  int index = 0;
+  std::shared_ptr<const std::vector<std::uint8_t>> data;  // kept alive while the face is
+  FT_Face face = nullptr;
+  FT_StreamRec* stream = nullptr;  // a system face's file, read on demand
+  int users = 0;
+};
+
+std::vector<SharedFace>& OpenFaces() {
+  static std::vector<SharedFace> faces;
+  return faces;
+}
+
+// Each face's own weight and slant, read once; the entry holds a reference, so a face looked
+// up is not opened again when a font is realised from it.
+std::map<std::pair<std::string, int>, std::pair<FT_Face, FaceSource>>& Styles() {
+  static std::map<std::pair<std::string, int>, std::pair<FT_Face, FaceSource>> styles;
+  return styles;
+}
+
+unsigned long ReadStream(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                         unsigned long count) {
+  if (count == 0) {
+    return offset > stream->size ? 1 : 0;  // a seek: nonzero says it failed
+  }
+  ssize_t got =
+      pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
+  return got < 0 ? 0 : static_cast<unsigned long>(got);
+}
+
+void CloseStream(FT_Stream stream) {
+  if (stream->descriptor.value >= 0) {
+    close(static_cast<int>(stream->descriptor.value));
+    stream->descriptor.value = -1;
+  }
+}
+
+// FreeType's own file opening maps the whole file; a stream reads only what it parses.
+FT_StreamRec* OpenStream(const std::string& file) {
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return nullptr;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || info.st_size <= 0) {
+    close(fd);
+    return nullptr;
+  }
+  auto* stream = new FT_StreamRec{};
+  stream->size = static_cast<unsigned long>(info.st_size);
+  stream->descriptor.value = fd;
+  stream->read = ReadStream;
+  stream->close = CloseStream;
+  return stream;
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -135,12 +197,18 @@ std::optional<FaceSource> FromPattern(FcPattern* match) {
     source.family = reinterpret_cast<const char*>(family);
   }
   // The matched pattern echoes the weight asked for; the face itself knows its own.
-  FT_Face face = OpenFace(source);
-  if (face == nullptr) {
-    return std::nullopt;
+  auto key = std::make_pair(source.file, source.index);
+  auto known = Styles().find(key);
+  if (known == Styles().end()) {
+    FT_Face face = AcquireFace(source);
+    if (face == nullptr) {
+      return std::nullopt;
+    }
+    ReadStyle(face, &source);
+    known = Styles().emplace(key, std::make_pair(face, source)).first;
   }
-  ReadStyle(face, &source);
-  FT_Done_Face(face);
+  source.weight = known->second.second.weight;
+  source.italic = known->second.second.italic;
   return source;
 }
 
@@ -223,17 +291,66 @@ FT_Library Library() {
   return library;
 }
 
-FT_Face OpenFace(const FaceSource& source) {
+FT_Face AcquireFace(const FaceSource& source) {
+  std::vector<SharedFace>& faces = OpenFaces();
+  for (SharedFace& shared : faces) {
+    if (shared.file == source.file && shared.index == source.index && shared.data == source.data) {
+      ++shared.users;
+      return shared.face;
+    }
+  }
   FT_Library lib = Library();
   if (lib == nullptr) {
     return nullptr;
   }
-  FT_Face face = nullptr;
-  FT_Error error = source.data ? FT_New_Memory_Face(lib, source.data->data(),
-                                                    static_cast<FT_Long>(source.data->size()),
-                                                    source.index, &face)
-                               : FT_New_Face(lib, source.file.c_str(), source.index, &face);
-  return error == 0 ? face : nullptr;
+  SharedFace shared;
+  shared.file = source.file;
+  shared.index = source.index;
+  shared.data = source.data;
+  FT_Error error = 0;
+  if (source.data) {
+    error = FT_New_Memory_Face(lib, source.data->data(), static_cast<FT_Long>(source.data->size()),
+                               source.index, &shared.face);
+  } else {
+    shared.stream = OpenStream(source.file);
+    if (shared.stream == nullptr) {
+      return nullptr;
+    }
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = shared.stream;
+    error = FT_Open_Face(lib, &args, source.index, &shared.face);
+  }
+  if (error != 0) {
+    // FreeType has closed the stream already; only its record is ours to free.
+    delete shared.stream;
+    return nullptr;
+  }
+  shared.users = 1;
+  faces.push_back(std::move(shared));
+  return faces.back().face;
+}
+
+void ReleaseFace(FT_Face face) {
+  std::vector<SharedFace>& faces = OpenFaces();
+  auto it = std::find_if(faces.begin(), faces.end(),
+                         [&](const SharedFace& shared) { return shared.face == face; });
+  if (it == faces.end() || --it->users > 0) {
+    return;
+  }
+  FT_Done_Face(it->face);
+  delete it->stream;
+  faces.erase(it);
+}
+
+std::size_t OpenFaceCount() { return OpenFaces().size(); }
+
+void ForgetFaceStyles() {
+  for (auto& [key, style] : Styles()) {
+    ReleaseFace(style.first);
+  }
+  Styles().clear();
+  ++Private().generation;
 }
 
 std::optional<FaceSource> FindFace(std::string_view family, int weight, bool italic) {
@@ -293,20 +410,20 @@ HANDLE AddPrivateFaces(const void* data, DWORD size, DWORD* faces_added) {
   std::uintptr_t owner = ++registry.next_handle;
   DWORD added = 0;
   for (FT_Long index = 0;; ++index) {
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(Library(), bytes->data(), static_cast<FT_Long>(bytes->size()), index,
-                           &face) != 0) {
-      break;
-    }
+    // The face parsed here is the one every font realised from it shares.
     PrivateFace entry;
     entry.source.index = static_cast<int>(index);
     entry.source.data = bytes;
+    FT_Face face = AcquireFace(entry.source);
+    if (face == nullptr) {
+      break;
+    }
+    entry.face = face;
     entry.source.family = face->family_name ? face->family_name : "";
     ReadStyle(face, &entry.source);
     entry.families = FamilyNames(face);
     entry.owner = owner;
     FT_Long total = face->num_faces;
-    FT_Done_Face(face);
     registry.faces.push_back(std::move(entry));
     ++added;
     if (index + 1 >= total) {
@@ -325,7 +442,13 @@ bool RemovePrivateFaces(HANDLE handle) {
   PrivateFaces& registry = Private();
   auto owner = reinterpret_cast<std::uintptr_t>(handle);
   std::size_t before = registry.faces.size();
-  std::erase_if(registry.faces, [&](const PrivateFace& f) { return f.owner == owner; });
+  std::erase_if(registry.faces, [&](const PrivateFace& f) {
+    if (f.owner != owner) {
+      return false;
+    }
+    ReleaseFace(f.face);
+    return true;
+  });
   if (registry.faces.size() == before) {
     return false;
   }
@@ -338,6 +461,9 @@ void RemoveAllPrivateFaces() {
   if (registry.faces.empty()) {
     return;
   }
+  for (const PrivateFace& face : registry.faces) {
+    ReleaseFace(face.face);
+  }
   registry.faces.clear();
   ++registry.generation;
 }
@@ -345,3 +471,5 @@ void RemoveAllPrivateFaces() {
 std::uint64_t FaceGeneration() { return Private().generation; }
 
 }  // namespace gdi::fonts
+
+std::size_t GdiOpenFaceCount() { return gdi::fonts::OpenFaceCount(); }

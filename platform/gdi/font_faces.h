@@ -1,8 +1,14 @@
 // Where faces come from: the private faces a program adds from memory
 // (AddFontMemResourceEx), and the system's faces through fontconfig, including the
 // per-character fallback for glyphs a face lacks.
+//
+// Each face (a file or a private face's bytes, and an index within it) is opened once and
+// shared: every realised font holds a reference and sizes it with its own FT_Size. A system
+// face is read through a stream rather than mapped whole, so a large collection costs only
+// the tables FreeType reads, not the file's pages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,8 +38,17 @@ struct FaceSource {
   }
 };
 
-// A new FreeType face for the source (the caller owns it), nullptr if it cannot be opened.
-FT_Face OpenFace(const FaceSource& source);
+// The shared FreeType face for the source, with one more reference the caller gives back
+// with ReleaseFace; nullptr if it cannot be opened. Users must not rely on the face's active
+// size or transform: another user may have changed them.
+FT_Face AcquireFace(const FaceSource& source);
+// Gives back one reference; the face is closed when the last one goes.
+void ReleaseFace(FT_Face face);
+// Faces open now, for leak checks (GdiOpenFaceCount).
+std::size_t OpenFaceCount();
+// Drops the references lookups keep (the faces whose style has been read), for shutdown;
+// fonts realised before it look again.
+void ForgetFaceStyles();
 
 // A face whose family is `family` (UTF-8, compared without regard to case): the private
 // faces first, then fontconfig. nullopt when no installed face has that family.

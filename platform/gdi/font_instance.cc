@@ -8,6 +8,7 @@
 
 #include FT_BITMAP_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -55,15 +56,34 @@ FontInstance* FontInstance::Get(const FontSpec& key) {
       return instance.get();
     }
   }
-  FT_Face face = OpenFace(key.face);
+  FT_Face face = AcquireFace(key.face);
   if (face == nullptr) {
     return nullptr;
   }
-  Instances().push_back(std::unique_ptr<FontInstance>(new FontInstance(key, face)));
+  FT_Size size = nullptr;
+  if (FT_New_Size(face, &size) != 0) {
+    ReleaseFace(face);
+    return nullptr;
+  }
+  Instances().push_back(std::unique_ptr<FontInstance>(new FontInstance(key, face, size)));
   return Instances().back().get();
 }
 
-FontInstance::FontInstance(const FontSpec& key, FT_Face face) : key_(key), face_(face) {
+void FontInstance::ReleaseAll() { Instances().clear(); }
+
+// Synthetic italics shear outlines by about 12 degrees.
+constexpr FT_Matrix kShear{0x10000, 0x0366A, 0, 0x10000};
+
+void FontInstance::Activate() {
+  FT_Activate_Size(size_);
+  FT_Matrix shear = kShear;
+  FT_Set_Transform(face_, key_.synthetic_italic && FT_IS_SCALABLE(face_) ? &shear : nullptr,
+                   nullptr);
+}
+
+FontInstance::FontInstance(const FontSpec& key, FT_Face face, FT_Size size)
+    : key_(key), face_(face), size_(size) {
+  FT_Activate_Size(size_);
   int em = std::clamp(key_.em, 1, 2048);
   key_.em = em;
   if (FT_IS_SCALABLE(face_)) {
@@ -88,9 +108,8 @@ FontInstance::FontInstance(const FontSpec& key, FT_Face face) : key_(key), face_
   // Synthetic italics slant outlines; a face drawn slanted leaves its upright strikes.
   if (key_.synthetic_italic && FT_IS_SCALABLE(face_)) {
     bitmap_strike_ = false;
-    FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
-    FT_Set_Transform(face_, &shear, nullptr);
   }
+  Activate();
   load_flags_ = FT_LOAD_DEFAULT;
   if (!bitmap_strike_ && FT_IS_SCALABLE(face_)) {
     load_flags_ |= FT_LOAD_NO_BITMAP;
@@ -149,7 +168,8 @@ FontInstance::~FontInstance() {
       pixman_image_unref(glyph.mask);
     }
   }
-  FT_Done_Face(face_);
+  FT_Done_Size(size_);
+  ReleaseFace(face_);
 }
 
 const CharGlyph& FontInstance::LookUp(char16_t unit) {
@@ -195,6 +215,7 @@ CharGlyph FontInstance::Resolve(char16_t unit) {
 }
 
 int FontInstance::Advance(std::uint32_t glyph) {
+  Activate();
   if (FT_Load_Glyph(face_, glyph, load_flags_) != 0) {
     return 0;
   }
@@ -211,6 +232,7 @@ const GlyphImage& FontInstance::Glyph(std::uint32_t glyph) {
 }
 
 GlyphImage FontInstance::Render(std::uint32_t glyph) {
+  Activate();
   if (FT_Load_Glyph(face_, glyph, load_flags_) != 0) {
     return {};
   }

@@ -2,8 +2,8 @@
 // terms of TEXTMETRICA, and the caches that make warm text fast: characters to glyphs (with
 // the fallback face for characters the face lacks) and glyphs to rendered a8 masks.
 //
-// Instances are shared by every HFONT that asks for the same thing and live as long as the
-// process.
+// Instances are shared by every HFONT that asks for the same thing and live until the
+// platform shuts down. Instances of one face share its FT_Face, each with its own FT_Size.
 #pragma once
 
 #include <array>
@@ -59,6 +59,8 @@ class FontInstance {
  public:
   // The shared instance for a key; nullptr when the face cannot be opened.
   static FontInstance* Get(const FontSpec& key);
+  // Ends every instance (and so its reference to its face), for shutdown.
+  static void ReleaseAll();
   ~FontInstance();
   FontInstance(const FontInstance&) = delete;
   FontInstance& operator=(const FontInstance&) = delete;
@@ -89,7 +91,9 @@ class FontInstance {
   static constexpr std::uint32_t kBoxGlyph = 0xFFFFFFFFu;
 
  private:
-  FontInstance(const FontSpec& key, FT_Face face);
+  FontInstance(const FontSpec& key, FT_Face face, FT_Size size);
+  // Makes this instance's size and slant the face's own before glyphs are loaded.
+  void Activate();
   const CharGlyph& LookUp(char16_t unit);
   CharGlyph Resolve(char16_t unit);
   int Advance(std::uint32_t glyph);
@@ -98,6 +102,7 @@ class FontInstance {
 
   FontSpec key_;
   FT_Face face_;
+  FT_Size size_;
   FT_Int32 load_flags_ = 0;
   bool bitmap_strike_ = false;
   int ascent_ = 0;

@@ -4,6 +4,7 @@
 
 #include "gdi/dc.h"
 #include "gdi/font_faces.h"
+#include "gdi/font_instance.h"
 #include "gdi/objects.h"
 
 namespace gdi {
@@ -61,6 +62,8 @@ namespace gdi {
 void ShutdownGdi() {
   RemoveAllObjects();
   fonts::RemoveAllPrivateFaces();
+  fonts::FontInstance::ReleaseAll();
+  fonts::ForgetFaceStyles();
 }
 
 }  // namespace gdi

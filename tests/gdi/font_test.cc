@@ -1,5 +1,6 @@
 // Fonts: the default GUI face and its metrics, LOGFONTA heights, quality and weight, private
-// faces added from memory (TrueType and WOFF2), fallback for glyphs a face lacks.
+// faces added from memory (TrueType and WOFF2), fallback for glyphs a face lacks, and one
+// open face shared by every size and style drawn from it.
 #include <fontconfig/fontconfig.h>
 #include <gmock/gmock.h>
 
@@ -236,6 +237,58 @@ TEST_F(FontTest, GlyphsTheFaceLacksComeFromAnotherFace) {
   DeleteObject(latin);
 }
 
+// Every size and style of one face shares one open face, yet each keeps its own size: capitals
+// the small font has not drawn before stand as tall as its first ones after the others drew.
+TEST_F(FontTest, SizesAndStylesOfOneFaceShareItsOpenFace) {
+  Surface s(240, 60);
+  RECT all{0, 0, s.width(), s.height()};
+  auto draw = [&](HFONT font, const char* text) {
+    FillRect(s.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SelectObject(s.dc(), font);
+    TextOutA(s.dc(), 0, 0, text, static_cast<int>(std::strlen(text)));
+    return s.Ink(kWhite);
+  };
+  HFONT small = Make(-12);
+  RECT small_ink = draw(small, "HHHH");
+  int small_height = Metrics(s.dc()).tmHeight;
+  std::size_t open = GdiOpenFaceCount();
+  ASSERT_GT(open, 0u);
+  struct Case {
+    LONG height;
+    LONG weight;
+    BYTE quality;
+    BYTE italic;
+    const char* small_text;  // capitals the small font draws for the first time afterwards
+  };
+  const Case cases[] = {
+      {-24, FW_NORMAL, DEFAULT_QUALITY, 0, "EEEE"},
+      {-16, FW_BOLD, DEFAULT_QUALITY, 0, "TTTT"},
+      {-20, FW_NORMAL, NONANTIALIASED_QUALITY, 0, "IIII"},
+      {-18, FW_NORMAL, DEFAULT_QUALITY, 1, "LLLL"},
+      {30, FW_NORMAL, DEFAULT_QUALITY, 0, "FFFF"},
+  };
+  for (const Case& c : cases) {
+    LOGFONTA lf{};
+    lf.lfHeight = c.height;
+    lf.lfWeight = c.weight;
+    lf.lfQuality = c.quality;
+    lf.lfItalic = c.italic;
+    std::strcpy(lf.lfFaceName, "WenQuanYi Zen Hei Sharp");
+    HFONT font = CreateFontIndirectA(&lf);
+    RECT ink = draw(font, "HHHH");
+    EXPECT_GT(ink.bottom - ink.top, small_ink.bottom - small_ink.top) << c.height;
+    EXPECT_EQ(GdiOpenFaceCount(), open) << "height " << c.height << " opened the face again";
+    RECT again = draw(small, c.small_text);
+    EXPECT_EQ(Metrics(s.dc()).tmHeight, small_height) << c.height;
+    EXPECT_EQ(again.top, small_ink.top) << c.small_text << " after height " << c.height;
+    EXPECT_EQ(again.bottom, small_ink.bottom) << c.small_text << " after height " << c.height;
+    SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+  }
+  SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(small);
+}
+
 class PrivateFaceTest : public FontTest {
  protected:
   void TearDown() override {
@@ -261,6 +314,28 @@ TEST_F(PrivateFaceTest, TrueTypeFromMemory) {
   EXPECT_EQ(Extent(s.dc(), "il"), Extent(s.dc(), "WM")) << "the monospaced face is the one drawn";
   SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
+}
+
+// The face parsed when the data is added is the one fonts of every size draw with.
+TEST_F(PrivateFaceTest, AddedFaceIsParsedOnceForEverySize) {
+  std::string file = SystemFaceFile("DejaVu Sans Mono");
+  if (file.empty()) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+  std::vector<char> data = ReadFile(file);
+  std::size_t before = GdiOpenFaceCount();
+  DWORD count = 0;
+  handle_ = AddFontMemResourceEx(data.data(), static_cast<DWORD>(data.size()), nullptr, &count);
+  ASSERT_NE(handle_, nullptr);
+  EXPECT_EQ(GdiOpenFaceCount(), before + 1);
+  Surface s(60, 30);
+  for (LONG height : {-10, -14, -22}) {
+    HFONT font = Make(height, FW_NORMAL, DEFAULT_QUALITY, "DejaVu Sans Mono");
+    SelectObject(s.dc(), font);
+    EXPECT_GT(Metrics(s.dc()).tmHeight, 0);
+    TextOutA(s.dc(), 0, 0, "il", 2);
+    EXPECT_EQ(GdiOpenFaceCount(), before + 1) << height;
+    SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+  }
 }
 
 TEST_F(PrivateFaceTest, Woff2FromMemoryComesAndGoes) {

@@ -221,6 +221,25 @@ TEST_F(ObjectsTest, ShutdownFreesEverythingButStockObjects) {
   DeleteObject(brush);
 }
 
+// Faces are opened as fonts are realised and all closed at shutdown; realising again
+// afterwards opens them anew.
+TEST_F(ObjectsTest, ShutdownClosesEveryFace) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTA lf{};
+  lf.lfHeight = -15;
+  SelectObject(dc, CreateFontIndirectA(&lf));
+  TEXTMETRICA tm{};
+  ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+  EXPECT_GT(GdiOpenFaceCount(), 0u);
+  gdi::ShutdownGdi();
+  EXPECT_EQ(GdiOpenFaceCount(), 0u);
+  dc = CreateCompatibleDC(nullptr);
+  ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+  EXPECT_GT(tm.tmHeight, 0);
+  EXPECT_GT(GdiOpenFaceCount(), 0u);
+  DeleteDC(dc);
+}
+
 // The process ends (static destruction) while device contexts still hold objects: each DC's
 // destructor lets go of its selections, which must find a table that is still whole.
 TEST(ObjectTableTearDown, EndingWithADcStillTakenTouchesNoFreedMemory) {

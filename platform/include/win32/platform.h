@@ -33,3 +33,4 @@ BOOL RegisterModuleResource(LPCSTR name, LPCSTR type, const void* data, DWORD si
 // Live objects, for leak checks in tests.
 std::size_t GdiLiveObjectCount();   // brushes, pens, fonts, bitmaps, regions, memory DCs
 std::size_t UserLiveWindowCount();  // windows not yet destroyed
+std::size_t GdiOpenFaceCount();     // font faces open, one per file (or added data) and index
