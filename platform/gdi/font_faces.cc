@@ -1,5 +1,6 @@
 // Face lookup: private faces (matched by the family names the face itself carries, as
-// FreeType and its name table report them) and fontconfig.
+// FreeType and its name table report them) and fontconfig; and the open faces, one per file
+// (or private data) and index, counted by their users and read through a file stream.
 #include "gdi/font_faces.h"
 
 #include <fcntl.h>
