@@ -29,6 +29,8 @@
 #include "win32/platform.h"
 #include "win32/win32.h"
 
+#include "bench_field.h"
+
 namespace {
 
 long StatusKib(const std::string& field) {
@@ -48,13 +50,7 @@ long StatusKib(const std::string& field) {
 // The peak resident set starts again from the current one.
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-void Drain() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
+using bench_field::Drain;
 
 enum class Content { kLatin, kChinese };
 
@@ -74,21 +70,9 @@ void PasteAndDelete(benchmark::State& state, Content content) {
   for (auto _ : state) {
     host::HeadlessHost host;
     PlatformStartup(&host);
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = "BenchParent";
-    RegisterClassExA(&wc);
-    HWND parent = CreateWindowExA(0, "BenchParent", "bench", WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                                  100, 100, 728, 413, nullptr, nullptr, nullptr, nullptr);
-    HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 120, 112, 400,
-                                32, parent, nullptr, nullptr, nullptr);
-    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-                 TRUE);
-    SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
-    SetFocus(edit);
+    const bench_field::Field field = bench_field::MakeField();
+    HWND parent = field.parent;
+    HWND edit = field.edit;
     Drain();
     host.SetClipboardText(utf8);
 

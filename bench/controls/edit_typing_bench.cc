@@ -10,6 +10,8 @@
 #include "win32/platform.h"
 #include "win32/win32.h"
 
+#include "bench_field.h"
+
 namespace {
 
 constexpr int kCharacters = 10000;
@@ -21,33 +23,16 @@ std::string LongText() {
   return text;
 }
 
-void Drain() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
+using bench_field::Drain;
 
 enum class CaretAt { kEnd, kStart };
 
 void TypeIntoLongField(benchmark::State& state, CaretAt caret_at) {
   host::HeadlessHost host;
   PlatformStartup(&host);
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = "BenchParent";
-  RegisterClassExA(&wc);
-  HWND parent = CreateWindowExA(0, "BenchParent", "bench", WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                                100, 100, 728, 413, nullptr, nullptr, nullptr, nullptr);
-  HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", LongText().c_str(),
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 120, 112, 400,
-                              32, parent, nullptr, nullptr, nullptr);
-  SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-  SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
-  SetFocus(edit);
+  const bench_field::Field field = bench_field::MakeField(LongText().c_str());
+  HWND parent = field.parent;
+  HWND edit = field.edit;
   int at = caret_at == CaretAt::kEnd ? -1 : 0;
   SendMessageA(edit, EM_SETSEL, at, at);
   SendMessageA(edit, EM_SCROLLCARET, 0, 0);

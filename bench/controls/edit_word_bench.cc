@@ -14,6 +14,8 @@
 #include "win32/platform.h"
 #include "win32/win32.h"
 
+#include "bench_field.h"
+
 namespace {
 
 // n ideographs, 中 and 文 in turn.
@@ -45,32 +47,15 @@ void BM_ModelSelectWordAtTheEnd(benchmark::State& state) {
   }
 }
 
-void Drain() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
+using bench_field::Drain;
 
 void BM_FieldCtrlArrowsAtTheEnd(benchmark::State& state) {
   host::HeadlessHost host;
   PlatformStartup(&host);
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = "BenchParent";
-  RegisterClassExA(&wc);
-  HWND parent = CreateWindowExA(0, "BenchParent", "bench", WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                                100, 100, 728, 413, nullptr, nullptr, nullptr, nullptr);
-  HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 120, 112, 400,
-                              32, parent, nullptr, nullptr, nullptr);
-  SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-  SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
-  SetWindowTextA(edit, Ideographs(static_cast<int>(state.range(0))).c_str());
-  SetFocus(edit);
+  const bench_field::Field field =
+      bench_field::MakeField(Ideographs(static_cast<int>(state.range(0))).c_str());
+  HWND parent = field.parent;
+  HWND edit = field.edit;
   SendMessageA(edit, EM_SETSEL, -1, -1);
   SendMessageA(edit, EM_SCROLLCARET, 0, 0);
   Drain();
