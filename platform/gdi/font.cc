@@ -102,7 +102,7 @@ fonts::FontInstance* RealiseLogFont(const LOGFONTA& lf) {
   key.synthetic_italic = italic && !face->italic;
   key.mono = lf.lfQuality == NONANTIALIASED_QUALITY;
   key.weight = weight;
-  return fonts::FontInstance::Get(key);
+  return fonts::FontInstance::Acquire(key);
 }
 
 LOGFONTA MakeLogFont(LONG height, LONG weight, const char* face) {
@@ -169,11 +169,27 @@ int Font::Describe(int size, void* out) const {
   return sizeof(LOGFONTA);
 }
 
+Font::~Font() { Unrealise(); }
+
+void Font::Unrealise() {
+  if (instance_ != nullptr && epoch_ == fonts::FontInstance::Epoch()) {
+    fonts::FontInstance::Release(instance_);
+  }
+  instance_ = nullptr;
+}
+
 fonts::FontInstance* Font::Realise() {
   std::uint64_t generation = fonts::FaceGeneration();
+  if (epoch_ != fonts::FontInstance::Epoch()) {
+    instance_ = nullptr;  // ended at shutdown
+  }
   if (instance_ == nullptr || generation_ != generation) {
-    instance_ = RealiseLogFont(log_font);
+    // The new hold first, so an instance both answers keeps its caches.
+    fonts::FontInstance* realised = RealiseLogFont(log_font);
+    Unrealise();
+    instance_ = realised;
     generation_ = generation;
+    epoch_ = fonts::FontInstance::Epoch();
   }
   return instance_;
 }

@@ -15,6 +15,7 @@ class Font : public Object {
  public:
   static constexpr Kind kKind = Kind::kFont;
   explicit Font(const LOGFONTA& log_font) : Object(kKind), log_font(log_font) {}
+  ~Font() override;
   DWORD ObjectType() const override { return OBJ_FONT; }
   int Describe(int size, void* out) const override;
   // The realised font, looked up again when private faces have come or gone; nullptr only
@@ -24,8 +25,11 @@ class Font : public Object {
   const LOGFONTA log_font;
 
  private:
-  fonts::FontInstance* instance_ = nullptr;
+  void Unrealise();
+
+  fonts::FontInstance* instance_ = nullptr;  // held while it is this font's
   std::uint64_t generation_ = 0;
+  std::uint64_t epoch_ = 0;  // the instances' epoch the hold was taken in
 };
 
 // The stock fonts (GetStockObject's font indices); nullptr for any other index.

@@ -52,11 +52,16 @@ std::vector<SharedFace>& OpenFaces() {
   return faces;
 }
 
-// Each face's own weight and slant, read once; the entry holds a reference, so a face looked
-// up is not opened again when a font is realised from it.
-std::map<std::pair<std::string, int>, std::pair<FT_Face, FaceSource>>& Styles() {
-  static std::map<std::pair<std::string, int>, std::pair<FT_Face, FaceSource>> styles;
+// Each face's own weight and slant, read once.
+std::map<std::pair<std::string, int>, FaceSource>& Styles() {
+  static std::map<std::pair<std::string, int>, FaceSource> styles;
   return styles;
+}
+
+void CloseFace(std::vector<SharedFace>::iterator it) {
+  FT_Done_Face(it->face);
+  delete it->stream;
+  OpenFaces().erase(it);
 }
 
 unsigned long ReadStream(FT_Stream stream, unsigned long offset, unsigned char* buffer,
@@ -206,10 +211,13 @@ std::optional<FaceSource> FromPattern(FcPattern* match) {
       return std::nullopt;
     }
     ReadStyle(face, &source);
-    known = Styles().emplace(key, std::make_pair(face, source)).first;
+    // Given back at once: the face stays open as the idle one, for the font about to be
+    // realised from it.
+    ReleaseFace(face);
+    known = Styles().emplace(key, source).first;
   }
-  source.weight = known->second.second.weight;
-  source.italic = known->second.second.italic;
+  source.weight = known->second.weight;
+  source.italic = known->second.italic;
   return source;
 }
 
@@ -336,21 +344,30 @@ void ReleaseFace(FT_Face face) {
   std::vector<SharedFace>& faces = OpenFaces();
   auto it = std::find_if(faces.begin(), faces.end(),
                          [&](const SharedFace& shared) { return shared.face == face; });
-  if (it == faces.end() || --it->users > 0) {
+  if (it == faces.end() || it->users <= 0 || --it->users > 0) {
     return;
   }
-  FT_Done_Face(it->face);
-  delete it->stream;
-  faces.erase(it);
+  // The face last given back stays open, unused, until another takes its place: a lookup
+  // followed by the font realised from it, or a font deleted and made again, opens its face
+  // once. Any other unused face is closed.
+  auto idle = std::find_if(faces.begin(), faces.end(), [&](const SharedFace& shared) {
+    return shared.users == 0 && shared.face != face;
+  });
+  if (idle != faces.end()) {
+    CloseFace(idle);
+  }
 }
 
 std::size_t OpenFaceCount() { return OpenFaces().size(); }
 
-void ForgetFaceStyles() {
-  for (auto& [key, style] : Styles()) {
-    ReleaseFace(style.first);
-  }
+void ForgetLookups() {
   Styles().clear();
+  std::vector<SharedFace>& faces = OpenFaces();
+  auto idle = std::find_if(faces.begin(), faces.end(),
+                           [](const SharedFace& shared) { return shared.users == 0; });
+  if (idle != faces.end()) {
+    CloseFace(idle);
+  }
   ++Private().generation;
 }
 

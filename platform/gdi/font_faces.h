@@ -3,7 +3,8 @@
 // per-character fallback for glyphs a face lacks.
 //
 // Each face (a file or a private face's bytes, and an index within it) is opened once and
-// shared: every realised font holds a reference and sizes it with its own FT_Size. A system
+// shared: every realised font holds a reference and sizes it with its own FT_Size, and the
+// face is closed when the last goes (save the one unused face kept for the next lookup). A system
 // face is read through a stream rather than mapped whole, so a large collection costs only
 // the tables FreeType reads, not the file's pages.
 #pragma once
@@ -42,13 +43,14 @@ struct FaceSource {
 // with ReleaseFace; nullptr if it cannot be opened. Users must not rely on the face's active
 // size or transform: another user may have changed them.
 FT_Face AcquireFace(const FaceSource& source);
-// Gives back one reference; the face is closed when the last one goes.
+// Gives back one reference. A face whose last reference goes is closed, except the one given
+// back last, which stays open unused until another face takes its place.
 void ReleaseFace(FT_Face face);
-// Faces open now, for leak checks (GdiOpenFaceCount).
+// Faces open now (the one unused face included), for leak checks (GdiOpenFaceCount).
 std::size_t OpenFaceCount();
-// Drops the references lookups keep (the faces whose style has been read), for shutdown;
-// fonts realised before it look again.
-void ForgetFaceStyles();
+// Forgets the styles lookups have read and closes the unused face, for shutdown; fonts
+// realised before it look again.
+void ForgetLookups();
 
 // A face whose family is `family` (UTF-8, compared without regard to case): the private
 // faces first, then fontconfig. nullopt when no installed face has that family.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include FT_BITMAP_H
@@ -43,12 +44,65 @@ pixman_image_t* MakeMask(int width, int height, std::vector<std::uint8_t>&& pixe
   return image;
 }
 
+// Set once the instances have been destroyed with the process's other statics: a stock font
+// ended after them has nothing left to give back.
+bool registry_gone = false;
+std::uint64_t epoch = 1;
+
+struct Registry {
+  std::vector<std::unique_ptr<FontInstance>> instances;
+  ~Registry() {
+    instances.clear();
+    registry_gone = true;
+  }
+};
+
 std::vector<std::unique_ptr<FontInstance>>& Instances() {
-  static std::vector<std::unique_ptr<FontInstance>> instances;
-  return instances;
+  static Registry registry;
+  return registry.instances;
 }
 
 }  // namespace
+
+FontInstance* FontInstance::Acquire(const FontSpec& key) {
+  FontInstance* instance = Get(key);
+  if (instance != nullptr) {
+    ++instance->holds_;
+  }
+  return instance;
+}
+
+void FontInstance::Release(FontInstance* instance) {
+  if (instance == nullptr || registry_gone || --instance->holds_ > 0) {
+    return;
+  }
+  EndUnheld();
+}
+
+void FontInstance::EndUnheld() {
+  // Fallbacks may point back at the instance that uses them, so holds alone cannot tell
+  // what is still in use: mark from the held instances along their fallbacks.
+  std::vector<std::unique_ptr<FontInstance>>& all = Instances();
+  std::unordered_set<const FontInstance*> used;
+  std::vector<const FontInstance*> to_visit;
+  for (const auto& instance : all) {
+    if (instance->holds_ > 0) {
+      to_visit.push_back(instance.get());
+    }
+  }
+  while (!to_visit.empty()) {
+    const FontInstance* instance = to_visit.back();
+    to_visit.pop_back();
+    if (used.insert(instance).second) {
+      to_visit.insert(to_visit.end(), instance->fallbacks_.begin(), instance->fallbacks_.end());
+    }
+  }
+  std::erase_if(all, [&](const auto& instance) { return !used.contains(instance.get()); });
+}
+
+std::uint64_t FontInstance::Epoch() { return epoch; }
+
+std::size_t FontInstance::LiveCount() { return registry_gone ? 0 : Instances().size(); }
 
 FontInstance* FontInstance::Get(const FontSpec& key) {
   for (auto& instance : Instances()) {
@@ -69,7 +123,10 @@ FontInstance* FontInstance::Get(const FontSpec& key) {
   return Instances().back().get();
 }
 
-void FontInstance::ReleaseAll() { Instances().clear(); }
+void FontInstance::ReleaseAll() {
+  Instances().clear();
+  ++epoch;
+}
 
 // Synthetic italics shear outlines by about 12 degrees.
 constexpr FT_Matrix kShear{0x10000, 0x0366A, 0, 0x10000};
@@ -206,6 +263,9 @@ CharGlyph FontInstance::Resolve(char16_t unit) {
       fallback.synthetic_italic = (key_.synthetic_italic || key_.face.italic) && !other->italic;
       if (FontInstance* font = Get(fallback)) {
         if (FT_UInt index = FT_Get_Char_Index(font->face_, unit); index != 0) {
+          if (std::find(fallbacks_.begin(), fallbacks_.end(), font) == fallbacks_.end()) {
+            fallbacks_.push_back(font);
+          }
           return CharGlyph{font, index, font->Advance(index), true};
         }
       }

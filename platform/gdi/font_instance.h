@@ -2,8 +2,10 @@
 // terms of TEXTMETRICA, and the caches that make warm text fast: characters to glyphs (with
 // the fallback face for characters the face lacks) and glyphs to rendered a8 masks.
 //
-// Instances are shared by every HFONT that asks for the same thing and live until the
-// platform shuts down. Instances of one face share its FT_Face, each with its own FT_Size.
+// Instances are shared by every HFONT that asks for the same thing, and end (glyph caches and
+// their hold on the face included) when no font handle holds them any more, directly or
+// through the fallback faces of an instance that is held. Instances of one face share its
+// FT_Face, each with its own FT_Size.
 #pragma once
 
 #include <array>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <pixman.h>
 
@@ -57,10 +60,18 @@ struct CharGlyph {
 
 class FontInstance {
  public:
-  // The shared instance for a key; nullptr when the face cannot be opened.
-  static FontInstance* Get(const FontSpec& key);
-  // Ends every instance (and so its reference to its face), for shutdown.
+  // The shared instance for a key with one more hold on it, which Release gives back;
+  // nullptr when the face cannot be opened.
+  static FontInstance* Acquire(const FontSpec& key);
+  // Gives back one hold. Instances nothing holds any more are ended.
+  static void Release(FontInstance* instance);
+  // Ends every instance, for shutdown; holds taken before it are void afterwards (Epoch says
+  // which were taken before).
   static void ReleaseAll();
+  // Changes with every ReleaseAll.
+  static std::uint64_t Epoch();
+  // Instances alive now, for leak checks.
+  static std::size_t LiveCount();
   ~FontInstance();
   FontInstance(const FontInstance&) = delete;
   FontInstance& operator=(const FontInstance&) = delete;
@@ -92,6 +103,11 @@ class FontInstance {
 
  private:
   FontInstance(const FontSpec& key, FT_Face face, FT_Size size);
+  // The shared instance for a key without a hold (fallback faces are held by the instances
+  // that draw with them).
+  static FontInstance* Get(const FontSpec& key);
+  // Ends the instances no font handle holds, directly or as a fallback of one that is held.
+  static void EndUnheld();
   // Makes this instance's size and slant the face's own before glyphs are loaded.
   void Activate();
   const CharGlyph& LookUp(char16_t unit);
@@ -101,6 +117,8 @@ class FontInstance {
   GlyphImage RenderBox();
 
   FontSpec key_;
+  int holds_ = 0;                          // font handles realised as this instance
+  std::vector<FontInstance*> fallbacks_;   // the instances characters were found in instead
   FT_Face face_;
   FT_Size size_;
   FT_Int32 load_flags_ = 0;

@@ -63,7 +63,7 @@ void ShutdownGdi() {
   RemoveAllObjects();
   fonts::RemoveAllPrivateFaces();
   fonts::FontInstance::ReleaseAll();
-  fonts::ForgetFaceStyles();
+  fonts::ForgetLookups();
 }
 
 }  // namespace gdi

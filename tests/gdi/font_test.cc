@@ -1,6 +1,7 @@
 // Fonts: the default GUI face and its metrics, LOGFONTA heights, quality and weight, private
-// faces added from memory (TrueType and WOFF2), fallback for glyphs a face lacks, and one
-// open face shared by every size and style drawn from it.
+// faces added from memory (TrueType and WOFF2), fallback for glyphs a face lacks, one open
+// face shared by every size and style drawn from it, and fonts and faces given back when the
+// last font handle that uses them is deleted.
 #include <fontconfig/fontconfig.h>
 #include <gmock/gmock.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/font_instance.h"
 #include "surface_fixture.h"
 
 namespace {
@@ -287,6 +289,66 @@ TEST_F(FontTest, SizesAndStylesOfOneFaceShareItsOpenFace) {
   }
   SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
   DeleteObject(small);
+}
+
+// Realised fonts and their faces go with the last handle that uses them: making and deleting
+// fonts of many sizes and faces leaves as many realised fonts as before, and no more open
+// faces than before plus the one unused face kept for the next lookup.
+TEST_F(FontTest, DeletedFontsGiveBackTheirFontsAndFaces) {
+  Surface s(120, 40);
+  SelectObject(s.dc(), GetStockObject(DEFAULT_GUI_FONT));
+  TextOutA(s.dc(), 0, 0, "A", 1);
+  const std::size_t fonts_before = gdi::fonts::FontInstance::LiveCount();
+  const std::size_t faces_before = GdiOpenFaceCount();
+  std::size_t most_faces = faces_before;
+  for (const char* face : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Nimbus Sans"}) {
+    std::vector<HFONT> fonts;
+    for (LONG height = -9; height >= -40; height -= 3) {
+      HFONT font = Make(height, FW_NORMAL, DEFAULT_QUALITY, face);
+      SelectObject(s.dc(), font);
+      TextOutA(s.dc(), 0, 0, "Hg", 2);
+      fonts.push_back(font);
+    }
+    most_faces = std::max(most_faces, GdiOpenFaceCount());
+    EXPECT_GT(gdi::fonts::FontInstance::LiveCount(), fonts_before + 5) << face;
+    SelectObject(s.dc(), GetStockObject(DEFAULT_GUI_FONT));
+    for (HFONT font : fonts) DeleteObject(font);
+    EXPECT_EQ(gdi::fonts::FontInstance::LiveCount(), fonts_before) << face;
+    EXPECT_LE(GdiOpenFaceCount(), faces_before + 1) << face << "'s face stayed open";
+  }
+  if (most_faces == faces_before) GTEST_SKIP() << "none of the Latin faces is installed";
+  // What is still held draws as before.
+  TextOutA(s.dc(), 0, 0, "Hg", 2);
+  EXPECT_GT(s.Ink(kWhite).right, 0);
+}
+
+// A face that lends glyphs to a font lives as long as that font, even while every other font
+// made from it comes and goes; then it goes too.
+TEST_F(FontTest, AFallbackFaceLivesAsLongAsTheFontThatDrawsWithIt) {
+  if (SystemFaceFile("DejaVu Sans").empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  Surface s(60, 30);
+  const std::size_t fonts_before = gdi::fonts::FontInstance::LiveCount();
+  HFONT latin = Make(-16, FW_NORMAL, DEFAULT_QUALITY, "DejaVu Sans");
+  SelectObject(s.dc(), latin);
+  TextOutA(s.dc(), 0, 0, "\xb3\xb5", 2);  // the Chinese character comes from another face
+  const RECT first = s.Ink(kWhite);
+  ASSERT_GT(first.right - first.left, 10);
+  // Another font comes and goes: ending what nobody holds must spare the fallback.
+  HFONT other = Make(-20, FW_NORMAL, DEFAULT_QUALITY, "DejaVu Sans");
+  SelectObject(s.dc(), other);
+  TextOutA(s.dc(), 0, 0, "x", 1);
+  SelectObject(s.dc(), latin);
+  DeleteObject(other);
+  const RECT all{0, 0, s.width(), s.height()};
+  FillRect(s.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  TextOutA(s.dc(), 0, 0, "\xb3\xb5", 2);
+  const RECT again = s.Ink(kWhite);
+  EXPECT_EQ(again.left, first.left);
+  EXPECT_EQ(again.right, first.right);
+  EXPECT_EQ(again.bottom, first.bottom);
+  SelectObject(s.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(latin);
+  EXPECT_EQ(gdi::fonts::FontInstance::LiveCount(), fonts_before) << "the fallback stayed";
 }
 
 class PrivateFaceTest : public FontTest {
