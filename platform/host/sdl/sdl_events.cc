@@ -9,7 +9,7 @@
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_keymap.h"
 #include "host/sdl/sdl_window.h"
-#include "host/sdl/utf8_text.h"
+#include "host/utf8_text.h"
 
 namespace host {
 namespace {

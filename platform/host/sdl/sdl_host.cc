@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/sdl/sdl_window.h"
-#include "host/sdl/utf8_text.h"
+#include "host/utf8_text.h"
 #include "host/sdl/wayland_seat.h"
 
 namespace host {
@@ -220,7 +220,7 @@ SdlHost::~SdlHost() {
   SDL_Quit();
 }
 
-X11Clipboard* SdlHost::Clipboard() {
+XlibClipboard* SdlHost::Clipboard() {
   if (!on_x11_) return nullptr;
   if (!clipboard_.open()) clipboard_.Open(x11_.DisplayName());
   return clipboard_.open() ? &clipboard_ : nullptr;
@@ -537,7 +537,7 @@ void SdlHost::SetHitTest(WindowId id, HitTestFn fn, void* context) {
 }
 
 void SdlHost::SetClipboardText(std::string_view utf8) {
-  if (X11Clipboard* clipboard = Clipboard()) {
+  if (XlibClipboard* clipboard = Clipboard()) {
     clipboard->SetText(utf8);
     return;
   }
@@ -545,7 +545,7 @@ void SdlHost::SetClipboardText(std::string_view utf8) {
 }
 
 std::string SdlHost::GetClipboardText() {
-  if (X11Clipboard* clipboard = Clipboard()) return clipboard->GetText();
+  if (XlibClipboard* clipboard = Clipboard()) return clipboard->GetText();
   char* text = SDL_GetClipboardText();
   std::string result = text != nullptr ? KeepValidUtf8(text) : std::string();
   SDL_free(text);
@@ -553,7 +553,7 @@ std::string SdlHost::GetClipboardText() {
 }
 
 bool SdlHost::HasClipboardText() {
-  if (X11Clipboard* clipboard = Clipboard()) return clipboard->HasText();
+  if (XlibClipboard* clipboard = Clipboard()) return clipboard->HasText();
   return SDL_HasClipboardText() == SDL_TRUE;
 }
 

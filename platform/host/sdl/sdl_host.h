@@ -30,7 +30,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "host/sdl/x11_clipboard.h"
+#include "host/sdl/xlib_clipboard.h"
 #include "host/sdl/x11_display.h"
 
 namespace host {
@@ -82,7 +82,7 @@ class SdlHost final : public Host {
   Window* FindBySdlId(Uint32 sdl_id) const;
   // The X clipboard, connected on first use; null where SDL does not run on X11 (SDL's own
   // clipboard serves there).
-  X11Clipboard* Clipboard();
+  XlibClipboard* Clipboard();
   // Copies rectangles of the kept pixels to the window's SDL surface and shows them.
   void ShowKeptPixels(Window* window, const Rect* rects, int count);
   // Turns one SDL event into host events at the back of pending_.
@@ -109,7 +109,7 @@ class SdlHost final : public Host {
   // when a window manager starts (which puts the focus on a window of its own) or ends.
   WindowId active_ = 0;
   bool on_x11_ = false;
-  X11Clipboard clipboard_;
+  XlibClipboard clipboard_;
   mutable Rect last_screen_{0, 0, 1920, 1080};
 };
 

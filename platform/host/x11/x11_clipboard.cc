@@ -61,16 +61,27 @@ void X11Clipboard::SetText(std::string_view utf8) {
   xcb_flush(host_.connection());
 }
 
+std::uint32_t X11Clipboard::Owner() {
+  auto* reply = static_cast<xcb_get_selection_owner_reply_t*>(host_.AwaitReply(
+      xcb_get_selection_owner(host_.connection(), host_.Atom(kAtomClipboard)).sequence));
+  const std::uint32_t owner = reply != nullptr ? reply->owner : XCB_NONE;
+  free(reply);
+  return owner;
+}
+
+bool X11Clipboard::Resting(std::uint32_t owner) const {
+  return owner != XCB_NONE && owner == silent_owner_ &&
+         host_.NowMs() - silent_since_ms_ < kSilentOwnerRestMs;
+}
+
 bool X11Clipboard::HasText() {
   if (!host_.Usable()) return false;
   // Another client may have taken the selection since we last looked.
   host_.Drain();
   if (owned_) return !text_.empty();
-  auto* reply = static_cast<xcb_get_selection_owner_reply_t*>(host_.AwaitReply(
-      xcb_get_selection_owner(host_.connection(), host_.Atom(kAtomClipboard)).sequence));
-  const bool owned = reply != nullptr && reply->owner != XCB_NONE;
-  free(reply);
-  return owned;
+  if (fetched_valid_) return !fetched_.empty();
+  const std::uint32_t owner = Owner();
+  return owner != XCB_NONE && !Resting(owner);
 }
 
 std::string X11Clipboard::GetText() {
@@ -81,18 +92,26 @@ std::string X11Clipboard::GetText() {
   std::string data;
   std::uint32_t type = 0;
   std::string text;
-  if (Convert(host_.Atom(kAtomUtf8String), &data, &type)) {
-    text = type == XCB_ATOM_STRING ? Latin1ToUtf8(data) : KeepValidUtf8(data);
-  } else if (host_.Usable() && Convert(XCB_ATOM_STRING, &data, &type)) {
-    // An older owner may know only STRING.
-    text = type == host_.Atom(kAtomUtf8String) ? KeepValidUtf8(data) : Latin1ToUtf8(data);
+  const std::uint32_t owner = Owner();
+  if (owner != XCB_NONE && !Resting(owner)) {
+    const Converted utf8 = Convert(host_.Atom(kAtomUtf8String), &data, &type);
+    if (utf8 == Converted::kText) {
+      text = type == XCB_ATOM_STRING ? Latin1ToUtf8(data) : KeepValidUtf8(data);
+    } else if (utf8 == Converted::kRefused && host_.Usable() &&
+               Convert(XCB_ATOM_STRING, &data, &type) == Converted::kText) {
+      // An older owner may know only STRING. One that did not answer is not asked again.
+      text = type == host_.Atom(kAtomUtf8String) ? KeepValidUtf8(data) : Latin1ToUtf8(data);
+    }
+    silent_owner_ = utf8 == Converted::kNoAnswer ? owner : XCB_NONE;
+    silent_since_ms_ = host_.NowMs();
   }
   fetched_ = text;
   fetched_valid_ = true;
   return text;
 }
 
-bool X11Clipboard::Convert(std::uint32_t target, std::string* data, std::uint32_t* type) {
+X11Clipboard::Converted X11Clipboard::Convert(std::uint32_t target, std::string* data,
+                                              std::uint32_t* type) {
   xcb_connection_t* c = host_.connection();
   const std::uint32_t window = Window();
   const std::uint32_t property = host_.Atom(kAtomVarneloSelection);
@@ -104,13 +123,13 @@ bool X11Clipboard::Convert(std::uint32_t target, std::string* data, std::uint32_
                reinterpret_cast<const xcb_selection_notify_event_t*>(e)->requestor == window;
       },
       kAnswerTimeoutMs);
-  if (answer == nullptr) return false;
+  if (answer == nullptr) return Converted::kNoAnswer;
   const std::uint32_t answered = reinterpret_cast<xcb_selection_notify_event_t*>(answer)->property;
   free(answer);
-  if (answered == XCB_NONE) return false;  // the owner has no such form
+  if (answered == XCB_NONE) return Converted::kRefused;  // the owner has no such form
   bool incr = false;
-  if (!ReadProperty(property, data, type, &incr)) return false;
-  if (!incr) return true;
+  if (!ReadProperty(property, data, type, &incr)) return Converted::kRefused;
+  if (!incr) return Converted::kText;
   // In pieces: each new value of the property is one, an empty one ends it.
   data->clear();
   while (true) {
@@ -121,12 +140,12 @@ bool X11Clipboard::Convert(std::uint32_t target, std::string* data, std::uint32_
           return p->window == window && p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE;
         },
         kAnswerTimeoutMs);
-    if (piece == nullptr) return false;  // the owner stopped: the paste is dropped
+    if (piece == nullptr) return Converted::kNoAnswer;  // the owner stopped: the paste is dropped
     free(piece);
     std::string chunk;
     bool again = false;
-    if (!ReadProperty(property, &chunk, type, &again) || again) return false;
-    if (chunk.empty()) return true;
+    if (!ReadProperty(property, &chunk, type, &again) || again) return Converted::kRefused;
+    if (chunk.empty()) return Converted::kText;
     data->append(chunk);
   }
 }

@@ -4,7 +4,9 @@
 //
 // Nothing waits without a bound: a paste gives the owner a second to answer and a second
 // for every piece after that, then is dropped (nothing is pasted, the clipboard stays as it
-// was); a transfer to a reader that stops taking pieces is given up after five seconds.
+// was, and an owner that did not answer at all is taken for one without text for ten
+// seconds, so a hung program costs one wait and not one per menu and key); a transfer to a
+// reader that stops taking pieces is given up after five seconds.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -35,13 +37,14 @@ class X11Clipboard {
   void Expire();
   // Milliseconds until the next transfer deadline; -1 with none running.
   int MsUntilExpiry() const;
-  // The platform took an event: another client's text is fetched anew on the next read.
-  // Until then every read answers from the last fetch, so one paste (which reads the
-  // clipboard several times) costs the owner one transfer.
+  // The platform is about to take its next event: another client's text is fetched anew on
+  // the next read. Until then every read answers from the last fetch, so one paste (which
+  // reads the clipboard several times) costs the owner one transfer.
   void NewEvent() { fetched_valid_ = false; }
 
   static constexpr int kAnswerTimeoutMs = 1000;
   static constexpr int kTransferTimeoutMs = 5000;
+  static constexpr std::uint64_t kSilentOwnerRestMs = 10000;
 
  private:
   // A transfer to another client in pieces.
@@ -60,7 +63,12 @@ class X11Clipboard {
   // Reads the property the owner answered into; false when it is not text or the wait ran
   // out. *incr is set when the owner starts a transfer in pieces.
   bool ReadProperty(std::uint32_t property, std::string* data, std::uint32_t* type, bool* incr);
-  bool Convert(std::uint32_t target, std::string* data, std::uint32_t* type);
+  enum class Converted { kText, kRefused, kNoAnswer };
+  Converted Convert(std::uint32_t target, std::string* data, std::uint32_t* type);
+  // The selection's owner now (XCB_NONE for none or no answer).
+  std::uint32_t Owner();
+  // An owner that did not answer within its time, while it rests.
+  bool Resting(std::uint32_t owner) const;
   void SendNextPiece(Outgoing& out);
 
   X11Host& host_;
@@ -70,6 +78,8 @@ class X11Clipboard {
   std::vector<Outgoing> outgoing_;
   bool fetched_valid_ = false;
   std::string fetched_;
+  std::uint32_t silent_owner_ = XCB_NONE;
+  std::uint64_t silent_since_ms_ = 0;
 };
 
 }  // namespace host

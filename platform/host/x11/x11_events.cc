@@ -54,7 +54,6 @@ unsigned ModifiersOf(std::uint16_t state) {
 
 bool X11Host::TakePending(Event* event) {
   if (pending_.empty()) return false;
-  if (clipboard_) clipboard_->NewEvent();
   *event = std::move(pending_.front());
   pending_.pop_front();
   return true;
@@ -332,6 +331,9 @@ void X11Host::HandleConfigure(xcb_generic_event_t* event) {
 
 bool X11Host::WaitEvent(Event* event, int timeout_ms) {
   if (event == nullptr) return false;
+  // Whatever comes next (an event, or the end of the wait and a timer), the platform has done
+  // with what it handled before.
+  if (clipboard_) clipboard_->NewEvent();
   if (TakePending(event)) return true;
   const bool timed = timeout_ms >= 0;
   const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(std::max(timeout_ms, 0));
@@ -362,6 +364,7 @@ bool X11Host::WaitEvent(Event* event, int timeout_ms) {
 
 bool X11Host::PollEvent(Event* event) {
   if (event == nullptr) return false;
+  if (clipboard_) clipboard_->NewEvent();
   if (TakePending(event)) return true;
   auto report_gone_once = [&] {
     pending_.clear();

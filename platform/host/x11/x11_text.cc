@@ -95,8 +95,6 @@ std::string EncodeUtf8(std::u32string_view text) {
   return out;
 }
 
-std::string KeepValidUtf8(std::string_view text) { return EncodeUtf8(DecodeUtf8(text)); }
-
 std::string LegacyTitle(std::string_view utf8, LegacyEncoding* encoding) {
   const std::u32string text = DecodeUtf8(utf8);
   bool latin1 = true;

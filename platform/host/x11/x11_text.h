@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "host/utf8_text.h"
+
 namespace host {
 
 // The code points of the well-formed UTF-8 characters of text; stray bytes, cut sequences,
 // overlong forms, surrogates and values past U+10FFFF are dropped.
 std::u32string DecodeUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view text);
-// The well-formed characters of text, in order.
-std::string KeepValidUtf8(std::string_view text);
 
 enum class LegacyEncoding { kString, kCompoundText };
 

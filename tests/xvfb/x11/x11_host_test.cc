@@ -1,7 +1,7 @@
-// The X11 host alone on a private Xvfb: where windows appear and what a window manager reads
-// on them, what reaches the X screen, the keys, text, mouse and focus that X reports, the
-// clipboard shared with other clients (large and stuck transfers included), a server without
-// its usual extensions, and a display or window that goes away.
+// What only the X11 host does, on a private Xvfb (what both hosts do alike is tested once
+// against each, in hosts/): the legacy and UTF-8 titles and what a window manager reads on a
+// window, frames in shared memory, a clipboard owner that never finishes, a server without its
+// usual extensions, and a window destroyed by us or by another client.
 
 #include "host/x11/x11_host.h"
 
@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "host/headless/headless_host.h"
 #include "xvfb/x11/other_client.h"
@@ -25,61 +27,10 @@ namespace {
 using namespace std::chrono_literals;
 using xvfb::Surface;
 
-constexpr int VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11;
-constexpr int VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_LEFT = 0x25, VK_F4 = 0x73;
-constexpr int VK_OEM_1 = 0xBA;
-constexpr unsigned kShift = static_cast<unsigned>(Modifier::kShift);
-constexpr unsigned kCtrl = static_cast<unsigned>(Modifier::kCtrl);
-constexpr unsigned kAlt = static_cast<unsigned>(Modifier::kAlt);
-
 class X11HostTest : public xvfb::X11HostFixture {
  protected:
   void SetUp() override { StartDisplay(1920, 1080); }
 };
-
-TEST_F(X11HostTest, WindowsAppearAtTheirExactOuterRectangleWithTheirTitle) {
-  const Rect cases[] = {
-      {596, 333, 728, 413},   // centred on 1920 x 1080
-      {-44, 20, 728, 413},    // partly off the left edge
-      {1800, 1000, 300, 200}  // running off the right and bottom
-  };
-  for (const Rect& bounds : cases) {
-    SCOPED_TRACE(testing::Message() << bounds.x << "," << bounds.y);
-    WindowId id = ShowWindow(bounds, 0xFF808080, "Varnelo");
-    PumpFor(50ms);
-    xvfb::Geometry g = GeometryOf(id);
-    EXPECT_TRUE(g.viewable);
-    EXPECT_EQ(g.x, bounds.x);
-    EXPECT_EQ(g.y, bounds.y);
-    EXPECT_EQ(g.width, bounds.width);
-    EXPECT_EQ(g.height, bounds.height);
-    host_->DestroyWindow(id);
-  }
-
-  WindowId id = host_->CreateWindow(WindowSpec{{10, 10, 100, 50}, "Varnelo", WindowRole::kNormal});
-  PumpFor(50ms);
-  EXPECT_FALSE(GeometryOf(id).viewable) << "windows start hidden";
-  host_->SetWindowTitle(id, "详情");
-  EXPECT_NE(Property(id, "_NET_WM_NAME").find("\"详情\""), std::string::npos);
-  host_->ShowWindow(id, true);
-  host_->SetWindowBounds(id, {-30, 200, 240, 120});
-  PumpFor(100ms);
-  xvfb::Geometry g = GeometryOf(id);
-  EXPECT_EQ(g.x, -30);
-  EXPECT_EQ(g.y, 200);
-  EXPECT_EQ(g.width, 240);
-  EXPECT_EQ(g.height, 120);
-  host_->ShowWindow(id, false);
-  PumpFor(50ms);
-  EXPECT_FALSE(GeometryOf(id).viewable);
-
-  WindowId popup = host_->CreateWindow(WindowSpec{{300, 300, 120, 80}, "", WindowRole::kPopup});
-  host_->ShowWindow(popup, true);
-  PumpFor(50ms);
-  g = GeometryOf(popup);
-  EXPECT_EQ(g.x, 300);
-  EXPECT_EQ(g.width, 120);
-}
 
 TEST_F(X11HostTest, TheLegacyAndTheUtf8TitlesDecodeToTheSameText) {
   struct Case {
@@ -145,354 +96,21 @@ TEST_F(X11HostTest, WindowsCarryWhatAWindowManagerReads) {
       << "a popup is no managed window";
 }
 
-TEST_F(X11HostTest, PresentedRectanglesReachTheScreenAndExposureShowsTheKeptPixels) {
-  constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
-  const Rect bounds{100, 100, 200, 150};
-  WindowId id = ShowWindow(bounds, kRed);
-  PumpFor(200ms);
-  Image screen = Screenshot();
-  ASSERT_EQ(screen.width, 1920);
-  EXPECT_EQ(screen.At(150, 150), kRed);
-  EXPECT_EQ(screen.ColorRefAt(99, 99), 0x000000u) << "a bare X server's root is black";
-  EXPECT_TRUE(host_->SharedMemoryFrames()) << "a local server shares the frame's memory";
-
-  // The whole surface changes, but only one rectangle is said to have changed.
-  Surface blue(200, 150, kBlue);
-  const Rect changed{10, 20, 30, 40};
-  host_->Present(id, blue.View(), &changed, 1);
-  PumpFor(50ms);
-  screen = Screenshot();
-  EXPECT_EQ(screen.At(110, 120), kBlue);
-  EXPECT_EQ(screen.At(139, 159), kBlue);
-  EXPECT_EQ(screen.At(140, 160), kRed);
-  EXPECT_EQ(screen.At(109, 119), kRed);
-
-  // A window over it, then gone: X lost the pixels beneath, the host shows them again.
-  WindowId cover = ShowWindow({50, 50, 400, 300}, kWhite);
-  PumpFor(200ms);
-  EXPECT_EQ(Screenshot().At(150, 150), kWhite);
-  host_->DestroyWindow(cover);
-  PumpFor(300ms);
-  screen = Screenshot();
-  EXPECT_EQ(screen.At(150, 150), kRed);
-  EXPECT_EQ(screen.At(115, 125), kBlue);
-
-  // Pixels presented while hidden show when the window does.
-  host_->ShowWindow(id, false);
-  Surface white(200, 150, kWhite);
-  const Rect all{0, 0, 200, 150};
-  host_->Present(id, white.View(), &all, 1);
-  host_->ShowWindow(id, true);
-  PumpFor(300ms);
-  EXPECT_EQ(Screenshot().At(115, 125), kWhite);
-}
-
-TEST_F(X11HostTest, StackingDecidesWhichWindowShowsWhereTheyOverlap) {
-  constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
-  WindowId a = ShowWindow({0, 0, 100, 100}, kRed);
-  WindowId b = ShowWindow({50, 50, 100, 100}, kGreen);
-  PumpFor(200ms);
-  seen_.clear();
-  const WindowId a_on_top[] = {a, b};
-  host_->SetStacking(a_on_top, 2);
-  PumpFor(200ms);
-  EXPECT_EQ(Screenshot().At(75, 75), kRed);
-  const WindowId b_on_top[] = {b, a};
-  host_->SetStacking(b_on_top, 2);
-  PumpFor(200ms);
-  EXPECT_EQ(Screenshot().At(75, 75), kGreen);
-  host_->RaiseWindow(a, false);
-  PumpFor(200ms);
-  EXPECT_EQ(Screenshot().At(75, 75), kRed);
-  EXPECT_TRUE(Only(Event::Type::kFocusGained).empty()) << "raising without activating";
-}
-
-TEST_F(X11HostTest, ActivationMovesTheFocusAndTheServerReportsIt) {
-  WindowId a = ShowWindow({0, 0, 100, 100}, 0xFF000000);
-  WindowId b = ShowWindow({200, 0, 100, 100}, 0xFF000000);
-  PumpFor(200ms);
-  for (WindowId next : {a, b, a}) {
-    SCOPED_TRACE(next);
-    WindowId other = next == a ? b : a;
-    const bool first = seen_.empty() && Only(Event::Type::kFocusGained).empty();
-    seen_.clear();
-    host_->RaiseWindow(next, true);
-    ASSERT_TRUE(PumpUntil([next](const Event& e) {
-      return e.type == Event::Type::kFocusGained && e.window == next;
-    }));
-    std::vector<Event> lost = Only(Event::Type::kFocusLost);
-    if (first) continue;  // nothing of ours had the focus before
-    ASSERT_EQ(lost.size(), 1u);
-    EXPECT_EQ(lost[0].window, other);
-  }
-}
-
-struct KeyDown {
-  int vk;
-  unsigned modifiers;
-};
-
-TEST_F(X11HostTest, KeysArriveAsVirtualKeysWithTheirModifiersAndScanCodes) {
-  WindowId id = ShowFocusedWindow({100, 100, 200, 100});
-  Xdotool({"key", "--delay", "20", "Tab", "shift+Tab", "a", "Escape", "alt+F4", "ctrl+c", "Left",
-           "KP_Enter", "semicolon"});
-  ASSERT_TRUE(
-      PumpUntil([](const Event& e) { return e.type == Event::Type::kKeyUp && e.key == VK_OEM_1; }));
-  const KeyDown expected[] = {
-      {VK_TAB, 0},    {VK_SHIFT, kShift}, {VK_TAB, kShift}, {'A', 0},
-      {VK_ESCAPE, 0}, {VK_MENU, kAlt},    {VK_F4, kAlt},    {VK_CONTROL, kCtrl},
-      {'C', kCtrl},   {VK_LEFT, 0},       {VK_RETURN, 0},   {VK_OEM_1, 0},
-  };
-  std::vector<Event> downs = Only(Event::Type::kKeyDown);
-  ASSERT_EQ(downs.size(), std::size(expected));
-  for (size_t i = 0; i < downs.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(downs[i].key, expected[i].vk);
-    EXPECT_EQ(downs[i].modifiers, expected[i].modifiers);
-    EXPECT_EQ(downs[i].window, id);
-    EXPECT_FALSE(downs[i].repeat);
-  }
-  EXPECT_EQ(downs[0].scan_code, 0x0F);
-  EXPECT_EQ(downs[9].scan_code, 0xE04B) << "Left is an extended key";
-  EXPECT_EQ(downs[10].scan_code, 0xE01C) << "the numpad's Enter is the extended Return";
-  EXPECT_EQ(Only(Event::Type::kKeyUp).size(), downs.size());
-  EXPECT_TRUE(Only(Event::Type::kTextInput).empty()) << "text input is off until asked for";
-}
-
-TEST_F(X11HostTest, AHeldKeyRepeats) {
-  ShowFocusedWindow({100, 100, 200, 100});
-  Xdotool({"keydown", "b"});
-  PumpFor(900ms);
-  Xdotool({"keyup", "b"});
-  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kKeyUp; }));
-  std::vector<Event> downs = Only(Event::Type::kKeyDown);
-  ASSERT_GE(downs.size(), 2u) << "the X server's auto-repeat did not reach the host";
-  EXPECT_FALSE(downs.front().repeat);
-  EXPECT_TRUE(downs.back().repeat);
-  EXPECT_EQ(downs.back().key, 'B');
-  EXPECT_EQ(Only(Event::Type::kKeyUp).size(), 1u) << "repeats come as presses alone";
-}
-
-TEST_F(X11HostTest, TypedTextArrivesAsUtf8WhileTextInputIsOn) {
-  WindowId id = ShowFocusedWindow({100, 100, 200, 100});
-  host_->StartTextInput({150, 120, 1, 14});
-  // xdotool types a character the keyboard map lacks by mapping it to a spare key for a
-  // moment; a keyboard map that has them, as a Chinese keyboard layout would, takes the race
-  // away.
-  ASSERT_TRUE(xvfb::MapCharactersToSpareKeys(server_.display(), U"粤·沪"));
+TEST_F(X11HostTest, ALocalServerSharesTheFramesMemory) {
+  ShowWindow({100, 100, 200, 150}, 0xFFFF0000);
   PumpFor(100ms);
-  const std::string typed[] = {"Plate 12 ;-)", "粤B·沪A"};
-  for (const std::string& text : typed) {
-    SCOPED_TRACE(text);
-    seen_.clear();
-    Xdotool({"type", "--delay", "100", text});
-    PumpFor(200ms);
-    std::string got;
-    for (const Event& e : Only(Event::Type::kTextInput)) {
-      EXPECT_EQ(e.window, id);
-      got += e.text;
-    }
-    EXPECT_EQ(got, text);
-  }
-  host_->StopTextInput();
-  seen_.clear();
-  Xdotool({"type", "x"});
-  PumpFor(300ms);
-  EXPECT_FALSE(Only(Event::Type::kKeyDown).empty());
-  EXPECT_TRUE(Only(Event::Type::kTextInput).empty());
-}
-
-TEST_F(X11HostTest, MouseEventsArriveInScreenCoordinates) {
-  WindowId id = ShowFocusedWindow({100, 80, 200, 100});
-  Xdotool({"mousemove", "150", "130", "click", "1", "click", "3", "click", "4", "click", "5"});
-  ASSERT_TRUE(PumpUntil(
-      [](const Event& e) { return e.type == Event::Type::kMouseWheel && e.wheel_delta < 0; }));
-  std::vector<Event> moves = Only(Event::Type::kMouseMove);
-  ASSERT_FALSE(moves.empty());
-  EXPECT_EQ(moves.back().x, 150);
-  EXPECT_EQ(moves.back().y, 130);
-  std::vector<Event> downs = Only(Event::Type::kMouseDown);
-  ASSERT_EQ(downs.size(), 2u);
-  EXPECT_EQ(downs[0].button, MouseButton::kLeft);
-  EXPECT_EQ(downs[1].button, MouseButton::kRight);
-  for (const Event& e : downs) {
-    EXPECT_EQ(e.window, id);
-    EXPECT_EQ(e.x, 150);
-    EXPECT_EQ(e.y, 130);
-  }
-  EXPECT_EQ(Only(Event::Type::kMouseUp).size(), 2u);
-  std::vector<Event> wheel = Only(Event::Type::kMouseWheel);
-  ASSERT_EQ(wheel.size(), 2u);
-  EXPECT_EQ(wheel[0].wheel_delta, 120);
-  EXPECT_EQ(wheel[1].wheel_delta, -120);
-  EXPECT_EQ(wheel[0].x, 150);
-}
-
-TEST_F(X11HostTest, CapturedMouseIsReportedOutsideTheWindow) {
-  WindowId id = ShowFocusedWindow({100, 80, 200, 100});
-  Xdotool({"mousemove", "150", "130"});
-  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMouseMove; }));
-  host_->SetMouseCapture(true);
-  seen_.clear();
-  Xdotool({"mousemove", "900", "700"});
-  ASSERT_TRUE(PumpUntil([](const Event& e) {
-    return e.type == Event::Type::kMouseMove && e.x == 900 && e.y == 700;
-  })) << "no move outside the window while captured";
-  EXPECT_EQ(seen_.back().window, id);
-  host_->SetMouseCapture(false);
-  seen_.clear();
-  Xdotool({"mousemove", "950", "750"});
-  PumpFor(300ms);
-  EXPECT_TRUE(Only(Event::Type::kMouseMove).empty()) << "moves outside after the capture ended";
-}
-
-HitArea CaptionAbove19(WindowId, int, int y, void* context) {
-  if (context != nullptr) ++*static_cast<int*>(context);
-  return y < 19 ? HitArea::kCaption : HitArea::kClient;
-}
-
-TEST_F(X11HostTest, WithoutAWindowManagerACaptionPressGoesToThePlatform) {
-  // With a window manager the caption's press becomes the manager's drag; a bare X server has
-  // nobody to drag, so the platform gets the press and moves the window itself. A manager's
-  // check window left behind by one that has gone is no manager either.
-  WindowId id = ShowFocusedWindow({100, 80, 200, 100});
-  int asked = 0;
-  host_->SetHitTest(id, CaptionAbove19, &asked);
-  // None at all; one naming a window that does not exist; one naming a window that exists
-  // but does not name itself back.
-  const std::uint32_t stale_checks[] = {0, 0x7fffff, host_->XWindowOf(id)};
-  for (std::uint32_t check : stale_checks) {
-    SCOPED_TRACE(check);
-    if (check != 0) {
-      ASSERT_TRUE(
-          xvfb::SetRootWindowProperty(server_.display(), "_NET_SUPPORTING_WM_CHECK", check));
-    }
-    std::this_thread::sleep_for(1100ms);  // the host's answer holds for a second
-    seen_.clear();
-    Xdotool({"mousemove", "150", "85", "click", "1"});
-    ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMouseUp; }));
-    std::vector<Event> downs = Only(Event::Type::kMouseDown);
-    ASSERT_EQ(downs.size(), 1u);
-    EXPECT_EQ(downs[0].y, 85);
-  }
-  EXPECT_EQ(asked, 0) << "the platform is not asked where nobody can drag";
-}
-
-TEST_F(X11HostTest, AMoveByAnotherClientIsReportedOnceAndItsOwnMovesNot) {
-  WindowId id = ShowWindow({100, 80, 200, 100}, 0xFF000000);
-  PumpFor(200ms);
-  host_->SetWindowBounds(id, {150, 90, 200, 100});
-  host_->SetWindowBounds(id, {160, 95, 200, 100});
-  PumpFor(300ms);
-  EXPECT_TRUE(Only(Event::Type::kMoved).empty()) << "the echo of our own moves";
-  Xdotool({"windowmove", std::to_string(host_->XWindowOf(id)), "-20", "300"});
-  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMoved; }));
-  EXPECT_EQ(seen_.back().window, id);
-  EXPECT_EQ(seen_.back().x, -20);
-  EXPECT_EQ(seen_.back().y, 300);
-  EXPECT_EQ(Only(Event::Type::kMoved).size(), 1u);
-  // Mouse coordinates follow the window to its new place.
-  host_->RaiseWindow(id, true);
-  Xdotool({"mousemove", "0", "310", "click", "1"});
-  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMouseDown; }));
-  EXPECT_EQ(seen_.back().x, 0);
-  EXPECT_EQ(seen_.back().y, 310);
-  EXPECT_EQ(seen_.back().window, id);
-}
-
-TEST_F(X11HostTest, TheWindowManagersCloseBecomesACloseRequestAndItsPingIsAnswered) {
-  WindowId id = ShowWindow({0, 0, 100, 100}, 0xFF000000);
-  ASSERT_TRUE(xvfb::SendDeleteWindow(server_.display(), host_->XWindowOf(id)));
-  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kCloseRequest; }));
-  EXPECT_EQ(seen_.back().window, id);
-
-  xvfb::PingWatcher ping(server_.display(), host_->XWindowOf(id));
-  bool answered = false;
-  for (int i = 0; i < 50 && !answered; ++i) {
-    PumpFor(20ms);
-    answered = ping.Answered();
-  }
-  EXPECT_TRUE(answered) << "_NET_WM_PING went unanswered";
-}
-
-TEST_F(X11HostTest, TheIconsAreSetWithStraightAlpha) {
-  WindowId id = ShowWindow({0, 0, 100, 100}, 0xFF000000);
-  Surface big(32, 32, 0x80400000);  // premultiplied: half-covered, red 0x80 in straight alpha
-  Surface small(16, 16, 0xFF00FF00);
-  host_->SetWindowIcons(id, big.View(), small.View());
-  PumpFor(100ms);
-  std::string icon = Property(id, "_NET_WM_ICON", "32c");
-  EXPECT_EQ(icon.rfind("_NET_WM_ICON = 32, 32, ", 0), 0u) << icon.substr(0, 80);
-  EXPECT_NE(icon.find("32, 32, " + std::to_string(0x80800000u) + ","), std::string::npos)
-      << icon.substr(0, 80);
-  EXPECT_NE(icon.find(", 16, 16, " + std::to_string(0xFF00FF00u) + ","), std::string::npos)
-      << "the small icon follows the big one";
-}
-
-// Another client reads the clipboard while the host serves it from its event loop.
-std::string ReadWithXclip(xvfb::X11HostFixture* fixture, host::X11Host* host) {
-  xvfb::Background reader({"xclip", "-o", "-selection", "clipboard"});
-  auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!reader.Finished() && std::chrono::steady_clock::now() < deadline) {
-    Event event;
-    host->WaitEvent(&event, 20);
-  }
-  EXPECT_TRUE(reader.Finished()) << "xclip did not finish reading";
-  return reader.Finished() ? reader.result().output : std::string();
-}
-
-TEST_F(X11HostTest, TheClipboardIsSharedWithOtherClientsInUtf8) {
-  ShowFocusedWindow({0, 0, 100, 100});
-  const std::string ours = "粤B·12345 查询";
-  host_->SetClipboardText(ours);
-  EXPECT_TRUE(host_->HasClipboardText());
-  EXPECT_EQ(host_->GetClipboardText(), ours);
-  EXPECT_EQ(ReadWithXclip(this, host_.get()), ours);
-  xvfb::Background latin1({"xclip", "-o", "-selection", "clipboard", "-target", "STRING"});
-  while (!latin1.Finished()) {
-    Event event;
-    host_->WaitEvent(&event, 20);
-  }
-  EXPECT_EQ(latin1.result().output,
-            "?B\xB7"
-            "12345 ??")
-      << "STRING is Latin-1";
-
-  const std::string theirs = "沪A 00001";
-  xvfb::Background writer({"xclip", "-i", "-selection", "clipboard", "-quiet", "-loops", "1"},
-                          theirs);
-  std::this_thread::sleep_for(300ms);  // until xclip owns the selection
-  EXPECT_TRUE(host_->HasClipboardText());
-  EXPECT_EQ(host_->GetClipboardText(), theirs);
-}
-
-TEST_F(X11HostTest, FiveMegabytesGoBothWaysInPieces) {
-  ShowFocusedWindow({0, 0, 100, 100});
-  std::string big;
-  for (int i = 0; big.size() < 5 * 1024 * 1024; ++i) big += "粤B" + std::to_string(i) + " ";
-  host_->SetClipboardText(big);
-  const std::string read = ReadWithXclip(this, host_.get());
-  EXPECT_EQ(read.size(), big.size());
-  EXPECT_TRUE(read == big) << "the text came back changed";
-
-  const std::string path = ::testing::TempDir() + "x11_clip_" + std::to_string(getpid());
-  big = std::string(5 * 1024 * 1024, 'x') + "沪";
-  std::ofstream(path, std::ios::binary) << big;
-  xvfb::Background writer(
-      {"xclip", "-i", "-selection", "clipboard", "-quiet", "-loops", "1", path});
-  std::this_thread::sleep_for(500ms);
-  const std::string pasted = host_->GetClipboardText();
-  EXPECT_EQ(pasted.size(), big.size());
-  EXPECT_TRUE(pasted == big) << "the large paste did not arrive whole";
-  std::remove(path.c_str());
+  EXPECT_TRUE(host_->SharedMemoryFrames());
 }
 
 TEST_F(X11HostTest, AClipboardOwnerThatNeverFinishesCostsABoundedWaitAndPastesNothing) {
   ShowFocusedWindow({0, 0, 100, 100});
+  // Each owner stays until the end, so the next one's window cannot take its id.
+  std::vector<std::unique_ptr<xvfb::StuckClipboardOwner>> owners;
   for (auto kind :
        {xvfb::StuckClipboardOwner::Kind::kSilent, xvfb::StuckClipboardOwner::Kind::kStallsIncr}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    xvfb::StuckClipboardOwner owner(server_.display(), kind);
+    owners.push_back(std::make_unique<xvfb::StuckClipboardOwner>(server_.display(), kind));
+    xvfb::StuckClipboardOwner& owner = *owners.back();
     ASSERT_TRUE(owner.owning());
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(host_->GetClipboardText(), "");
@@ -506,26 +124,6 @@ TEST_F(X11HostTest, AClipboardOwnerThatNeverFinishesCostsABoundedWaitAndPastesNo
     EXPECT_FALSE(Only(Event::Type::kKeyDown).empty());
     seen_.clear();
   }
-}
-
-TEST_F(X11HostTest, TheScreenSizeIsThePrimaryDisplays) {
-  EXPECT_EQ(host_->ScreenWidth(), 1920);
-  EXPECT_EQ(host_->ScreenHeight(), 1080);
-  StartDisplay(1366, 768);
-  EXPECT_EQ(host_->ScreenWidth(), 1366);
-  EXPECT_EQ(host_->ScreenHeight(), 768);
-}
-
-TEST_F(X11HostTest, TimedWaitsSleepUntilTheirEnd) {
-  ShowWindow({0, 0, 100, 100}, 0xFF000000);
-  PumpFor(200ms);
-  Event event;
-  std::uint64_t before = host_->NowMs();
-  while (host_->PollEvent(&event)) {
-  }
-  EXPECT_FALSE(host_->WaitEvent(&event, 150));
-  EXPECT_GE(host_->NowMs() - before, 150u);
-  EXPECT_FALSE(host_->PollEvent(&event));
 }
 
 TEST_F(X11HostTest, OurOwnDestructionOfAWindowIsNoLoss) {
@@ -587,38 +185,14 @@ INSTANTIATE_TEST_SUITE_P(Servers, X11HostWithoutExtensionTest,
                            return name;
                          });
 
-TEST(X11HostStart, WithoutADisplayCreateSaysWhatToDo) {
-  const char* saved = std::getenv("DISPLAY");
-  std::string keep = saved != nullptr ? saved : "";
-  for (const char* display : {"", ":9999"}) {
-    SCOPED_TRACE(display);
-    if (*display == '\0') {
-      unsetenv("DISPLAY");
-    } else {
-      setenv("DISPLAY", display, 1);
-    }
-    std::string error;
-    std::unique_ptr<X11Host> host = X11Host::Create(&error);
-    EXPECT_EQ(host, nullptr);
-    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
-    EXPECT_NE(error.find("DISPLAY"), std::string::npos) << error;
-  }
-  if (!keep.empty()) setenv("DISPLAY", keep.c_str(), 1);
-}
-
-// The display dies, or another client destroys the program's window, while the program waits
-// in one of three ways: the process ends at once with -1 after one line saying why, with no
-// crash and no hang. Runs in a child process that the test can kill if it hangs.
+// Another client destroys the program's window while the program waits, with or without a
+// time limit: the process ends at once with -1 after one line saying why, with no crash and no
+// hang (a display that goes away is met the same way by both hosts: hosts/). Runs in a child
+// process that the test can kill if it hangs.
 enum class WaitStyle { kUntimed, kTimed, kPolling };
-struct LossCase {
-  const char* name;
-  WaitStyle style;
-  bool window_destroyed;  // otherwise the server stops
-  const char* reason;
-};
-void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+constexpr const char* kWaitStyleNames[] = {"Untimed", "Timed", "Polling"};
 
-class X11DisplayLossTest : public ::testing::TestWithParam<LossCase> {};
+class X11WindowLossTest : public ::testing::TestWithParam<WaitStyle> {};
 
 int WaitUntilTheEnd(WaitStyle style, int ready_fd) {
   std::string error;
@@ -650,9 +224,8 @@ int WaitUntilTheEnd(WaitStyle style, int ready_fd) {
   return 13;
 }
 
-TEST_P(X11DisplayLossTest, EndsTheProcessWithOneLineAndMinusOne) {
+TEST_P(X11WindowLossTest, EndsTheProcessWithOneLineAndMinusOne) {
   if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
-  const LossCase& c = GetParam();
   xvfb::Server server;
   std::string error;
   ASSERT_TRUE(server.Start(800, 600, &error)) << error;
@@ -666,7 +239,7 @@ TEST_P(X11DisplayLossTest, EndsTheProcessWithOneLineAndMinusOne) {
     close(fds[0]);
     close(errors[0]);
     dup2(errors[1], 2);
-    _exit(WaitUntilTheEnd(c.style, fds[1]));
+    _exit(WaitUntilTheEnd(GetParam(), fds[1]));
   }
   close(fds[1]);
   close(errors[1]);
@@ -675,11 +248,7 @@ TEST_P(X11DisplayLossTest, EndsTheProcessWithOneLineAndMinusOne) {
       << "the child could not open its window";
   close(fds[0]);
   std::this_thread::sleep_for(300ms);
-  if (c.window_destroyed) {
-    ASSERT_TRUE(xvfb::DestroyOtherClientsWindow(server.display(), xid));
-  } else {
-    server.Stop();
-  }
+  ASSERT_TRUE(xvfb::DestroyOtherClientsWindow(server.display(), xid));
 
   int status = 0;
   auto deadline = std::chrono::steady_clock::now() + 15s;
@@ -701,19 +270,14 @@ TEST_P(X11DisplayLossTest, EndsTheProcessWithOneLineAndMinusOne) {
   ASSERT_TRUE(WIFEXITED(status)) << "the program died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+  EXPECT_NE(said.find("destroyed by another X client"), std::string::npos) << said;
 }
 
-constexpr const char* kServerGone = "connection to the X display was lost";
-constexpr const char* kWindowGone = "destroyed by another X client";
-INSTANTIATE_TEST_SUITE_P(
-    Losses, X11DisplayLossTest,
-    ::testing::Values(LossCase{"ServerStopsUntimed", WaitStyle::kUntimed, false, kServerGone},
-                      LossCase{"ServerStopsTimed", WaitStyle::kTimed, false, kServerGone},
-                      LossCase{"ServerStopsPolling", WaitStyle::kPolling, false, kServerGone},
-                      LossCase{"WindowDestroyedUntimed", WaitStyle::kUntimed, true, kWindowGone},
-                      LossCase{"WindowDestroyedPolling", WaitStyle::kPolling, true, kWindowGone}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waits, X11WindowLossTest,
+                         ::testing::Values(WaitStyle::kUntimed, WaitStyle::kPolling),
+                         [](const auto& info) {
+                           return kWaitStyleNames[static_cast<int>(info.param)];
+                         });
 
 }  // namespace
 }  // namespace host

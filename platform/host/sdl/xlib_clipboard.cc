@@ -1,7 +1,7 @@
 // The X clipboard of the SDL host: taking and serving the CLIPBOARD selection, and fetching
 // another owner's, in one property or by INCR (ICCCM section 2).
 
-#include "host/sdl/x11_clipboard.h"
+#include "host/sdl/xlib_clipboard.h"
 
 #include <SDL2/SDL_timer.h>
 #include <X11/Xatom.h>
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "host/sdl/utf8_text.h"
+#include "host/utf8_text.h"
 #include "host/sdl/x11_display.h"
 
 namespace host {
@@ -52,17 +52,17 @@ bool Utf8ToLatin1(const std::string& utf8, std::string* latin1) {
 
 }  // namespace
 
-X11Clipboard::~X11Clipboard() {
+XlibClipboard::~XlibClipboard() {
   if (display_ == nullptr) return;
   X11Display::QuietFailuresOf(nullptr);
   XCloseDisplay(static_cast<Display*>(display_));
 }
 
-unsigned long X11Clipboard::Intern(const char* name) {
+unsigned long XlibClipboard::Intern(const char* name) {
   return XInternAtom(static_cast<Display*>(display_), name, False);
 }
 
-bool X11Clipboard::Open(const char* display_name) {
+bool XlibClipboard::Open(const char* display_name) {
   if (display_ != nullptr) return true;
   Display* display = XOpenDisplay(display_name);
   if (display == nullptr) return false;
@@ -88,17 +88,17 @@ bool X11Clipboard::Open(const char* display_name) {
   return true;
 }
 
-int X11Clipboard::fd() const {
+int XlibClipboard::fd() const {
   return display_ == nullptr ? -1 : ConnectionNumber(static_cast<Display*>(display_));
 }
 
-unsigned long X11Clipboard::ServerTime() {
+unsigned long XlibClipboard::ServerTime() {
   // ICCCM wants a real time for taking a selection: appending nothing to a property of our
   // own brings an event that carries the server's.
   auto* display = static_cast<Display*>(display_);
   XChangeProperty(display, window_, atoms_.property, XA_STRING, 8, PropModeAppend, nullptr, 0);
   XEvent event;
-  auto is_ours = [](const void* e, const X11Clipboard* self) {
+  auto is_ours = [](const void* e, const XlibClipboard* self) {
     const auto* x = static_cast<const XEvent*>(e);
     return x->type == PropertyNotify && x->xproperty.window == self->window_ &&
            x->xproperty.atom == self->atoms_.property;
@@ -107,7 +107,7 @@ unsigned long X11Clipboard::ServerTime() {
   return event.xproperty.time;
 }
 
-void X11Clipboard::SetText(std::string_view utf8) {
+void XlibClipboard::SetText(std::string_view utf8) {
   if (display_ == nullptr) return;
   auto* display = static_cast<Display*>(display_);
   fetched_.reset();
@@ -117,7 +117,7 @@ void X11Clipboard::SetText(std::string_view utf8) {
   owning_ = XGetSelectionOwner(display, atoms_.clipboard) == window_;
 }
 
-std::string X11Clipboard::GetText() {
+std::string XlibClipboard::GetText() {
   if (display_ == nullptr) return std::string();
   auto* display = static_cast<Display*>(display_);
   Serve();
@@ -147,7 +147,7 @@ std::string X11Clipboard::GetText() {
   return *fetched_;
 }
 
-bool X11Clipboard::WaitFor(bool (*wanted)(const void*, const X11Clipboard*), void* event) {
+bool XlibClipboard::WaitFor(bool (*wanted)(const void*, const XlibClipboard*), void* event) {
   auto* display = static_cast<Display*>(display_);
   std::uint64_t deadline = SDL_GetTicks64() + kAnswerLimitMs;
   while (true) {
@@ -167,13 +167,13 @@ bool X11Clipboard::WaitFor(bool (*wanted)(const void*, const X11Clipboard*), voi
   }
 }
 
-X11Clipboard::Fetched X11Clipboard::Fetch(unsigned long target, std::string* bytes) {
+XlibClipboard::Fetched XlibClipboard::Fetch(unsigned long target, std::string* bytes) {
   auto* display = static_cast<Display*>(display_);
   bytes->clear();
   XDeleteProperty(display, window_, atoms_.property);
   XConvertSelection(display, atoms_.clipboard, target, atoms_.property, window_, CurrentTime);
   XEvent answer;
-  auto is_answer = [](const void* e, const X11Clipboard* self) {
+  auto is_answer = [](const void* e, const XlibClipboard* self) {
     const auto* x = static_cast<const XEvent*>(e);
     return x->type == SelectionNotify && x->xselection.requestor == self->window_ &&
            x->xselection.selection == self->atoms_.clipboard;
@@ -212,9 +212,9 @@ X11Clipboard::Fetched X11Clipboard::Fetch(unsigned long target, std::string* byt
   return format == 8 ? Fetched::kText : Fetched::kRefused;
 }
 
-bool X11Clipboard::ReceiveIncrementally(std::string* bytes) {
+bool XlibClipboard::ReceiveIncrementally(std::string* bytes) {
   auto* display = static_cast<Display*>(display_);
-  auto is_part = [](const void* e, const X11Clipboard* self) {
+  auto is_part = [](const void* e, const XlibClipboard* self) {
     const auto* x = static_cast<const XEvent*>(e);
     return x->type == PropertyNotify && x->xproperty.window == self->window_ &&
            x->xproperty.atom == self->atoms_.property && x->xproperty.state == PropertyNewValue;
@@ -246,7 +246,7 @@ bool X11Clipboard::ReceiveIncrementally(std::string* bytes) {
   }
 }
 
-void X11Clipboard::Serve() {
+void XlibClipboard::Serve() {
   if (display_ == nullptr) return;
   auto* display = static_cast<Display*>(display_);
   while (XPending(display) > 0) {
@@ -257,7 +257,7 @@ void X11Clipboard::Serve() {
   DropStalledOutgoing();
 }
 
-void X11Clipboard::Handle(void* event) {
+void XlibClipboard::Handle(void* event) {
   auto* e = static_cast<XEvent*>(event);
   switch (e->type) {
     case SelectionRequest:
@@ -279,7 +279,7 @@ void X11Clipboard::Handle(void* event) {
   }
 }
 
-void X11Clipboard::Answer(void* request_event) {
+void XlibClipboard::Answer(void* request_event) {
   auto* display = static_cast<Display*>(display_);
   const auto& request = *static_cast<XSelectionRequestEvent*>(request_event);
   XEvent reply{};
@@ -342,7 +342,7 @@ void X11Clipboard::Answer(void* request_event) {
   XFlush(display);
 }
 
-void X11Clipboard::ContinueOutgoing(unsigned long requestor, unsigned long property) {
+void XlibClipboard::ContinueOutgoing(unsigned long requestor, unsigned long property) {
   auto* display = static_cast<Display*>(display_);
   auto it = std::find_if(outgoing_.begin(), outgoing_.end(), [&](const Outgoing& o) {
     return o.requestor == requestor && o.property == property;
@@ -367,7 +367,7 @@ void X11Clipboard::ContinueOutgoing(unsigned long requestor, unsigned long prope
   XFlush(display);
 }
 
-void X11Clipboard::DropStalledOutgoing() {
+void XlibClipboard::DropStalledOutgoing() {
   const std::uint64_t now = SDL_GetTicks64();
   outgoing_.erase(std::remove_if(outgoing_.begin(), outgoing_.end(),
                                  [now](const Outgoing& o) {

@@ -1,6 +1,6 @@
 // UTF-8 checking by the rules of RFC 3629.
 
-#include "host/sdl/utf8_text.h"
+#include "host/utf8_text.h"
 
 namespace host {
 namespace {

@@ -25,12 +25,12 @@
 
 namespace host {
 
-class X11Clipboard {
+class XlibClipboard {
  public:
-  X11Clipboard() = default;
-  ~X11Clipboard();
-  X11Clipboard(const X11Clipboard&) = delete;
-  X11Clipboard& operator=(const X11Clipboard&) = delete;
+  XlibClipboard() = default;
+  ~XlibClipboard();
+  XlibClipboard(const XlibClipboard&) = delete;
+  XlibClipboard& operator=(const XlibClipboard&) = delete;
 
   // Connects to this display on first use; false when it cannot (then the clipboard stays
   // empty for this program).
@@ -80,7 +80,7 @@ class X11Clipboard {
   void DropStalledOutgoing();
   // Waits up to kAnswerLimitMs for an event that `wanted` accepts, handling the others;
   // false when the time runs out.
-  bool WaitFor(bool (*wanted)(const void* event, const X11Clipboard* self), void* event);
+  bool WaitFor(bool (*wanted)(const void* event, const XlibClipboard* self), void* event);
   enum class Fetched { kText, kRefused, kNoAnswer };
   // Asks the owner for the selection in this target.
   Fetched Fetch(unsigned long target, std::string* bytes);

@@ -1,6 +1,6 @@
 // Text from the display keeps its well-formed characters and loses the rest.
 
-#include "host/sdl/utf8_text.h"
+#include "host/utf8_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-// The SDL host alone on a private Xvfb: where windows appear, what reaches the X screen,
-// the keys, text, mouse and focus that X reports, the clipboard shared with other clients,
-// and a display that goes away.
-
-#include "host/sdl/sdl_host.h"
+// What both hosts for a real display do alike, each test run against the SDL host and the
+// X11 host, each on its own private Xvfb: where windows appear, what reaches the X screen, the
+// keys, text, mouse and focus that X reports, moves and close requests, icons, the clipboard
+// shared with other clients (large, incremental and silent owners included), the screen's
+// size, timed waits, a missing display and a display that goes away.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,14 +10,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
-#include <map>
-#include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "host/headless/headless_host.h"
+#include "host/sdl/sdl_host.h"
+#include "host/x11/x11_host.h"
 #include "xvfb/clipboard_owner.h"
-#include "xvfb/sdl_host_fixture.h"
+#include "xvfb/host_on_display.h"
+#include "xvfb/x11/other_client.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
 
@@ -25,6 +28,7 @@ namespace host {
 namespace {
 
 using namespace std::chrono_literals;
+using xvfb::Surface;
 
 constexpr int VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11;
 constexpr int VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_LEFT = 0x25, VK_F4 = 0x73;
@@ -33,112 +37,63 @@ constexpr unsigned kShift = static_cast<unsigned>(Modifier::kShift);
 constexpr unsigned kCtrl = static_cast<unsigned>(Modifier::kCtrl);
 constexpr unsigned kAlt = static_cast<unsigned>(Modifier::kAlt);
 
-using xvfb::Surface;
+// One of the hosts: how to start it and how to find the X window of one of its windows.
+struct HostKind {
+  const char* name;
+  std::unique_ptr<Host> (*create)(std::string* error);
+  unsigned long (*xwindow)(const Host* host, WindowId id);
+  bool small_icon;  // SDL takes one icon per window, the big one
+};
+void PrintTo(const HostKind& kind, std::ostream* os) { *os << kind.name; }
 
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool viewable = false;
+const HostKind kHosts[] = {
+    {"Sdl", [](std::string* error) -> std::unique_ptr<Host> { return SdlHost::Create(error); },
+     [](const Host* host, WindowId id) {
+       return xvfb::XWindowOf(static_cast<const SdlHost*>(host)->SdlWindow(id));
+     },
+     false},
+    {"X11", [](std::string* error) -> std::unique_ptr<Host> { return X11Host::Create(error); },
+     [](const Host* host, WindowId id) -> unsigned long {
+       return static_cast<const X11Host*>(host)->XWindowOf(id);
+     },
+     true},
 };
 
-std::string Hex(unsigned long id) {
-  std::ostringstream out;
-  out << "0x" << std::hex << id;
-  return out.str();
-}
-
-int FieldAfter(const std::string& text, const std::string& label) {
-  size_t at = text.find(label);
-  if (at == std::string::npos) return -99999;
-  return std::stoi(text.substr(at + label.size()));
-}
-
-class SdlHostTest : public xvfb::SdlHostFixture {
+class HostTestBase : public xvfb::HostOnDisplay<Host> {
  protected:
   void SetUp() override { StartDisplay(1920, 1080); }
-
-  void StartDisplay(int width, int height) {
-    if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
-    host_.reset();
-    std::string error;
-    ASSERT_TRUE(server_.Start(width, height, &error)) << error;
-    host_ = SdlHost::Create(&error);
-    ASSERT_NE(host_, nullptr) << error;
-  }
-
-  unsigned long XWindow(WindowId id) { return xvfb::XWindowOf(host_->SdlWindow(id)); }
-
-  Geometry GeometryOf(WindowId id) {
-    xvfb::CommandResult r = xvfb::Run({"xwininfo", "-id", Hex(XWindow(id))});
-    Geometry g;
-    g.x = FieldAfter(r.output, "Absolute upper-left X:");
-    g.y = FieldAfter(r.output, "Absolute upper-left Y:");
-    g.width = FieldAfter(r.output, "Width:");
-    g.height = FieldAfter(r.output, "Height:");
-    g.viewable = r.output.find("IsViewable") != std::string::npos;
-    return g;
-  }
-
-  std::string Property(WindowId id, const std::string& name, const std::string& format = "") {
-    std::vector<std::string> argv = {"xprop", "-id", Hex(XWindow(id)), "-notype"};
-    if (!format.empty()) argv.push_back(format);
-    argv.push_back(name);
-    return xvfb::Run(argv).output;
-  }
-
-  Image Screenshot() {
-    // Tests run side by side, each on its own display: each keeps its own picture.
-    std::string path =
-        ::testing::TempDir() + "sdl_host_screen_" + std::to_string(getpid()) + ".png";
-    xvfb::CommandResult r =
-        xvfb::Run({"import", "-window", "root", "-depth", "8", "png24:" + path});
-    Image image;
-    std::string error;
-    EXPECT_EQ(r.exit_code, 0) << "import failed";
-    if (!Image::ReadPng(path, &image, &error)) {
-      ADD_FAILURE() << error;
-      // A picture that matches nothing, so the comparisons fail instead of reading past it.
-      image.width = host_->ScreenWidth();
-      image.height = host_->ScreenHeight();
-      image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0x12345678);
-    }
-    std::remove(path.c_str());
-    return image;
-  }
-
-  void PumpFor(std::chrono::milliseconds span) {
-    PumpUntil([](const Event&) { return false; }, span);
-  }
-
-  WindowId ShowWindow(const Rect& bounds, std::uint32_t colour, const std::string& title = "窗口") {
-    WindowId id = host_->CreateWindow(WindowSpec{bounds, title, WindowRole::kNormal});
-    EXPECT_NE(id, 0u);
-    Surface s(bounds.width, bounds.height, colour);
-    Rect all{0, 0, bounds.width, bounds.height};
-    host_->Present(id, s.View(), &all, 1);
-    host_->ShowWindow(id, true);
-    return id;
-  }
-
-  WindowId ShowFocusedWindow(const Rect& bounds) {
-    WindowId id = ShowWindow(bounds, 0xFFD4D0C8);
-    host_->RaiseWindow(id, true);
-    EXPECT_TRUE(PumpUntil([id](const Event& e) {
-      return e.type == Event::Type::kFocusGained && e.window == id;
-    })) << "the window never got the focus";
-    seen_.clear();
-    return id;
-  }
-
-  std::vector<Event> Only(Event::Type type) const {
-    std::vector<Event> out;
-    for (const Event& e : seen_) {
-      if (e.type == type) out.push_back(e);
-    }
-    return out;
-  }
+  virtual const HostKind& Kind() const = 0;
+  std::unique_ptr<Host> MakeHost(std::string* error) override { return Kind().create(error); }
+  unsigned long XWindowOf(WindowId id) const override { return Kind().xwindow(host_.get(), id); }
 };
 
-TEST_F(SdlHostTest, WindowsAppearAtTheirExactOuterRectangleWithTheirTitle) {
+class HostContractTest : public HostTestBase, public ::testing::WithParamInterface<HostKind> {
+ protected:
+  const HostKind& Kind() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostContractTest, ::testing::ValuesIn(kHosts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another program's clipboard, as programs serve it: in one property, by INCR (toolkits
+// and xclip do for large texts), or not at all (a stopped or hung program).
+struct ForeignOwner {
+  const char* name;
+  const char* mode;  // clipboard_owner's
+  std::string piece;
+  long count;  // the text is the piece this many times
+  bool answers;
+};
+void PrintTo(const ForeignOwner& o, std::ostream* os) { *os << o.name; }
+
+class HostForeignClipboardTest
+    : public HostTestBase,
+      public ::testing::WithParamInterface<std::tuple<HostKind, ForeignOwner>> {
+ protected:
+  const HostKind& Kind() const override { return std::get<0>(GetParam()); }
+};
+
+TEST_P(HostContractTest, WindowsAppearAtTheirExactOuterRectangleWithTheirTitle) {
   const Rect cases[] = {
       {596, 333, 728, 413},   // centred on 1920 x 1080
       {-44, 20, 728, 413},    // partly off the left edge
@@ -147,7 +102,8 @@ TEST_F(SdlHostTest, WindowsAppearAtTheirExactOuterRectangleWithTheirTitle) {
   for (const Rect& bounds : cases) {
     SCOPED_TRACE(testing::Message() << bounds.x << "," << bounds.y);
     WindowId id = ShowWindow(bounds, 0xFF808080, "Varnelo");
-    Geometry g = GeometryOf(id);
+    PumpFor(50ms);
+    xvfb::Geometry g = GeometryOf(id);
     EXPECT_TRUE(g.viewable);
     EXPECT_EQ(g.x, bounds.x);
     EXPECT_EQ(g.y, bounds.y);
@@ -157,28 +113,31 @@ TEST_F(SdlHostTest, WindowsAppearAtTheirExactOuterRectangleWithTheirTitle) {
   }
 
   WindowId id = host_->CreateWindow(WindowSpec{{10, 10, 100, 50}, "Varnelo", WindowRole::kNormal});
+  PumpFor(50ms);
   EXPECT_FALSE(GeometryOf(id).viewable) << "windows start hidden";
   host_->SetWindowTitle(id, "详情");
   EXPECT_NE(Property(id, "_NET_WM_NAME").find("\"详情\""), std::string::npos);
   host_->ShowWindow(id, true);
   host_->SetWindowBounds(id, {-30, 200, 240, 120});
   PumpFor(100ms);
-  Geometry g = GeometryOf(id);
+  xvfb::Geometry g = GeometryOf(id);
   EXPECT_EQ(g.x, -30);
   EXPECT_EQ(g.y, 200);
   EXPECT_EQ(g.width, 240);
   EXPECT_EQ(g.height, 120);
   host_->ShowWindow(id, false);
+  PumpFor(50ms);
   EXPECT_FALSE(GeometryOf(id).viewable);
 
   WindowId popup = host_->CreateWindow(WindowSpec{{300, 300, 120, 80}, "", WindowRole::kPopup});
   host_->ShowWindow(popup, true);
+  PumpFor(50ms);
   g = GeometryOf(popup);
   EXPECT_EQ(g.x, 300);
   EXPECT_EQ(g.width, 120);
 }
 
-TEST_F(SdlHostTest, PresentedRectanglesReachTheScreenAndExposureShowsTheKeptPixels) {
+TEST_P(HostContractTest, PresentedRectanglesReachTheScreenAndExposureShowsTheKeptPixels) {
   constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
   const Rect bounds{100, 100, 200, 150};
   WindowId id = ShowWindow(bounds, kRed);
@@ -192,6 +151,7 @@ TEST_F(SdlHostTest, PresentedRectanglesReachTheScreenAndExposureShowsTheKeptPixe
   Surface blue(200, 150, kBlue);
   const Rect changed{10, 20, 30, 40};
   host_->Present(id, blue.View(), &changed, 1);
+  PumpFor(50ms);
   screen = Screenshot();
   EXPECT_EQ(screen.At(110, 120), kBlue);
   EXPECT_EQ(screen.At(139, 159), kBlue);
@@ -207,14 +167,23 @@ TEST_F(SdlHostTest, PresentedRectanglesReachTheScreenAndExposureShowsTheKeptPixe
   screen = Screenshot();
   EXPECT_EQ(screen.At(150, 150), kRed);
   EXPECT_EQ(screen.At(115, 125), kBlue);
+
+  // Pixels presented while hidden show when the window does.
+  host_->ShowWindow(id, false);
+  Surface white(200, 150, kWhite);
+  const Rect all{0, 0, 200, 150};
+  host_->Present(id, white.View(), &all, 1);
+  host_->ShowWindow(id, true);
+  PumpFor(300ms);
+  EXPECT_EQ(Screenshot().At(115, 125), kWhite);
 }
 
-TEST_F(SdlHostTest, StackingDecidesWhichWindowShowsWhereTheyOverlap) {
+TEST_P(HostContractTest, StackingDecidesWhichWindowShowsWhereTheyOverlap) {
   constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
   WindowId a = ShowWindow({0, 0, 100, 100}, kRed);
   WindowId b = ShowWindow({50, 50, 100, 100}, kGreen);
   PumpFor(200ms);
-  seen_.clear();  // a bare X server focuses what is shown; restacking must not
+  seen_.clear();
   const WindowId a_on_top[] = {a, b};
   host_->SetStacking(a_on_top, 2);
   PumpFor(200ms);
@@ -229,22 +198,21 @@ TEST_F(SdlHostTest, StackingDecidesWhichWindowShowsWhereTheyOverlap) {
   EXPECT_TRUE(Only(Event::Type::kFocusGained).empty()) << "raising without activating";
 }
 
-TEST_F(SdlHostTest, ActivationMovesTheFocusAndTheServerReportsIt) {
+TEST_P(HostContractTest, ActivationMovesTheFocusAndTheServerReportsIt) {
   WindowId a = ShowWindow({0, 0, 100, 100}, 0xFF000000);
   WindowId b = ShowWindow({200, 0, 100, 100}, 0xFF000000);
-  // Showing gives no focus (the platform activates what it shows); b takes it first.
-  host_->RaiseWindow(b, true);
-  ASSERT_TRUE(PumpUntil(
-      [b](const Event& e) { return e.type == Event::Type::kFocusGained && e.window == b; }));
-  for (WindowId next : {a, b}) {
+  PumpFor(200ms);
+  for (WindowId next : {a, b, a}) {
     SCOPED_TRACE(next);
     WindowId other = next == a ? b : a;
+    const bool first = seen_.empty() && Only(Event::Type::kFocusGained).empty();
     seen_.clear();
     host_->RaiseWindow(next, true);
     ASSERT_TRUE(PumpUntil([next](const Event& e) {
       return e.type == Event::Type::kFocusGained && e.window == next;
     }));
     std::vector<Event> lost = Only(Event::Type::kFocusLost);
+    if (first) continue;  // nothing of ours had the focus before
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0].window, other);
   }
@@ -255,7 +223,7 @@ struct KeyDown {
   unsigned modifiers;
 };
 
-TEST_F(SdlHostTest, KeysArriveAsVirtualKeysWithTheirModifiersAndScanCodes) {
+TEST_P(HostContractTest, KeysArriveAsVirtualKeysWithTheirModifiersAndScanCodes) {
   WindowId id = ShowFocusedWindow({100, 100, 200, 100});
   Xdotool({"key", "--delay", "20", "Tab", "shift+Tab", "a", "Escape", "alt+F4", "ctrl+c", "Left",
            "KP_Enter", "semicolon"});
@@ -282,7 +250,7 @@ TEST_F(SdlHostTest, KeysArriveAsVirtualKeysWithTheirModifiersAndScanCodes) {
   EXPECT_TRUE(Only(Event::Type::kTextInput).empty()) << "text input is off until asked for";
 }
 
-TEST_F(SdlHostTest, AHeldKeyRepeats) {
+TEST_P(HostContractTest, AHeldKeyRepeats) {
   ShowFocusedWindow({100, 100, 200, 100});
   Xdotool({"keydown", "b"});
   PumpFor(900ms);
@@ -293,15 +261,17 @@ TEST_F(SdlHostTest, AHeldKeyRepeats) {
   EXPECT_FALSE(downs.front().repeat);
   EXPECT_TRUE(downs.back().repeat);
   EXPECT_EQ(downs.back().key, 'B');
+  EXPECT_EQ(Only(Event::Type::kKeyUp).size(), 1u) << "repeats come as presses alone";
 }
 
-TEST_F(SdlHostTest, TypedTextArrivesAsUtf8WhileTextInputIsOn) {
+TEST_P(HostContractTest, TypedTextArrivesAsUtf8WhileTextInputIsOn) {
   WindowId id = ShowFocusedWindow({100, 100, 200, 100});
   host_->StartTextInput({150, 120, 1, 14});
   // xdotool types a character the keyboard map lacks by mapping it to a spare key for a
-  // moment; a client that looks the key up after the moment gets nothing. A keyboard map
-  // that has them, as a Chinese keyboard layout would, takes the race away.
+  // moment; a keyboard map that has them, as a Chinese keyboard layout would, takes the race
+  // away.
   ASSERT_TRUE(xvfb::MapCharactersToSpareKeys(server_.display(), U"粤·沪"));
+  PumpFor(100ms);
   const std::string typed[] = {"Plate 12 ;-)", "粤B·沪A"};
   for (const std::string& text : typed) {
     SCOPED_TRACE(text);
@@ -323,7 +293,7 @@ TEST_F(SdlHostTest, TypedTextArrivesAsUtf8WhileTextInputIsOn) {
   EXPECT_TRUE(Only(Event::Type::kTextInput).empty());
 }
 
-TEST_F(SdlHostTest, MouseEventsArriveInScreenCoordinates) {
+TEST_P(HostContractTest, MouseEventsArriveInScreenCoordinates) {
   WindowId id = ShowFocusedWindow({100, 80, 200, 100});
   Xdotool({"mousemove", "150", "130", "click", "1", "click", "3", "click", "4", "click", "5"});
   ASSERT_TRUE(PumpUntil(
@@ -349,7 +319,7 @@ TEST_F(SdlHostTest, MouseEventsArriveInScreenCoordinates) {
   EXPECT_EQ(wheel[0].x, 150);
 }
 
-TEST_F(SdlHostTest, CapturedMouseIsReportedOutsideTheWindow) {
+TEST_P(HostContractTest, CapturedMouseIsReportedOutsideTheWindow) {
   WindowId id = ShowFocusedWindow({100, 80, 200, 100});
   Xdotool({"mousemove", "150", "130"});
   ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMouseMove; }));
@@ -367,37 +337,51 @@ TEST_F(SdlHostTest, CapturedMouseIsReportedOutsideTheWindow) {
   EXPECT_TRUE(Only(Event::Type::kMouseMove).empty()) << "moves outside after the capture ended";
 }
 
-TEST_F(SdlHostTest, WithoutAWindowManagerACaptionPressGoesToThePlatform) {
+HitArea CaptionAbove19(WindowId, int, int y, void* context) {
+  if (context != nullptr) ++*static_cast<int*>(context);
+  return y < 19 ? HitArea::kCaption : HitArea::kClient;
+}
+
+TEST_P(HostContractTest, WithoutAWindowManagerACaptionPressGoesToThePlatform) {
   // With a window manager the caption's press becomes the manager's drag; a bare X server has
-  // nobody to drag, so the platform gets the press and moves the window itself.
+  // nobody to drag, so the platform gets the press and moves the window itself. A manager's
+  // check window left behind by one that has gone is no manager either.
   WindowId id = ShowFocusedWindow({100, 80, 200, 100});
   int asked = 0;
-  host_->SetHitTest(
-      id,
-      [](WindowId, int, int y, void* context) {
-        ++*static_cast<int*>(context);
-        return y < 19 ? HitArea::kCaption : HitArea::kClient;
-      },
-      &asked);
-  Xdotool({"mousemove", "150", "85", "click", "1"});
-  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMouseUp; }));
-  std::vector<Event> downs = Only(Event::Type::kMouseDown);
-  ASSERT_EQ(downs.size(), 1u);
-  EXPECT_EQ(downs[0].y, 85);
+  host_->SetHitTest(id, CaptionAbove19, &asked);
+  // None at all; one naming a window that does not exist; one naming a window that exists
+  // but does not name itself back.
+  const std::uint32_t stale_checks[] = {0, 0x7fffff, static_cast<std::uint32_t>(XWindowOf(id))};
+  for (std::uint32_t check : stale_checks) {
+    SCOPED_TRACE(check);
+    if (check != 0) {
+      ASSERT_TRUE(
+          xvfb::SetRootWindowProperty(server_.display(), "_NET_SUPPORTING_WM_CHECK", check));
+    }
+    std::this_thread::sleep_for(1100ms);  // the host's answer holds for a second
+    seen_.clear();
+    Xdotool({"mousemove", "150", "85", "click", "1"});
+    ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMouseUp; }));
+    std::vector<Event> downs = Only(Event::Type::kMouseDown);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].y, 85);
+  }
   EXPECT_EQ(asked, 0) << "the platform is not asked where nobody can drag";
 }
 
-TEST_F(SdlHostTest, AMoveByAnotherClientIsReportedOnceAndItsOwnMovesNot) {
+TEST_P(HostContractTest, AMoveByAnotherClientIsReportedOnceAndItsOwnMovesNot) {
   WindowId id = ShowWindow({100, 80, 200, 100}, 0xFF000000);
   PumpFor(200ms);
   host_->SetWindowBounds(id, {150, 90, 200, 100});
+  host_->SetWindowBounds(id, {160, 95, 200, 100});
   PumpFor(300ms);
-  EXPECT_TRUE(Only(Event::Type::kMoved).empty()) << "the echo of our own move";
-  Xdotool({"windowmove", std::to_string(XWindow(id)), "-20", "300"});
+  EXPECT_TRUE(Only(Event::Type::kMoved).empty()) << "the echo of our own moves";
+  Xdotool({"windowmove", std::to_string(XWindowOf(id)), "-20", "300"});
   ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMoved; }));
   EXPECT_EQ(seen_.back().window, id);
   EXPECT_EQ(seen_.back().x, -20);
   EXPECT_EQ(seen_.back().y, 300);
+  EXPECT_EQ(Only(Event::Type::kMoved).size(), 1u);
   // Mouse coordinates follow the window to its new place.
   host_->RaiseWindow(id, true);
   Xdotool({"mousemove", "0", "310", "click", "1"});
@@ -407,14 +391,22 @@ TEST_F(SdlHostTest, AMoveByAnotherClientIsReportedOnceAndItsOwnMovesNot) {
   EXPECT_EQ(seen_.back().window, id);
 }
 
-TEST_F(SdlHostTest, TheWindowManagersCloseBecomesACloseRequest) {
+TEST_P(HostContractTest, TheWindowManagersCloseBecomesACloseRequestAndItsPingIsAnswered) {
   WindowId id = ShowWindow({0, 0, 100, 100}, 0xFF000000);
-  ASSERT_TRUE(xvfb::SendDeleteWindow(server_.display(), XWindow(id)));
+  ASSERT_TRUE(xvfb::SendDeleteWindow(server_.display(), XWindowOf(id)));
   ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kCloseRequest; }));
   EXPECT_EQ(seen_.back().window, id);
+
+  xvfb::PingWatcher ping(server_.display(), XWindowOf(id));
+  bool answered = false;
+  for (int i = 0; i < 50 && !answered; ++i) {
+    PumpFor(20ms);
+    answered = ping.Answered();
+  }
+  EXPECT_TRUE(answered) << "_NET_WM_PING went unanswered";
 }
 
-TEST_F(SdlHostTest, TheIconIsSetWithStraightAlpha) {
+TEST_P(HostContractTest, TheIconsAreSetWithStraightAlpha) {
   WindowId id = ShowWindow({0, 0, 100, 100}, 0xFF000000);
   Surface big(32, 32, 0x80400000);  // premultiplied: half-covered, red 0x80 in straight alpha
   Surface small(16, 16, 0xFF00FF00);
@@ -424,48 +416,75 @@ TEST_F(SdlHostTest, TheIconIsSetWithStraightAlpha) {
   EXPECT_EQ(icon.rfind("_NET_WM_ICON = 32, 32, ", 0), 0u) << icon.substr(0, 80);
   EXPECT_NE(icon.find("32, 32, " + std::to_string(0x80800000u) + ","), std::string::npos)
       << icon.substr(0, 80);
+  if (GetParam().small_icon) {
+    EXPECT_NE(icon.find(", 16, 16, " + std::to_string(0xFF00FF00u) + ","), std::string::npos)
+        << "the small icon follows the big one";
+  }
 }
 
-TEST_F(SdlHostTest, TheClipboardIsSharedWithOtherClientsInUtf8) {
+// Another client reads the clipboard while the host serves it from its event loop.
+std::string ReadWithXclip(Host* host) {
+  xvfb::Background reader({"xclip", "-o", "-selection", "clipboard"});
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!reader.Finished() && std::chrono::steady_clock::now() < deadline) {
+    Event event;
+    host->WaitEvent(&event, 20);
+  }
+  EXPECT_TRUE(reader.Finished()) << "xclip did not finish reading";
+  return reader.Finished() ? reader.result().output : std::string();
+}
+
+TEST_P(HostContractTest, TheClipboardIsSharedWithOtherClientsInUtf8) {
   ShowFocusedWindow({0, 0, 100, 100});
   const std::string ours = "粤B·12345 查询";
   host_->SetClipboardText(ours);
   EXPECT_TRUE(host_->HasClipboardText());
   EXPECT_EQ(host_->GetClipboardText(), ours);
-  {
-    // Another client reads it; the host serves the request from its event loop.
-    xvfb::Background reader({"xclip", "-o", "-selection", "clipboard"});
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!reader.Finished() && std::chrono::steady_clock::now() < deadline) {
-      Event event;
-      host_->WaitEvent(&event, 20);
-    }
-    ASSERT_TRUE(reader.Finished());
-    EXPECT_EQ(reader.result().output, ours);
+  EXPECT_EQ(ReadWithXclip(host_.get()), ours);
+  // A text Latin-1 holds goes to a client that asks for STRING in Latin-1.
+  host_->SetClipboardText("Café B·12");
+  xvfb::Background latin1({"xclip", "-o", "-selection", "clipboard", "-target", "STRING"});
+  while (!latin1.Finished()) {
+    Event event;
+    host_->WaitEvent(&event, 20);
   }
+  EXPECT_EQ(latin1.result().output, "Caf\xE9 B\xB7"
+                                    "12");
+
   const std::string theirs = "沪A 00001";
   xvfb::Background writer({"xclip", "-i", "-selection", "clipboard", "-quiet", "-loops", "1"},
                           theirs);
   std::this_thread::sleep_for(300ms);  // until xclip owns the selection
+  EXPECT_TRUE(host_->HasClipboardText());
   EXPECT_EQ(host_->GetClipboardText(), theirs);
 }
 
-// Another program's clipboard, as programs serve it: in one property, by INCR (toolkits
-// and xclip do for large texts), or not at all (a stopped or hung program).
-struct ForeignOwner {
-  const char* name;
-  const char* mode;  // clipboard_owner's
-  std::string piece;
-  long count;  // the text is the piece this many times
-  bool answers;
-};
-void PrintTo(const ForeignOwner& o, std::ostream* os) { *os << o.name; }
+TEST_P(HostContractTest, FiveMegabytesGoBothWaysInPieces) {
+  ShowFocusedWindow({0, 0, 100, 100});
+  std::string big;
+  for (int i = 0; big.size() < 5 * 1024 * 1024; ++i) big += "粤B" + std::to_string(i) + " ";
+  host_->SetClipboardText(big);
+  const std::string read = ReadWithXclip(host_.get());
+  EXPECT_EQ(read.size(), big.size());
+  EXPECT_TRUE(read == big) << "the text came back changed";
 
-class SdlHostForeignClipboardTest : public SdlHostTest,
-                                    public ::testing::WithParamInterface<ForeignOwner> {};
+  const std::string path = ::testing::TempDir() + "x11_clip_" + std::to_string(getpid());
+  big = std::string(5 * 1024 * 1024, 'x') + "沪";
+  std::ofstream(path, std::ios::binary) << big;
+  xvfb::Background writer(
+      {"xclip", "-i", "-selection", "clipboard", "-quiet", "-loops", "1", path});
+  std::this_thread::sleep_for(500ms);
+  const std::string pasted = host_->GetClipboardText();
+  EXPECT_EQ(pasted.size(), big.size());
+  EXPECT_TRUE(pasted == big) << "the large paste did not arrive whole";
+  std::remove(path.c_str());
+}
 
-TEST_P(SdlHostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
-  const ForeignOwner& o = GetParam();
+
+
+
+TEST_P(HostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
+  const ForeignOwner& o = std::get<1>(GetParam());
   ShowFocusedWindow({0, 0, 100, 100});
   std::unique_ptr<xvfb::Background> started = xvfb::StartClipboardOwner(o.mode, o.piece, o.count);
   ASSERT_NE(started, nullptr) << "the clipboard owner did not start";
@@ -500,16 +519,20 @@ TEST_P(SdlHostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Owners, SdlHostForeignClipboardTest,
-    ::testing::Values(ForeignOwner{"InOnePiece", "once", "沪A 00001", 1, true},
-                      ForeignOwner{"OneMegabyteInOnePiece", "once", "粤B·12345 查询\n", 50000,
-                                   true},
-                      ForeignOwner{"ShortByIncr", "incr", "沪A 00001", 1, true},
-                      ForeignOwner{"TwoMegabytesByIncr", "incr", "Q", 2000000, true},
-                      ForeignOwner{"Silent", "silent", "沪A 00001", 1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Owners, HostForeignClipboardTest,
+    ::testing::Combine(
+        ::testing::ValuesIn(kHosts),
+        ::testing::Values(ForeignOwner{"InOnePiece", "once", "沪A 00001", 1, true},
+                          ForeignOwner{"OneMegabyteInOnePiece", "once", "粤B·12345 查询\n", 50000,
+                                       true},
+                          ForeignOwner{"ShortByIncr", "incr", "沪A 00001", 1, true},
+                          ForeignOwner{"TwoMegabytesByIncr", "incr", "Q", 2000000, true},
+                          ForeignOwner{"Silent", "silent", "沪A 00001", 1, false})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
-TEST_F(SdlHostTest, AForeignTextIsFetchedOncePerEvent) {
+TEST_P(HostContractTest, AForeignTextIsFetchedOncePerEvent) {
   ShowFocusedWindow({0, 0, 100, 100});
   std::unique_ptr<xvfb::Background> started = xvfb::StartClipboardOwner("once", "沪A 00001");
   ASSERT_NE(started, nullptr) << "the clipboard owner did not start";
@@ -526,7 +549,7 @@ TEST_F(SdlHostTest, AForeignTextIsFetchedOncePerEvent) {
   EXPECT_EQ(xvfb::TransfersServed(owner), 2);
 }
 
-TEST_F(SdlHostTest, ALargeTextIsSentByIncr) {
+TEST_P(HostContractTest, ALargeTextIsSentByIncr) {
   ShowFocusedWindow({0, 0, 100, 100});
   // 30 MB: more than one X request can carry even with big requests.
   std::string ours;
@@ -546,7 +569,7 @@ TEST_F(SdlHostTest, ALargeTextIsSentByIncr) {
   EXPECT_TRUE(reader.result().output == ours) << "xclip received another text";
 }
 
-TEST_F(SdlHostTest, TheScreenSizeIsThePrimaryDisplays) {
+TEST_P(HostContractTest, TheScreenSizeIsThePrimaryDisplays) {
   EXPECT_EQ(host_->ScreenWidth(), 1920);
   EXPECT_EQ(host_->ScreenHeight(), 1080);
   StartDisplay(1366, 768);
@@ -554,7 +577,7 @@ TEST_F(SdlHostTest, TheScreenSizeIsThePrimaryDisplays) {
   EXPECT_EQ(host_->ScreenHeight(), 768);
 }
 
-TEST_F(SdlHostTest, TimedWaitsSleepUntilTheirEnd) {
+TEST_P(HostContractTest, TimedWaitsSleepUntilTheirEnd) {
   ShowWindow({0, 0, 100, 100}, 0xFF000000);
   PumpFor(200ms);
   Event event;
@@ -566,39 +589,51 @@ TEST_F(SdlHostTest, TimedWaitsSleepUntilTheirEnd) {
   EXPECT_FALSE(host_->PollEvent(&event));
 }
 
-TEST(SdlHostStart, WithoutADisplayCreateSaysWhatToDo) {
+class HostStartTest : public ::testing::TestWithParam<HostKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostStartTest, ::testing::ValuesIn(kHosts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(HostStartTest, WithoutADisplayCreateSaysWhatToDo) {
   const char* saved = std::getenv("DISPLAY");
   std::string keep = saved != nullptr ? saved : "";
-  unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  std::string error;
-  std::unique_ptr<SdlHost> host = SdlHost::Create(&error);
-  EXPECT_EQ(host, nullptr);
-  EXPECT_NE(error.find("cannot open a display"), std::string::npos) << error;
-  EXPECT_NE(error.find("DISPLAY"), std::string::npos) << error;
+  for (const char* display : {"", ":9999"}) {
+    SCOPED_TRACE(display);
+    if (*display == '\0') {
+      unsetenv("DISPLAY");
+    } else {
+      setenv("DISPLAY", display, 1);
+    }
+    std::string error;
+    std::unique_ptr<Host> host = GetParam().create(&error);
+    EXPECT_EQ(host, nullptr);
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+    EXPECT_NE(error.find("DISPLAY"), std::string::npos) << error;
+  }
   if (!keep.empty()) setenv("DISPLAY", keep.c_str(), 1);
 }
 
-// The display dies while the program waits in one of three ways; the loss is fatal: one
-// line on standard error and exit code -1 (255 here), with no crash, no hang and no return
-// into the program. Runs in a child process that the test can kill if it hangs.
+// The display dies while the program waits in one of three ways, and draws on into the dying
+// connection as the platform would: the process ends at once with -1 after one line saying
+// why, with no crash, no hang and no return into the program. Runs in a child process that
+// the test can kill if it hangs.
 enum class WaitStyle { kUntimed, kTimed, kPolling };
 constexpr const char* kWaitStyleNames[] = {"Untimed", "Timed", "Polling"};
-void PrintTo(WaitStyle style, std::ostream* os) { *os << kWaitStyleNames[static_cast<int>(style)]; }
 
-class DisplayLossTest : public ::testing::TestWithParam<WaitStyle> {};
+class DisplayLossTest : public ::testing::TestWithParam<std::tuple<HostKind, WaitStyle>> {};
 
-int RunUntilTheDisplayGoes(WaitStyle style, int ready_fd) {
+int RunUntilTheDisplayGoes(const HostKind& kind, WaitStyle style, int ready_fd) {
   std::string error;
-  std::unique_ptr<SdlHost> host = SdlHost::Create(&error);
+  std::unique_ptr<Host> host = kind.create(&error);
   if (host == nullptr) return 10;
   WindowId id = host->CreateWindow(WindowSpec{{10, 10, 200, 100}, "w", WindowRole::kNormal});
   Surface s(200, 100, 0xFF808080);
   Rect all{0, 0, 200, 100};
-  host->Present(id, s.View(), &all, 1);
   host->ShowWindow(id, true);
+  host->Present(id, s.View(), &all, 1);
   host->RaiseWindow(id, true);
-  // The clipboard's own connection is open too, so its loss is met as well.
+  // A clipboard owned too, so whatever connection serves it meets the loss as well.
   host->SetClipboardText("x");
   char ready = 'r';
   if (write(ready_fd, &ready, 1) != 1) return 11;
@@ -615,14 +650,15 @@ int RunUntilTheDisplayGoes(WaitStyle style, int ready_fd) {
         if (!host->PollEvent(&event)) usleep(10000);
         break;
     }
-    // Drawing goes on as the platform would, into the dying connection.
+    if (event.type == Event::Type::kHostGone) return 12;  // the host was to end the process
     host->Present(id, s.View(), &all, 1);
   }
-  return 12;
+  return 13;
 }
 
-TEST_P(DisplayLossTest, EndsTheProgramWithOneLineAndExitCodeMinusOne) {
+TEST_P(DisplayLossTest, EndsTheProcessWithOneLineAndMinusOne) {
   if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+  const auto& [kind, style] = GetParam();
   xvfb::Server server;
   std::string error;
   ASSERT_TRUE(server.Start(800, 600, &error)) << error;
@@ -636,7 +672,7 @@ TEST_P(DisplayLossTest, EndsTheProgramWithOneLineAndExitCodeMinusOne) {
     close(ready_pipe[0]);
     close(error_pipe[0]);
     dup2(error_pipe[1], STDERR_FILENO);
-    _exit(RunUntilTheDisplayGoes(GetParam(), ready_pipe[1]));
+    _exit(RunUntilTheDisplayGoes(kind, style, ready_pipe[1]));
   }
   close(ready_pipe[1]);
   close(error_pipe[1]);
@@ -669,10 +705,13 @@ TEST_P(DisplayLossTest, EndsTheProgramWithOneLineAndExitCodeMinusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, DisplayLossTest,
-                         ::testing::Values(WaitStyle::kUntimed, WaitStyle::kTimed,
-                                           WaitStyle::kPolling),
+                         ::testing::Combine(::testing::ValuesIn(kHosts),
+                                            ::testing::Values(WaitStyle::kUntimed,
+                                                              WaitStyle::kTimed,
+                                                              WaitStyle::kPolling)),
                          [](const auto& info) {
-                           return kWaitStyleNames[static_cast<int>(info.param)];
+                           return std::string(std::get<0>(info.param).name) +
+                                  kWaitStyleNames[static_cast<int>(std::get<1>(info.param))];
                          });
 
 }  // namespace
