@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "host/host.h"
@@ -107,8 +108,30 @@ class X11Host final : public Host {
   std::uint32_t max_request_bytes() const { return max_request_bytes_; }
   // Whether the connection still works; the first failure notes the loss.
   bool Usable();
+  // Runs call(), a wait on the server inside a library that AwaitReply cannot reach (xcb's
+  // own blocking calls, xkbcommon's reads of the keymap), under a watchdog: if it has not
+  // returned after timeout_ms, a one-shot timer's signal shuts the connection's socket down
+  // under it, which fails the wait at once, and the program then ends as for a lost display,
+  // saying it stopped answering `while` (e.g. "while the keyboard map was read"). Before
+  // there is a connection (xcb_connect) the signal ends the program itself, with that line.
+  // On the user-interface thread only; not nested.
+  template <typename Call>
+  auto Bounded(const char* while_doing, Call&& call, int timeout_ms = kServerCallTimeoutMs) {
+    ArmWatchdog(while_doing, timeout_ms);
+    if constexpr (std::is_void_v<decltype(call())>) {
+      call();
+      DisarmWatchdog();
+    } else {
+      auto result = call();
+      DisarmWatchdog();
+      return result;
+    }
+  }
 
   static constexpr int kReplyTimeoutMs = 2000;
+  // A library call makes several round trips (a keymap takes about eight); the limit is only
+  // there to tell a server that has stopped from a slow one, so it is generous.
+  static constexpr int kServerCallTimeoutMs = 10000;
 
  private:
   X11Host();
@@ -143,6 +166,9 @@ class X11Host final : public Host {
   // Turns what the input method sent into composition and text events for `window`.
   void TakeInputMethodOutput(WindowId window);
   void NoteLost(const char* why);
+  void ArmWatchdog(const char* while_doing, int timeout_ms);
+  // Stops the timer; if it fired, the program ends here (the connection is shut down).
+  void DisarmWatchdog();
 
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;

@@ -1,0 +1,150 @@
+// The built varnelo on a private Xvfb that stops answering in the middle of a call that waits
+// on it inside a library (xcb's connection set-up and BIG-REQUESTS, xkbcommon's reads of the
+// keyboard, at start and after a layout change): the program must end within the host's
+// watchdog limit with one line on standard error and -1, not hang. A preloaded library stops
+// the server (SIGSTOP) just before the call; the test lets it go on (SIGCONT) and ends it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/x11/x11_host.h"
+#include "xvfb/xvfb_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kWhileReadingTheKeyboard = "while the keyboard map was read";
+
+struct StopCase {
+  const char* name;
+  const char* function;  // the server stops just before this call...
+  int call;              // ...the call-th one
+  bool layout_changes;   // the layout is switched until the server stops
+  const char* said;      // what the line says the program was doing
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+const StopCase kCases[] = {
+    {"Connecting", "xcb_connect", 1, false, "while the program connected to it"},
+    {"AskingTheRequestLength", "xcb_get_maximum_request_length", 1, false,
+     "while the program started"},
+    {"SettingUpXkb", "xkb_x11_setup_xkb_extension", 1, false, kWhileReadingTheKeyboard},
+    {"FindingTheKeyboard", "xkb_x11_get_core_keyboard_device_id", 1, false,
+     kWhileReadingTheKeyboard},
+    {"ReadingTheKeymap", "xkb_x11_keymap_new_from_device", 1, false, kWhileReadingTheKeyboard},
+    {"ReadingTheKeyboardState", "xkb_x11_state_new_from_device", 1, false,
+     kWhileReadingTheKeyboard},
+    {"ReadingTheKeymapAfterALayoutChange", "xkb_x11_keymap_new_from_device", 2, true,
+     kWhileReadingTheKeyboard},
+};
+
+// Whether the process is stopped (state T in /proc).
+bool Stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() &&
+         line[name_end + 2] == 'T';
+}
+
+class X11UnansweringServerTest : public ::testing::TestWithParam<StopCase> {
+ protected:
+  void TearDown() override {
+    // A stopped server neither ends nor lets its clients end: it goes on first.
+    if (server_.running()) kill(server_.pid(), SIGCONT);
+    layout_switches_.clear();
+    tool_.reset();
+    server_.Stop();
+  }
+
+  xvfb::Server server_;
+  std::unique_ptr<xvfb::Background> tool_;
+  std::vector<std::unique_ptr<xvfb::Background>> layout_switches_;
+};
+
+TEST_P(X11UnansweringServerTest, TheProgramEndsWithOneLineAndMinusOne) {
+#if !defined(VARNELO_PATH) || !defined(STOPPING_SHIM_PATH)
+  GTEST_SKIP() << "varnelo is not built in this configuration";
+#else
+  const StopCase& c = GetParam();
+  if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+  if (c.layout_changes && !xvfb::OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+  std::string error;
+  ASSERT_TRUE(server_.Start(1024, 768, &error)) << error;
+
+  // The tool's environment: the shim first (the debug build's AddressSanitizer wants to come
+  // first in the library list, and is told not to mind).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options =
+      std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+      "verify_asan_link_order=0";
+  setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
+  setenv("LD_PRELOAD", STOPPING_SHIM_PATH, 1);
+  setenv("STOPPING_SHIM_SERVER_PID", std::to_string(server_.pid()).c_str(), 1);
+  setenv("STOPPING_SHIM_FUNCTION", c.function, 1);
+  setenv("STOPPING_SHIM_CALL", std::to_string(c.call).c_str(), 1);
+  unsetenv("SDL_VIDEODRIVER");
+  tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
+                                             xvfb::ErrorOutput::kCaptured);
+  // What this test starts later (setxkbmap) runs without the shim.
+  for (const char* name : {"LD_PRELOAD", "STOPPING_SHIM_SERVER_PID", "STOPPING_SHIM_FUNCTION",
+                           "STOPPING_SHIM_CALL"}) {
+    unsetenv(name);
+  }
+  if (asan != nullptr) {
+    setenv("ASAN_OPTIONS", asan, 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
+  ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
+
+  // The server stops once the program makes the call; with a layout change, the layout is
+  // switched (once the program reads the keyboard, each switch makes it read it again).
+  auto deadline = std::chrono::steady_clock::now() + 30s;
+  int switches = 0;
+  while (!Stopped(server_.pid())) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+        << "the program never called " << c.function << " (call " << c.call << ")";
+    ASSERT_FALSE(tool_->Finished()) << "the program ended before the server stopped: "
+                                    << tool_->result().errors;
+    if (c.layout_changes) {
+      layout_switches_.push_back(std::make_unique<xvfb::Background>(
+          std::vector<std::string>{"setxkbmap", switches++ % 2 == 0 ? "de" : "us"}));
+      for (int i = 0; i < 40 && !Stopped(server_.pid()) && !layout_switches_.back()->Finished();
+           ++i) {
+        std::this_thread::sleep_for(25ms);
+      }
+      std::this_thread::sleep_for(200ms);
+    } else {
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+
+  // The watchdog's limit, and as much again for a slow machine: beyond that it hangs.
+  const auto limit = std::chrono::milliseconds(2 * host::X11Host::kServerCallTimeoutMs + 5000);
+  ASSERT_TRUE(tool_->WaitFinished(limit))
+      << "the program hangs on a server that stopped answering in " << c.function;
+  EXPECT_EQ(tool_->result().exit_code, 255) << "varnelo did not end with -1 (a signal?)";
+  const std::string& said = tool_->result().errors;
+  EXPECT_TRUE(!said.empty() && said.back() == '\n' &&
+              std::count(said.begin(), said.end(), '\n') == 1)
+      << "not one line: " << said;
+  EXPECT_NE(said.find(std::string("stopped answering ") + c.said), std::string::npos) << said;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, X11UnansweringServerTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
