@@ -70,38 +70,41 @@ void OnWatchdog(int) {
 }
 
 struct WatchdogTimer {
+  int signal_number = 0;  // -1: none could be had
   bool ready = false;
   timer_t timer{};
+  pid_t owner = 0;  // a timer belongs to the process that made it
 };
 
 // The timer, on a real-time signal nobody else in the process has taken (looked for from the
 // top, where libraries that take one rarely go). Not ready where none can be had: the calls
 // then run unbounded, as they would without the watchdog.
 WatchdogTimer& Watchdog() {
-  static WatchdogTimer watchdog = [] {
-    WatchdogTimer made;
-    for (int signal_number = SIGRTMAX; signal_number >= SIGRTMIN; --signal_number) {
-      struct sigaction current {};
-      if (sigaction(signal_number, nullptr, &current) != 0) continue;
-      if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
-      struct sigaction action {};
-      action.sa_handler = OnWatchdog;
-      sigemptyset(&action.sa_mask);
-      action.sa_flags = SA_RESTART;
-      if (sigaction(signal_number, &action, nullptr) != 0) continue;
-      sigevent event{};
-      event.sigev_notify = SIGEV_SIGNAL;
-      event.sigev_signo = signal_number;
-      if (timer_create(CLOCK_MONOTONIC, &event, &made.timer) != 0) {
-        sigaction(signal_number, &current, nullptr);
-        break;
-      }
-      made.ready = true;
-      break;
-    }
-    return made;
-  }();
+  static WatchdogTimer watchdog;
+  for (int n = SIGRTMAX; watchdog.signal_number == 0 && n >= SIGRTMIN; --n) {
+    struct sigaction current {};
+    if (sigaction(n, nullptr, &current) != 0) continue;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = OnWatchdog;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (sigaction(n, &action, nullptr) == 0) watchdog.signal_number = n;
+  }
+  if (watchdog.signal_number == 0) watchdog.signal_number = -1;
+  // A child forked from the process keeps the handler but not the timer: it makes its own.
+  if (watchdog.signal_number > 0 && watchdog.owner != getpid()) {
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = watchdog.signal_number;
+    watchdog.ready = timer_create(CLOCK_MONOTONIC, &event, &watchdog.timer) == 0;
+    watchdog.owner = getpid();
+  }
   return watchdog;
+}
+
+std::string StoppedLine(const char* while_doing) {
+  return std::string("The X display stopped answering ") + while_doing + "; the program ends.";
 }
 
 constexpr const char* kWhatToDo =
@@ -238,7 +241,7 @@ bool X11Host::Connect(std::string* error) {
   char machine[256] = {};
   if (gethostname(machine, sizeof machine - 1) == 0) machine_ = machine;
   clipboard_ = std::make_unique<X11Clipboard>(*this);
-  xcb_flush(connection_);
+  Flush();
   return true;
 }
 
@@ -249,7 +252,7 @@ X11Host::~X11Host() {
       ReleaseFrame(window.get());
       xcb_destroy_window(connection_, window->xid);
     }
-    xcb_flush(connection_);
+    Flush();
   } else {
     for (auto& [id, window] : windows_) ReleaseFrame(window.get());
   }
@@ -281,12 +284,16 @@ bool X11Host::Usable() {
 
 void X11Host::ArmWatchdog(const char* while_doing, int timeout_ms) {
   WatchdogTimer& watchdog = Watchdog();
-  if (!watchdog.ready) return;
-  std::snprintf(g_watch_line, sizeof g_watch_line,
-                "The X display stopped answering %s; the program ends.\n", while_doing);
-  g_watch_line_length.store(std::strlen(g_watch_line));
+  // A connection in its error state fails every call at once: there is nothing to bound.
+  const int fd = connection_ != nullptr ? xcb_get_file_descriptor(connection_) : -1;
+  if (!watchdog.ready || (connection_ != nullptr && fd < 0)) return;
+  watch_while_ = while_doing;
+  if (connection_ == nullptr) {
+    std::snprintf(g_watch_line, sizeof g_watch_line, "%s\n", StoppedLine(while_doing).c_str());
+    g_watch_line_length.store(std::strlen(g_watch_line));
+  }
   g_watch_fired.store(false);
-  g_watch_fd.store(connection_ != nullptr ? xcb_get_file_descriptor(connection_) : -1);
+  g_watch_fd.store(fd);
   g_watch_armed.store(true);
   itimerspec limit{};
   limit.it_value.tv_sec = timeout_ms / 1000;
@@ -302,15 +309,13 @@ void X11Host::DisarmWatchdog() {
   timer_settime(watchdog.timer, 0, &off, nullptr);
   if (g_watch_fired.exchange(false)) {
     // The socket is shut down: nothing more can be asked of the server.
-    std::string line(g_watch_line, g_watch_line_length.load());
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    NoteLost(line.c_str());
+    NoteLost(StoppedLine(watch_while_).c_str());
   }
 }
 
 void* X11Host::AwaitReply(unsigned sequence, int timeout_ms) {
   if (!Usable()) return nullptr;
-  xcb_flush(connection_);
+  Flush();
   const std::uint64_t deadline = MonotonicMs() + static_cast<std::uint64_t>(timeout_ms);
   while (true) {
     void* reply = nullptr;
@@ -335,7 +340,7 @@ xcb_generic_event_t* X11Host::AwaitEvent(
     const std::function<bool(const xcb_generic_event_t*)>& accept, int timeout_ms) {
   const std::uint64_t deadline = MonotonicMs() + static_cast<std::uint64_t>(timeout_ms);
   while (Usable()) {
-    xcb_flush(connection_);
+    Flush();
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
       if (accept(event)) return event;
       Handle(event);

@@ -12,8 +12,11 @@
 // Start-up asks the server only what the first frame needs, in one round trip where it can
 // (atoms, extensions); the keyboard map and compose table are set up the first time a key
 // arrives or the window has been shown, whichever comes first. Every reply is waited for
-// with a bound, and a lost connection ends the process (one line, exit -1). No worker threads, no
-// session bus: the host never starts one.
+// with a bound, and a lost connection ends the process (one line, exit -1). Where xcb or
+// xkbcommon wait on the server themselves (connecting, reading the keymap, writing to a server
+// that has stopped reading), a watchdog armed around the call ends the process the same way
+// once the server has not answered for ten seconds (Bounded). No worker threads, no session
+// bus: the host never starts one.
 //
 // The window manager drags a window by its caption (_NET_WM_MOVERESIZE, asked for when the
 // platform's hit test names the caption); where no window manager runs the press goes to
@@ -128,6 +131,13 @@ class X11Host final : public Host {
     }
   }
 
+  // Sends what xcb holds, under the watchdog: a server that has stopped reading fills the
+  // socket, and xcb's write would wait for it for ever.
+  void Flush() {
+    Bounded(kWhileSending, [this] { xcb_flush(connection_); });
+  }
+  static constexpr const char* kWhileSending = "while the program sent it requests";
+
   static constexpr int kReplyTimeoutMs = 2000;
   // A library call makes several round trips (a keymap takes about eight); the limit is only
   // there to tell a server that has stopped from a slow one, so it is generous.
@@ -204,6 +214,7 @@ class X11Host final : public Host {
   std::uint32_t last_time_ = 0;
   Rect screen_{0, 0, 0, 0};
   bool gone_ = false;
+  const char* watch_while_ = "";  // what the bounded call under way is doing
   bool gone_reported_ = false;
   // The window manager check is asked on every press in a caption; a second's answer holds.
   bool wm_running_ = false;

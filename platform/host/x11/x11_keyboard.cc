@@ -114,7 +114,7 @@ X11Keyboard::X11Keyboard(X11Host& host, bool xkb)
     xcb_xkb_per_client_flags(connection_, static_cast<xcb_xkb_device_spec_t>(device_id_),
                              XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
                              XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0);
-    xcb_flush(connection_);
+    host_.Flush();
   }
 }
 

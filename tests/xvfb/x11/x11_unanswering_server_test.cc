@@ -3,10 +3,14 @@
 // keyboard, at start and after a layout change): the program must end within the host's
 // watchdog limit with one line on standard error and -1, not hang. A preloaded library stops
 // the server (SIGSTOP) just before the call; the test lets it go on (SIGCONT) and ends it.
+// The same for what the host writes while the server has stopped reading: requests fill the
+// socket, and a write waits on it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +26,17 @@
 namespace {
 
 using namespace std::chrono_literals;
+using host::PixelsView;
+using host::WindowId;
+using host::X11Host;
+
+// The watchdog's limit, and as much again for a slow machine: beyond that it hangs.
+constexpr auto kEndsWithin = std::chrono::milliseconds(2 * X11Host::kServerCallTimeoutMs + 5000);
+
+bool OneLineSaying(const std::string& said, const std::string& what) {
+  return !said.empty() && said.back() == '\n' &&
+         std::count(said.begin(), said.end(), '\n') == 1 && said.find(what) != std::string::npos;
+}
 
 constexpr const char* kWhileReadingTheKeyboard = "while the keyboard map was read";
 
@@ -131,20 +146,100 @@ TEST_P(X11UnansweringServerTest, TheProgramEndsWithOneLineAndMinusOne) {
     }
   }
 
-  // The watchdog's limit, and as much again for a slow machine: beyond that it hangs.
-  const auto limit = std::chrono::milliseconds(2 * host::X11Host::kServerCallTimeoutMs + 5000);
-  ASSERT_TRUE(tool_->WaitFinished(limit))
+  ASSERT_TRUE(tool_->WaitFinished(kEndsWithin))
       << "the program hangs on a server that stopped answering in " << c.function;
   EXPECT_EQ(tool_->result().exit_code, 255) << "varnelo did not end with -1 (a signal?)";
-  const std::string& said = tool_->result().errors;
-  EXPECT_TRUE(!said.empty() && said.back() == '\n' &&
-              std::count(said.begin(), said.end(), '\n') == 1)
-      << "not one line: " << said;
-  EXPECT_NE(said.find(std::string("stopped answering ") + c.said), std::string::npos) << said;
+  EXPECT_TRUE(OneLineSaying(tool_->result().errors, std::string("stopped answering ") + c.said))
+      << tool_->result().errors;
 #endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, X11UnansweringServerTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Writes to a server that has stopped reading: many short requests (each flushed), and
+// requests larger than xcb's buffer, which xcb writes at once.
+struct WriteCase {
+  const char* name;
+  void (*send)(X11Host& host, WindowId id);
+};
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+const WriteCase kWrites[] = {
+    {"ShortRequests",
+     [](X11Host& host, WindowId id) {
+       const std::string title(1000, 'x');
+       for (int i = 0; i < 100000; ++i) host.SetWindowTitle(id, title + std::to_string(i));
+     }},
+    {"LargeRequests",
+     [](X11Host& host, WindowId id) {
+       std::vector<std::uint32_t> pixels(256 * 256, 0xFF336699);
+       const PixelsView big{pixels.data(), 256, 256, 256 * 4};
+       const PixelsView small{pixels.data(), 16, 16, 256 * 4};
+       for (int i = 0; i < 1000; ++i) host.SetWindowIcons(id, big, small);
+     }},
+};
+
+class X11HostWritingToAStoppedServerTest : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(X11HostWritingToAStoppedServerTest, EndsTheProcessWithOneLineAndMinusOne) {
+  if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+  xvfb::Server server;
+  std::string error;
+  ASSERT_TRUE(server.Start(800, 600, &error)) << error;
+  // The host runs in a child process, which the test can kill if it hangs.
+  int ready[2];
+  int go[2];
+  int errors[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(errors), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(errors[1], 2);
+    std::unique_ptr<X11Host> host = X11Host::Create(&error);
+    if (host == nullptr) _exit(10);
+    const WindowId id =
+        host->CreateWindow(host::WindowSpec{{10, 10, 200, 100}, "w", host::WindowRole::kNormal});
+    host->ShowWindow(id, true);
+    char byte = 0;
+    if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(11);
+    GetParam().send(*host, id);
+    _exit(12);  // everything was sent: the server was not stopped
+  }
+  close(errors[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child could not open its window";
+  ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+  ASSERT_EQ(write(go[1], &byte, 1), 1);
+
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kEndsWithin;
+  pid_t done = 0;
+  while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  kill(server.pid(), SIGCONT);
+  server.Stop();
+  std::string said;
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = read(errors[0], buffer, sizeof buffer)) > 0) said.append(buffer, n);
+  for (int fd : {ready[0], ready[1], go[0], go[1], errors[0]}) close(fd);
+  ASSERT_NE(done, 0) << "the host hangs writing to a server that stopped reading";
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_TRUE(OneLineSaying(said, std::string("stopped answering ") + X11Host::kWhileSending))
+      << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, X11HostWritingToAStoppedServerTest, ::testing::ValuesIn(kWrites),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
