@@ -178,9 +178,9 @@ bool X11Host::Connect(std::string* error) {
                 "with 24-bit colour (Xvfb: -screen 0 WxHx24).");
   }
   // xcb waits for BIG-REQUESTS here (and for an extension's answer below) without a bound.
-  max_request_bytes_ =
-      Bounded("while the program started",
-              [this] { return xcb_get_maximum_request_length(connection_); }) * 4;
+  const std::uint32_t request_words = Bounded(
+      "while the program started", [this] { return xcb_get_maximum_request_length(connection_); });
+  max_request_bytes_ = request_words * 4;
 
   // One round trip: the extensions, then every atom.
   xcb_prefetch_extension_data(connection_, &xcb_shm_id);

@@ -84,8 +84,8 @@ X11Keyboard::X11Keyboard(X11Host& host, bool xkb)
     }) != 0;
   }
   if (xkb_ && context_ != nullptr) {
-    device_id_ = host_.Bounded(
-        kWhileReading, [this] { return xkb_x11_get_core_keyboard_device_id(connection_); });
+    device_id_ = host_.Bounded(kWhileReading,
+                               [this] { return xkb_x11_get_core_keyboard_device_id(connection_); });
     xkb_ = device_id_ >= 0;
   }
   if (xkb_) {

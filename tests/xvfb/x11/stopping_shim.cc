@@ -34,9 +34,9 @@ Function Next(Function, const char* name) {
 }  // namespace
 
 // Each wrapper stops the server if it is the one named, then calls the library's own.
-#define STOPPING_SHIM_CALL_NEXT(function, ...)                \
-  StopServerBefore(#function);                                \
-  static const auto next = Next(&function, #function);        \
+#define STOPPING_SHIM_CALL_NEXT(function, ...)         \
+  StopServerBefore(#function);                         \
+  static const auto next = Next(&function, #function); \
   return next(__VA_ARGS__)
 
 extern "C" {
@@ -53,8 +53,8 @@ int xkb_x11_setup_xkb_extension(xcb_connection_t* connection, uint16_t major, ui
                                 xkb_x11_setup_xkb_extension_flags flags, uint16_t* major_out,
                                 uint16_t* minor_out, uint8_t* base_event_out,
                                 uint8_t* base_error_out) {
-  STOPPING_SHIM_CALL_NEXT(xkb_x11_setup_xkb_extension, connection, major, minor, flags,
-                          major_out, minor_out, base_event_out, base_error_out);
+  STOPPING_SHIM_CALL_NEXT(xkb_x11_setup_xkb_extension, connection, major, minor, flags, major_out,
+                          minor_out, base_event_out, base_error_out);
 }
 
 int32_t xkb_x11_get_core_keyboard_device_id(xcb_connection_t* connection) {

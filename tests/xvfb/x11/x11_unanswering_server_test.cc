@@ -34,8 +34,8 @@ using host::X11Host;
 constexpr auto kEndsWithin = std::chrono::milliseconds(2 * X11Host::kServerCallTimeoutMs + 5000);
 
 bool OneLineSaying(const std::string& said, const std::string& what) {
-  return !said.empty() && said.back() == '\n' &&
-         std::count(said.begin(), said.end(), '\n') == 1 && said.find(what) != std::string::npos;
+  return !said.empty() && said.back() == '\n' && std::count(said.begin(), said.end(), '\n') == 1 &&
+         said.find(what) != std::string::npos;
 }
 
 constexpr const char* kWhileReadingTheKeyboard = "while the keyboard map was read";
@@ -69,8 +69,7 @@ bool Stopped(pid_t pid) {
   std::string line;
   std::getline(stat, line);
   const size_t name_end = line.rfind(')');
-  return name_end != std::string::npos && name_end + 2 < line.size() &&
-         line[name_end + 2] == 'T';
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T';
 }
 
 class X11UnansweringServerTest : public ::testing::TestWithParam<StopCase> {
@@ -113,8 +112,8 @@ TEST_P(X11UnansweringServerTest, TheProgramEndsWithOneLineAndMinusOne) {
   tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
                                              xvfb::ErrorOutput::kCaptured);
   // What this test starts later (setxkbmap) runs without the shim.
-  for (const char* name : {"LD_PRELOAD", "STOPPING_SHIM_SERVER_PID", "STOPPING_SHIM_FUNCTION",
-                           "STOPPING_SHIM_CALL"}) {
+  for (const char* name :
+       {"LD_PRELOAD", "STOPPING_SHIM_SERVER_PID", "STOPPING_SHIM_FUNCTION", "STOPPING_SHIM_CALL"}) {
     unsetenv(name);
   }
   if (asan != nullptr) {
@@ -131,8 +130,8 @@ TEST_P(X11UnansweringServerTest, TheProgramEndsWithOneLineAndMinusOne) {
   while (!Stopped(server_.pid())) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline)
         << "the program never called " << c.function << " (call " << c.call << ")";
-    ASSERT_FALSE(tool_->Finished()) << "the program ended before the server stopped: "
-                                    << tool_->result().errors;
+    ASSERT_FALSE(tool_->Finished())
+        << "the program ended before the server stopped: " << tool_->result().errors;
     if (c.layout_changes) {
       layout_switches_.push_back(std::make_unique<xvfb::Background>(
           std::vector<std::string>{"setxkbmap", switches++ % 2 == 0 ? "de" : "us"}));
