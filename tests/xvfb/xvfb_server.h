@@ -29,6 +29,8 @@ class Server {
   void Stop();
   bool running() const { return pid_ > 0; }
   const std::string& display() const { return display_; }
+  // The server's process (a test that must make it stop answering sends it SIGSTOP).
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -58,7 +58,7 @@ void X11Clipboard::SetText(std::string_view utf8) {
   fetched_valid_ = false;
   xcb_set_selection_owner(host_.connection(), Window(), host_.Atom(kAtomClipboard),
                           host_.last_time());
-  xcb_flush(host_.connection());
+  host_.Flush();
 }
 
 std::uint32_t X11Clipboard::Owner() {
@@ -169,7 +169,7 @@ bool X11Clipboard::ReadProperty(std::uint32_t property, std::string* data, std::
     if (ok) data->assign(bytes);
   }
   free(reply);
-  xcb_flush(host_.connection());  // the deletion tells an INCR owner to go on
+  host_.Flush();  // the deletion tells an INCR owner to go on
   return ok;
 }
 
@@ -240,8 +240,11 @@ void X11Clipboard::Serve(const xcb_generic_event_t* event) {
       // A quarter of the largest request leaves room for the request's own fields.
       const std::size_t piece = std::max<std::size_t>(4096, host_.max_request_bytes() / 4);
       if (out.data.size() <= piece) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, e->requestor, property, out.type, 8,
-                            static_cast<std::uint32_t>(out.data.size()), out.data.data());
+        // A request this large is written at once, and waits while the server does not read.
+        host_.Bounded(X11Host::kWhileSending, [&] {
+          xcb_change_property(c, XCB_PROP_MODE_REPLACE, e->requestor, property, out.type, 8,
+                              static_cast<std::uint32_t>(out.data.size()), out.data.data());
+        });
       } else {
         // Too large for one request: announce the size, then one piece per deletion.
         const std::uint32_t events[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -257,7 +260,7 @@ void X11Clipboard::Serve(const xcb_generic_event_t* event) {
   }
   xcb_send_event(c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&notify));
-  xcb_flush(c);
+  host_.Flush();
 }
 
 void X11Clipboard::SendNextPiece(Outgoing& out) {
@@ -265,8 +268,10 @@ void X11Clipboard::SendNextPiece(Outgoing& out) {
   if (out.finished) return;
   const std::size_t piece = std::max<std::size_t>(4096, host_.max_request_bytes() / 4);
   const std::size_t size = std::min(piece, out.data.size() - out.sent);
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, out.requestor, out.property, out.type, 8,
-                      static_cast<std::uint32_t>(size), out.data.data() + out.sent);
+  host_.Bounded(X11Host::kWhileSending, [&] {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, out.requestor, out.property, out.type, 8,
+                        static_cast<std::uint32_t>(size), out.data.data() + out.sent);
+  });
   out.sent += size;
   out.deadline = host_.NowMs() + kTransferTimeoutMs;
   if (size == 0) {
@@ -275,7 +280,7 @@ void X11Clipboard::SendNextPiece(Outgoing& out) {
     const std::uint32_t none[] = {XCB_EVENT_MASK_NO_EVENT};
     xcb_change_window_attributes(c, out.requestor, XCB_CW_EVENT_MASK, none);
   }
-  xcb_flush(c);
+  host_.Flush();
 }
 
 void X11Clipboard::Expire() {

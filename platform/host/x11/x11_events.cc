@@ -277,7 +277,7 @@ void X11Host::HandleClientMessage(xcb_generic_event_t* event) {
     xcb_send_event(connection_, 0, root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&reply));
-    xcb_flush(connection_);
+    Flush();
   }
 }
 
@@ -343,7 +343,7 @@ bool X11Host::WaitEvent(Event* event, int timeout_ms) {
       *event = HostGone();
       return true;
     }
-    xcb_flush(connection_);
+    Flush();
     Drain();
     if (TakePending(event)) return true;
     if (!Usable()) continue;
@@ -374,7 +374,7 @@ bool X11Host::PollEvent(Event* event) {
     return true;
   };
   if (!Usable()) return report_gone_once();
-  xcb_flush(connection_);
+  Flush();
   Drain();
   if (TakePending(event)) return true;
   if (!Usable()) return report_gone_once();

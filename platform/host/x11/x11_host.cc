@@ -1,10 +1,12 @@
 // The X11 host's connection: connecting and checking the server, the atoms and extensions in
-// one round trip, bounded waits for replies, the screen size, and noticing a lost display.
+// one round trip, bounded waits for replies (our own, and a watchdog around the libraries'),
+// the screen size, and noticing a lost display.
 
 #include "host/x11/x11_host.h"
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 #include <xcb/randr.h>
@@ -16,6 +18,8 @@
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +38,73 @@ std::uint64_t MonotonicMs() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
          static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
+
+// The watchdog behind X11Host::Bounded: one timer and one signal handler for the process, set
+// up the first time a call is bounded and kept. The handler does nothing unless a call is
+// under way; what it reads is written before the timer is armed.
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+std::atomic<bool> g_watch_armed{false};
+std::atomic<bool> g_watch_fired{false};
+std::atomic<int> g_watch_fd{-1};  // the socket to shut down; -1 before there is a connection
+char g_watch_line[256] = {};      // what the handler says itself when there is none
+std::atomic<std::size_t> g_watch_line_length{0};
+
+void OnWatchdog(int) {
+  const int saved_errno = errno;
+  if (g_watch_armed.load()) {
+    g_watch_fired.store(true);
+    const int fd = g_watch_fd.load();
+    if (fd >= 0) {
+      // xcb's wait sees the end of the stream, fails the reply and puts the connection in its
+      // error state; the library returns its failure and the caller ends the program.
+      shutdown(fd, SHUT_RDWR);
+    } else {
+      // Inside xcb_connect there is no descriptor to reach: the line, and the end, are ours.
+      const ssize_t ignored = write(STDERR_FILENO, g_watch_line, g_watch_line_length.load());
+      (void)ignored;
+      _exit(255);
+    }
+  }
+  errno = saved_errno;
+}
+
+struct WatchdogTimer {
+  int signal_number = 0;  // -1: none could be had
+  bool ready = false;
+  timer_t timer{};
+  pid_t owner = 0;  // a timer belongs to the process that made it
+};
+
+// The timer, on a real-time signal nobody else in the process has taken (looked for from the
+// top, where libraries that take one rarely go). Not ready where none can be had: the calls
+// then run unbounded, as they would without the watchdog.
+WatchdogTimer& Watchdog() {
+  static WatchdogTimer watchdog;
+  for (int n = SIGRTMAX; watchdog.signal_number == 0 && n >= SIGRTMIN; --n) {
+    struct sigaction current {};
+    if (sigaction(n, nullptr, &current) != 0) continue;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = OnWatchdog;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (sigaction(n, &action, nullptr) == 0) watchdog.signal_number = n;
+  }
+  if (watchdog.signal_number == 0) watchdog.signal_number = -1;
+  // A child forked from the process keeps the handler but not the timer: it makes its own.
+  if (watchdog.signal_number > 0 && watchdog.owner != getpid()) {
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = watchdog.signal_number;
+    watchdog.ready = timer_create(CLOCK_MONOTONIC, &event, &watchdog.timer) == 0;
+    watchdog.owner = getpid();
+  }
+  return watchdog;
+}
+
+std::string StoppedLine(const char* while_doing) {
+  return std::string("The X display stopped answering ") + while_doing + "; the program ends.";
 }
 
 constexpr const char* kWhatToDo =
@@ -61,7 +132,9 @@ bool X11Host::Connect(std::string* error) {
   }
   int screen_number = 0;
   display_name_ = name;
-  connection_ = xcb_connect(name, &screen_number);
+  // A server that takes the connection but never sends its set-up would hold xcb here.
+  connection_ = Bounded("while the program connected to it",
+                        [&] { return xcb_connect(name, &screen_number); });
   if (xcb_connection_has_error(connection_)) {
     xcb_disconnect(connection_);
     connection_ = nullptr;
@@ -104,7 +177,10 @@ bool X11Host::Connect(std::string* error) {
                 "-bit colour in a pixel layout this host does not draw in; run the X server "
                 "with 24-bit colour (Xvfb: -screen 0 WxHx24).");
   }
-  max_request_bytes_ = xcb_get_maximum_request_length(connection_) * 4;
+  // xcb waits for BIG-REQUESTS here (and for an extension's answer below) without a bound.
+  const std::uint32_t request_words = Bounded(
+      "while the program started", [this] { return xcb_get_maximum_request_length(connection_); });
+  max_request_bytes_ = request_words * 4;
 
   // One round trip: the extensions, then every atom.
   xcb_prefetch_extension_data(connection_, &xcb_shm_id);
@@ -122,9 +198,13 @@ bool X11Host::Connect(std::string* error) {
     free(reply);
   }
   if (!Usable()) return fail("the X display stopped answering while the program started.");
-  const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
-  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection_, &xcb_randr_id);
-  const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection_, &xcb_xkb_id);
+  auto extension = [this](xcb_extension_t* id) {
+    return Bounded("while the program started",
+                   [this, id] { return xcb_get_extension_data(connection_, id); });
+  };
+  const xcb_query_extension_reply_t* shm = extension(&xcb_shm_id);
+  const xcb_query_extension_reply_t* randr = extension(&xcb_randr_id);
+  const xcb_query_extension_reply_t* xkb = extension(&xcb_xkb_id);
   xcb_shm_query_version_cookie_t shm_cookie{};
   xcb_randr_query_version_cookie_t randr_cookie{};
   if (shm != nullptr && shm->present) {
@@ -161,7 +241,7 @@ bool X11Host::Connect(std::string* error) {
   char machine[256] = {};
   if (gethostname(machine, sizeof machine - 1) == 0) machine_ = machine;
   clipboard_ = std::make_unique<X11Clipboard>(*this);
-  xcb_flush(connection_);
+  Flush();
   return true;
 }
 
@@ -172,7 +252,7 @@ X11Host::~X11Host() {
       ReleaseFrame(window.get());
       xcb_destroy_window(connection_, window->xid);
     }
-    xcb_flush(connection_);
+    Flush();
   } else {
     for (auto& [id, window] : windows_) ReleaseFrame(window.get());
   }
@@ -202,9 +282,40 @@ bool X11Host::Usable() {
   return !gone_;
 }
 
+void X11Host::ArmWatchdog(const char* while_doing, int timeout_ms) {
+  WatchdogTimer& watchdog = Watchdog();
+  // A connection in its error state fails every call at once: there is nothing to bound.
+  const int fd = connection_ != nullptr ? xcb_get_file_descriptor(connection_) : -1;
+  if (!watchdog.ready || (connection_ != nullptr && fd < 0)) return;
+  watch_while_ = while_doing;
+  if (connection_ == nullptr) {
+    std::snprintf(g_watch_line, sizeof g_watch_line, "%s\n", StoppedLine(while_doing).c_str());
+    g_watch_line_length.store(std::strlen(g_watch_line));
+  }
+  g_watch_fired.store(false);
+  g_watch_fd.store(fd);
+  g_watch_armed.store(true);
+  itimerspec limit{};
+  limit.it_value.tv_sec = timeout_ms / 1000;
+  limit.it_value.tv_nsec = static_cast<long>(timeout_ms % 1000) * 1000000;
+  if (timer_settime(watchdog.timer, 0, &limit, nullptr) != 0) g_watch_armed.store(false);
+}
+
+void X11Host::DisarmWatchdog() {
+  WatchdogTimer& watchdog = Watchdog();
+  if (!watchdog.ready) return;
+  g_watch_armed.store(false);
+  const itimerspec off{};
+  timer_settime(watchdog.timer, 0, &off, nullptr);
+  if (g_watch_fired.exchange(false)) {
+    // The socket is shut down: nothing more can be asked of the server.
+    NoteLost(StoppedLine(watch_while_).c_str());
+  }
+}
+
 void* X11Host::AwaitReply(unsigned sequence, int timeout_ms) {
   if (!Usable()) return nullptr;
-  xcb_flush(connection_);
+  Flush();
   const std::uint64_t deadline = MonotonicMs() + static_cast<std::uint64_t>(timeout_ms);
   while (true) {
     void* reply = nullptr;
@@ -229,7 +340,7 @@ xcb_generic_event_t* X11Host::AwaitEvent(
     const std::function<bool(const xcb_generic_event_t*)>& accept, int timeout_ms) {
   const std::uint64_t deadline = MonotonicMs() + static_cast<std::uint64_t>(timeout_ms);
   while (Usable()) {
-    xcb_flush(connection_);
+    Flush();
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
       if (accept(event)) return event;
       Handle(event);

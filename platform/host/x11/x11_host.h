@@ -12,8 +12,11 @@
 // Start-up asks the server only what the first frame needs, in one round trip where it can
 // (atoms, extensions); the keyboard map and compose table are set up the first time a key
 // arrives or the window has been shown, whichever comes first. Every reply is waited for
-// with a bound, and a lost connection ends the process (one line, exit -1). No worker threads, no
-// session bus: the host never starts one.
+// with a bound, and a lost connection ends the process (one line, exit -1). Where xcb or
+// xkbcommon wait on the server themselves (connecting, reading the keymap, writing to a server
+// that has stopped reading), a watchdog armed around the call ends the process the same way
+// once the server has not answered for ten seconds (Bounded). No worker threads, no session
+// bus: the host never starts one.
 //
 // The window manager drags a window by its caption (_NET_WM_MOVERESIZE, asked for when the
 // platform's hit test names the caption); where no window manager runs the press goes to
@@ -35,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "host/host.h"
@@ -107,8 +111,37 @@ class X11Host final : public Host {
   std::uint32_t max_request_bytes() const { return max_request_bytes_; }
   // Whether the connection still works; the first failure notes the loss.
   bool Usable();
+  // Runs call(), a wait on the server inside a library that AwaitReply cannot reach (xcb's
+  // own blocking calls, xkbcommon's reads of the keymap), under a watchdog: if it has not
+  // returned after timeout_ms, a one-shot timer's signal shuts the connection's socket down
+  // under it, which fails the wait at once, and the program then ends as for a lost display,
+  // saying it stopped answering `while` (e.g. "while the keyboard map was read"). Before
+  // there is a connection (xcb_connect) the signal ends the program itself, with that line.
+  // On the user-interface thread only; not nested.
+  template <typename Call>
+  auto Bounded(const char* while_doing, Call&& call, int timeout_ms = kServerCallTimeoutMs) {
+    ArmWatchdog(while_doing, timeout_ms);
+    if constexpr (std::is_void_v<decltype(call())>) {
+      call();
+      DisarmWatchdog();
+    } else {
+      auto result = call();
+      DisarmWatchdog();
+      return result;
+    }
+  }
+
+  // Sends what xcb holds, under the watchdog: a server that has stopped reading fills the
+  // socket, and xcb's write would wait for it for ever.
+  void Flush() {
+    Bounded(kWhileSending, [this] { xcb_flush(connection_); });
+  }
+  static constexpr const char* kWhileSending = "while the program sent it requests";
 
   static constexpr int kReplyTimeoutMs = 2000;
+  // A library call makes several round trips (a keymap takes about eight); the limit is only
+  // there to tell a server that has stopped from a slow one, so it is generous.
+  static constexpr int kServerCallTimeoutMs = 10000;
 
  private:
   X11Host();
@@ -143,6 +176,9 @@ class X11Host final : public Host {
   // Turns what the input method sent into composition and text events for `window`.
   void TakeInputMethodOutput(WindowId window);
   void NoteLost(const char* why);
+  void ArmWatchdog(const char* while_doing, int timeout_ms);
+  // Stops the timer; if it fired, the program ends here (the connection is shut down).
+  void DisarmWatchdog();
 
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;
@@ -178,6 +214,7 @@ class X11Host final : public Host {
   std::uint32_t last_time_ = 0;
   Rect screen_{0, 0, 0, 0};
   bool gone_ = false;
+  const char* watch_while_ = "";  // what the bounded call under way is doing
   bool gone_reported_ = false;
   // The window manager check is asked on every press in a caption; a second's answer holds.
   bool wm_running_ = false;

@@ -26,6 +26,8 @@ constexpr std::uint16_t kControlMask = 1u << 2;
 constexpr std::uint16_t kMod1Mask = 1u << 3;  // Alt, as every keymap in use has it
 constexpr std::uint16_t kMod2Mask = 1u << 4;  // the number lock, likewise
 
+constexpr const char* kWhileReading = "while the keyboard map was read";
+
 unsigned ModifiersOfState(std::uint16_t state) {
   unsigned bits = 0;
   if (state & kShiftMask) bits |= static_cast<unsigned>(Modifier::kShift);
@@ -72,13 +74,18 @@ X11Keyboard::X11Keyboard(X11Host& host, bool xkb)
     // the core keymap or no compose table, and says what matters in its own one line.
     xkb_context_set_log_fn(context_, [](xkb_context*, xkb_log_level, const char*, va_list) {});
   }
+  // xkbcommon waits for the server's replies itself, with no limit: each of its calls runs
+  // under the host's watchdog, and a server that stops answering in one ends the program.
   if (xkb_ && context_ != nullptr) {
-    xkb_ = xkb_x11_setup_xkb_extension(
-               connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-               XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr) != 0;
+    xkb_ = host_.Bounded(kWhileReading, [this] {
+      return xkb_x11_setup_xkb_extension(
+          connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+          XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
+    }) != 0;
   }
   if (xkb_ && context_ != nullptr) {
-    device_id_ = xkb_x11_get_core_keyboard_device_id(connection_);
+    device_id_ = host_.Bounded(kWhileReading,
+                               [this] { return xkb_x11_get_core_keyboard_device_id(connection_); });
     xkb_ = device_id_ >= 0;
   }
   if (xkb_) {
@@ -107,7 +114,7 @@ X11Keyboard::X11Keyboard(X11Host& host, bool xkb)
     xcb_xkb_per_client_flags(connection_, static_cast<xcb_xkb_device_spec_t>(device_id_),
                              XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
                              XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0);
-    xcb_flush(connection_);
+    host_.Flush();
   }
 }
 
@@ -120,10 +127,14 @@ X11Keyboard::~X11Keyboard() {
 }
 
 void X11Keyboard::LoadXkbKeymap() {
-  xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, connection_, device_id_,
-                                                      XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_keymap* keymap = host_.Bounded(kWhileReading, [this] {
+    return xkb_x11_keymap_new_from_device(context_, connection_, device_id_,
+                                          XKB_KEYMAP_COMPILE_NO_FLAGS);
+  });
   if (keymap == nullptr) return;
-  xkb_state* state = xkb_x11_state_new_from_device(keymap, connection_, device_id_);
+  xkb_state* state = host_.Bounded(kWhileReading, [this, keymap] {
+    return xkb_x11_state_new_from_device(keymap, connection_, device_id_);
+  });
   if (state == nullptr) {
     xkb_keymap_unref(keymap);
     return;

@@ -199,7 +199,7 @@ void X11Host::DestroyWindow(WindowId id) {
   if (!Usable()) return;
   destroying_.push_back(window->xid);
   xcb_destroy_window(connection_, window->xid);
-  xcb_flush(connection_);
+  Flush();
 }
 
 void X11Host::SetWindowBounds(WindowId id, const Rect& bounds) {
@@ -230,7 +230,7 @@ void X11Host::SetWindowBounds(WindowId id, const Rect& bounds) {
   }
   if (mask == 0) return;
   xcb_configure_window(connection_, window->xid, mask, values.data());
-  xcb_flush(connection_);
+  Flush();
 }
 
 void X11Host::ShowWindow(WindowId id, bool visible) {
@@ -250,7 +250,7 @@ void X11Host::ShowWindow(WindowId id, bool visible) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&notify));
   }
-  xcb_flush(connection_);
+  Flush();
 }
 
 void X11Host::ActivateThroughWindowManager(Window* window) {
@@ -273,7 +273,7 @@ void X11Host::RaiseWindow(WindowId id, bool activate) {
   if (activate && window->role != WindowRole::kPopup && managed) {
     // The manager raises what it activates.
     ActivateThroughWindowManager(window);
-    xcb_flush(connection_);
+    Flush();
     return;
   }
   // Under a window manager the request reaches it as a ConfigureRequest; on a bare server it
@@ -284,7 +284,7 @@ void X11Host::RaiseWindow(WindowId id, bool activate) {
   if (activate && window->role != WindowRole::kPopup && window->visible) {
     xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window->xid, XCB_CURRENT_TIME);
   }
-  xcb_flush(connection_);
+  Flush();
 }
 
 void X11Host::SetStacking(const WindowId* top_to_bottom, int count) {
@@ -321,14 +321,14 @@ void X11Host::SetStacking(const WindowId* top_to_bottom, int count) {
                            XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     }
   }
-  xcb_flush(connection_);
+  Flush();
 }
 
 void X11Host::SetWindowTitle(WindowId id, std::string_view utf8_title) {
   Window* window = Find(id);
   if (window == nullptr || !Usable()) return;
   SetTitleProperties(window, utf8_title);
-  xcb_flush(connection_);
+  Flush();
 }
 
 void X11Host::SetWindowIcons(WindowId id, const PixelsView& big, const PixelsView& small) {
@@ -338,9 +338,14 @@ void X11Host::SetWindowIcons(WindowId id, const PixelsView& big, const PixelsVie
   AppendIcon(big, &data);
   AppendIcon(small, &data);
   if (data.empty()) return;
-  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window->xid, atoms_[kAtomNetWmIcon],
-                      XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(data.size()), data.data());
-  xcb_flush(connection_);
+  // A request larger than xcb's buffer is written at once, and waits while the server does
+  // not read.
+  Bounded(kWhileSending, [&] {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window->xid, atoms_[kAtomNetWmIcon],
+                        XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(data.size()),
+                        data.data());
+    xcb_flush(connection_);
+  });
 }
 
 void X11Host::SetMouseCapture(bool captured) {
@@ -348,7 +353,7 @@ void X11Host::SetMouseCapture(bool captured) {
   if (!captured) {
     if (captured_by_ != 0) xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
     captured_by_ = 0;
-    xcb_flush(connection_);
+    Flush();
     return;
   }
   // The pointer goes to the window that has the keyboard, else any shown window of ours.
@@ -364,7 +369,7 @@ void X11Host::SetMouseCapture(bool captured) {
   // A refused grab leaves the program as it was; nothing waits for the answer.
   xcb_discard_reply(connection_, cookie.sequence);
   captured_by_ = target->xid;
-  xcb_flush(connection_);
+  Flush();
 }
 
 void X11Host::SetCursor(CursorShape shape) {
@@ -389,7 +394,7 @@ void X11Host::SetCursor(CursorShape shape) {
   for (const auto& [id, window] : windows_) {
     xcb_change_window_attributes(connection_, window->xid, XCB_CW_CURSOR, cursor);
   }
-  xcb_flush(connection_);
+  Flush();
 }
 
 void X11Host::StartTextInput(const Rect& caret) {
@@ -439,7 +444,7 @@ bool X11Host::StartWindowManagerMove(Window* window, const xcb_button_press_even
   xcb_send_event(connection_, 0, root_,
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));
-  xcb_flush(connection_);
+  Flush();
   return true;
 }
 
