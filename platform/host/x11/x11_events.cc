@@ -67,6 +67,7 @@ bool X11Host::Drain() {
     any = true;
   }
   if (clipboard_) clipboard_->Expire();
+  AskAgainForMaps();
   if (input_method_) TakeInputMethodOutput(focused_);
   return any;
 }
@@ -167,6 +168,16 @@ void X11Host::Handle(xcb_generic_event_t* event) {
       if (Window* window = FindByXWindow(e->window)) window->parent = e->parent;
       return;
     }
+    case XCB_MAP_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_map_notify_event_t*>(event);
+      Window* window = FindByXWindow(e->window);
+      if (window == nullptr || !window->map_pending) return;
+      window->map_pending = false;
+      // Mapped late (a window manager took its time), the window the platform activated
+      // asks for the keyboard again, which went elsewhere meanwhile.
+      if (window->id == activated_ && focused_ != window->id) RaiseWindow(window->id, true);
+      return;
+    }
     case XCB_DESTROY_NOTIFY: {
       auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
       auto mine = std::find(destroying_.begin(), destroying_.end(), e->window);
@@ -177,16 +188,27 @@ void X11Host::Handle(xcb_generic_event_t* event) {
       if (FindByXWindow(e->window) != nullptr) {
         // Another client destroyed a window of ours: the program cannot go on without it.
         NoteLost("A window of the program was destroyed by another X client; the program ends.");
+      } else if (wm_window_ != 0 && e->window == wm_window_) {
+        wm_window_ = 0;
+        WindowManagerChanged();
       }
       return;
     }
     case XCB_CLIENT_MESSAGE:
       HandleClientMessage(event);
       return;
+    case XCB_PROPERTY_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
+      if (e->window == root_) {
+        if (e->atom == atoms_[kAtomNetSupportingWmCheck]) WindowManagerChanged();
+        return;
+      }
+      if (clipboard_) clipboard_->Handle(event);
+      return;
+    }
     case XCB_SELECTION_REQUEST:
     case XCB_SELECTION_CLEAR:
     case XCB_SELECTION_NOTIFY:
-    case XCB_PROPERTY_NOTIFY:
       if (clipboard_) clipboard_->Handle(event);
       return;
     case XCB_MAPPING_NOTIFY:
@@ -353,11 +375,14 @@ bool X11Host::WaitEvent(Event* event, int timeout_ms) {
       if (now >= deadline) return false;
       wait = static_cast<int>(deadline - now);
     }
-    // An unfinished clipboard transfer is given up at its own deadline.
+    // An unfinished clipboard transfer is given up at its own deadline, and a map that has
+    // not come is asked again at its.
     if (clipboard_) {
       const int transfer = clipboard_->MsUntilExpiry();
       if (transfer >= 0 && (wait < 0 || transfer < wait)) wait = transfer;
     }
+    const int map = AskAgainForMaps();
+    if (map >= 0 && (wait < 0 || map < wait)) wait = map;
     WaitReadable(wait);
   }
 }

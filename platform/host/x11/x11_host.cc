@@ -235,8 +235,10 @@ bool X11Host::Connect(std::string* error) {
   gc_ = xcb_generate_id(connection_);
   const std::uint32_t gc_values[] = {0};
   xcb_create_gc(connection_, gc_, root_, XCB_GC_GRAPHICS_EXPOSURES, gc_values);
-  // Root size changes (RandR) arrive as its ConfigureNotify.
-  const std::uint32_t root_events[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+  // Root size changes (RandR) arrive as its ConfigureNotify, a window manager's coming as a
+  // change of its properties.
+  const std::uint32_t root_events[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                       XCB_EVENT_MASK_PROPERTY_CHANGE};
   xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, root_events);
   char machine[256] = {};
   if (gethostname(machine, sizeof machine - 1) == 0) machine_ = machine;
@@ -417,7 +419,19 @@ bool X11Host::WindowManagerRunning() {
   wm_running_ = check != 0 && supporting(check) == check;
   wm_checked_ = true;
   wm_checked_at_ = now;
+  if (wm_running_ && check != wm_window_) {
+    // A killed manager leaves its announcement behind, but its window goes.
+    wm_window_ = check;
+    const std::uint32_t events[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_change_window_attributes(connection_, check, XCB_CW_EVENT_MASK, events);
+  }
   return wm_running_;
+}
+
+void X11Host::WindowManagerChanged() {
+  wm_checked_ = false;
+  Window* active = Find(activated_);
+  if (active != nullptr && active->visible) RaiseWindow(activated_, true);
 }
 
 }  // namespace host

@@ -161,6 +161,11 @@ class X11Host final : public Host {
   // Whether a request without a reply succeeded (a bounded round trip).
   bool AwaitVoid(unsigned sequence);
   void ActivateThroughWindowManager(Window* window);
+  void WindowManagerChanged();
+  // Maps again the shown windows whose map has not come after kMapAgainMs; the milliseconds
+  // until the next such ask, -1 with none pending.
+  int AskAgainForMaps();
+  static constexpr int kMapAgainMs = 1000;
   void ReadScreenSize();
   void SetUpKeyboard();
   // Reads what the connection has and turns it into pending events; false when nothing was
@@ -220,6 +225,11 @@ class X11Host final : public Host {
   bool wm_running_ = false;
   bool wm_checked_ = false;
   std::uint64_t wm_checked_at_ = 0;
+  std::uint32_t wm_window_ = 0;  // the running manager's own window, watched for its end
+  // The window the platform last activated: it asks again when a window manager comes or
+  // goes, since a starting one puts the focus on a window of its own and one that ends
+  // leaves it nowhere.
+  WindowId activated_ = 0;
   // A window of ours that the program is destroying (its DestroyNotify is expected).
   std::vector<std::uint32_t> destroying_;
   friend class X11Clipboard;

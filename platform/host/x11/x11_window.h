@@ -30,6 +30,10 @@ struct X11Host::Window {
   Rect bounds;
   WindowRole role = WindowRole::kNormal;
   bool visible = false;
+  // Shown and not yet mapped: a window manager that is starting may take the map request
+  // and never carry it out, so it is asked again (AskAgainForMaps).
+  bool map_pending = false;
+  std::uint64_t map_asked_at = 0;
   std::uint32_t parent = 0;  // the window manager's frame once it reparents us, else the root
   Frame frame;
   HitTestFn hit_test = nullptr;

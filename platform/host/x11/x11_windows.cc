@@ -237,6 +237,8 @@ void X11Host::ShowWindow(WindowId id, bool visible) {
   Window* window = Find(id);
   if (window == nullptr || window->visible == visible || !Usable()) return;
   window->visible = visible;
+  window->map_pending = visible;
+  window->map_asked_at = NowMs();
   if (visible) {
     xcb_map_window(connection_, window->xid);
   } else {
@@ -251,6 +253,21 @@ void X11Host::ShowWindow(WindowId id, bool visible) {
                    reinterpret_cast<const char*>(&notify));
   }
   Flush();
+}
+
+int X11Host::AskAgainForMaps() {
+  const std::uint64_t now = NowMs();
+  int next = -1;
+  for (auto& [id, window] : windows_) {
+    if (!window->visible || !window->map_pending) continue;
+    if (now >= window->map_asked_at + kMapAgainMs) {
+      xcb_map_window(connection_, window->xid);
+      window->map_asked_at = now;
+    }
+    const int wait = static_cast<int>(window->map_asked_at + kMapAgainMs - now);
+    next = next < 0 ? wait : std::min(next, wait);
+  }
+  return next;
 }
 
 void X11Host::ActivateThroughWindowManager(Window* window) {
@@ -269,6 +286,7 @@ void X11Host::ActivateThroughWindowManager(Window* window) {
 void X11Host::RaiseWindow(WindowId id, bool activate) {
   Window* window = Find(id);
   if (window == nullptr || !Usable()) return;
+  if (activate && window->role != WindowRole::kPopup) activated_ = id;
   const bool managed = window->role != WindowRole::kPopup && WindowManagerRunning();
   if (activate && window->role != WindowRole::kPopup && managed) {
     // The manager raises what it activates.

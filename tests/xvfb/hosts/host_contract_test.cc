@@ -16,10 +16,8 @@
 #include <tuple>
 
 #include "host/headless/headless_host.h"
-#include "host/sdl/sdl_host.h"
-#include "host/x11/x11_host.h"
+#include "host_kinds.h"
 #include "xvfb/clipboard_owner.h"
-#include "xvfb/host_on_display.h"
 #include "xvfb/x11/other_client.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
@@ -37,43 +35,13 @@ constexpr unsigned kShift = static_cast<unsigned>(Modifier::kShift);
 constexpr unsigned kCtrl = static_cast<unsigned>(Modifier::kCtrl);
 constexpr unsigned kAlt = static_cast<unsigned>(Modifier::kAlt);
 
-// One of the hosts: how to start it and how to find the X window of one of its windows.
-struct HostKind {
-  const char* name;
-  std::unique_ptr<Host> (*create)(std::string* error);
-  unsigned long (*xwindow)(const Host* host, WindowId id);
-  bool small_icon;  // SDL takes one icon per window, the big one
-};
-void PrintTo(const HostKind& kind, std::ostream* os) { *os << kind.name; }
-
-const HostKind kHosts[] = {
-    {"Sdl", [](std::string* error) -> std::unique_ptr<Host> { return SdlHost::Create(error); },
-     [](const Host* host, WindowId id) {
-       return xvfb::XWindowOf(static_cast<const SdlHost*>(host)->SdlWindow(id));
-     },
-     false},
-    {"X11", [](std::string* error) -> std::unique_ptr<Host> { return X11Host::Create(error); },
-     [](const Host* host, WindowId id) -> unsigned long {
-       return static_cast<const X11Host*>(host)->XWindowOf(id);
-     },
-     true},
-};
-
-class HostTestBase : public xvfb::HostOnDisplay<Host> {
- protected:
-  void SetUp() override { StartDisplay(1920, 1080); }
-  virtual const HostKind& Kind() const = 0;
-  std::unique_ptr<Host> MakeHost(std::string* error) override { return Kind().create(error); }
-  unsigned long XWindowOf(WindowId id) const override { return Kind().xwindow(host_.get(), id); }
-};
-
 class HostContractTest : public HostTestBase, public ::testing::WithParamInterface<HostKind> {
  protected:
+  void SetUp() override { StartDisplay(1920, 1080); }
   const HostKind& Kind() const override { return GetParam(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Hosts, HostContractTest, ::testing::ValuesIn(kHosts),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hosts, HostContractTest, ::testing::ValuesIn(kHosts), HostName);
 
 // Another program's clipboard, as programs serve it: in one property, by INCR (toolkits
 // and xclip do for large texts), or not at all (a stopped or hung program).
@@ -90,6 +58,7 @@ class HostForeignClipboardTest
     : public HostTestBase,
       public ::testing::WithParamInterface<std::tuple<HostKind, ForeignOwner>> {
  protected:
+  void SetUp() override { StartDisplay(1920, 1080); }
   const HostKind& Kind() const override { return std::get<0>(GetParam()); }
 };
 
@@ -591,8 +560,7 @@ TEST_P(HostContractTest, TimedWaitsSleepUntilTheirEnd) {
 
 class HostStartTest : public ::testing::TestWithParam<HostKind> {};
 
-INSTANTIATE_TEST_SUITE_P(Hosts, HostStartTest, ::testing::ValuesIn(kHosts),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hosts, HostStartTest, ::testing::ValuesIn(kHosts), HostName);
 
 TEST_P(HostStartTest, WithoutADisplayCreateSaysWhatToDo) {
   const char* saved = std::getenv("DISPLAY");
