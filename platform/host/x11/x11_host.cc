@@ -192,8 +192,16 @@ bool X11Host::Connect(std::string* error) {
         xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(kX11AtomNames[i])),
                         kX11AtomNames[i]);
   }
+  // One deadline for the whole batch: a server that stops answering costs one wait, not one
+  // per atom.
+  const std::uint64_t atoms_due = MonotonicMs() + kReplyTimeoutMs;
   for (int i = 0; i < kAtomCount; ++i) {
-    auto* reply = static_cast<xcb_intern_atom_reply_t*>(AwaitReply(cookies[i].sequence));
+    const std::uint64_t now = MonotonicMs();
+    const int left = now < atoms_due ? static_cast<int>(atoms_due - now) : 0;
+    auto* reply = static_cast<xcb_intern_atom_reply_t*>(AwaitReply(cookies[i].sequence, left));
+    if (reply == nullptr && Usable()) {
+      NoteLost(StoppedLine("while the program started").c_str());
+    }
     if (reply != nullptr) atoms_[i] = reply->atom;
     free(reply);
   }

@@ -1,7 +1,8 @@
 // Preloaded into a program under test (LD_PRELOAD): just before the program's Nth call of one
 // of the functions below, it stops the X server (SIGSTOP to the process the environment
 // names), then makes the call, which now waits on a server that does not answer. The
-// functions are the ones that wait on the server inside xcb or xkbcommon.
+// functions are the ones that wait on the server inside xcb or xkbcommon, and the first
+// request of the start-up's batch of atoms.
 //   STOPPING_SHIM_SERVER_PID  the X server's process id
 //   STOPPING_SHIM_FUNCTION    the function's name
 //   STOPPING_SHIM_CALL        which of its calls (the first when unset)
@@ -47,6 +48,11 @@ xcb_connection_t* xcb_connect(const char* display, int* screen) {
 
 uint32_t xcb_get_maximum_request_length(xcb_connection_t* c) {
   STOPPING_SHIM_CALL_NEXT(xcb_get_maximum_request_length, c);
+}
+
+xcb_intern_atom_cookie_t xcb_intern_atom(xcb_connection_t* c, uint8_t only_if_exists,
+                                         uint16_t name_len, const char* name) {
+  STOPPING_SHIM_CALL_NEXT(xcb_intern_atom, c, only_if_exists, name_len, name);
 }
 
 int xkb_x11_setup_xkb_extension(xcb_connection_t* connection, uint16_t major, uint16_t minor,

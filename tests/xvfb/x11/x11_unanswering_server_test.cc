@@ -53,6 +53,8 @@ const StopCase kCases[] = {
     {"Connecting", "xcb_connect", 1, false, "while the program connected to it"},
     {"AskingTheRequestLength", "xcb_get_maximum_request_length", 1, false,
      "while the program started"},
+    // Forty atoms asked at once: one wait for them all, not one each.
+    {"InterningTheAtoms", "xcb_intern_atom", 1, false, "while the program started"},
     {"SettingUpXkb", "xkb_x11_setup_xkb_extension", 1, false, kWhileReadingTheKeyboard},
     {"FindingTheKeyboard", "xkb_x11_get_core_keyboard_device_id", 1, false,
      kWhileReadingTheKeyboard},
