@@ -2,7 +2,7 @@
 // X11 host, each on its own private Xvfb: where windows appear, what reaches the X screen, the
 // keys, text, mouse and focus that X reports, moves and close requests, icons, the clipboard
 // shared with other clients (large, incremental and silent owners included), the screen's
-// size, timed waits, a missing display and a display that goes away.
+// size, timed waits, a missing display, and a display or window that goes away.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -582,14 +582,16 @@ TEST_P(HostStartTest, WithoutADisplayCreateSaysWhatToDo) {
   if (!keep.empty()) setenv("DISPLAY", keep.c_str(), 1);
 }
 
-// The display dies while the program waits in one of three ways, and draws on into the dying
-// connection as the platform would: the process ends at once with -1 after one line saying
-// why, with no crash, no hang and no return into the program. Runs in a child process that
-// the test can kill if it hangs.
+// The display dies, or another client destroys the program's window, while the program
+// waits in one of three ways and draws on as the platform would: the process ends at once with
+// -1 after one line saying why, with no crash, no hang and no return into the program. Runs in
+// a child process that the test can kill if it hangs.
 enum class WaitStyle { kUntimed, kTimed, kPolling };
 constexpr const char* kWaitStyleNames[] = {"Untimed", "Timed", "Polling"};
+enum class Loss { kServerStops, kWindowDestroyed };
 
-class DisplayLossTest : public ::testing::TestWithParam<std::tuple<HostKind, WaitStyle>> {};
+class DisplayLossTest
+    : public ::testing::TestWithParam<std::tuple<HostKind, Loss, WaitStyle>> {};
 
 int RunUntilTheDisplayGoes(const HostKind& kind, WaitStyle style, int ready_fd) {
   std::string error;
@@ -603,8 +605,8 @@ int RunUntilTheDisplayGoes(const HostKind& kind, WaitStyle style, int ready_fd) 
   host->RaiseWindow(id, true);
   // A clipboard owned too, so whatever connection serves it meets the loss as well.
   host->SetClipboardText("x");
-  char ready = 'r';
-  if (write(ready_fd, &ready, 1) != 1) return 11;
+  const std::uint32_t xid = static_cast<std::uint32_t>(kind.xwindow(host.get(), id));
+  if (write(ready_fd, &xid, sizeof xid) != sizeof xid) return 11;
   Event event;
   for (int i = 0; i < 100000; ++i) {
     switch (style) {
@@ -626,7 +628,7 @@ int RunUntilTheDisplayGoes(const HostKind& kind, WaitStyle style, int ready_fd) 
 
 TEST_P(DisplayLossTest, EndsTheProcessWithOneLineAndMinusOne) {
   if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
-  const auto& [kind, style] = GetParam();
+  const auto& [kind, loss, style] = GetParam();
   xvfb::Server server;
   std::string error;
   ASSERT_TRUE(server.Start(800, 600, &error)) << error;
@@ -644,11 +646,16 @@ TEST_P(DisplayLossTest, EndsTheProcessWithOneLineAndMinusOne) {
   }
   close(ready_pipe[1]);
   close(error_pipe[1]);
-  char ready = 0;
-  ASSERT_EQ(read(ready_pipe[0], &ready, 1), 1) << "the child could not open its window";
+  std::uint32_t xid = 0;
+  ASSERT_EQ(read(ready_pipe[0], &xid, sizeof xid), static_cast<ssize_t>(sizeof xid))
+      << "the child could not open its window";
   close(ready_pipe[0]);
   std::this_thread::sleep_for(300ms);
-  server.Stop();
+  if (loss == Loss::kWindowDestroyed) {
+    ASSERT_TRUE(xvfb::DestroyOtherClientsWindow(server.display(), xid));
+  } else {
+    server.Stop();
+  }
 
   int status = 0;
   auto deadline = std::chrono::steady_clock::now() + 15s;
@@ -660,7 +667,7 @@ TEST_P(DisplayLossTest, EndsTheProcessWithOneLineAndMinusOne) {
   if (done == 0) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
-    FAIL() << "the program hung after the display went away";
+    FAIL() << "the program hung";
   }
   std::string errors;
   char buffer[512];
@@ -669,18 +676,25 @@ TEST_P(DisplayLossTest, EndsTheProcessWithOneLineAndMinusOne) {
   ASSERT_TRUE(WIFEXITED(status)) << "the program died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-  EXPECT_NE(errors.find("connection to the X display was lost"), std::string::npos) << errors;
+  if (loss == Loss::kWindowDestroyed) {
+    EXPECT_NE(errors.find("destroyed"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("another X client"), std::string::npos) << errors;
+  } else {
+    EXPECT_NE(errors.find("connection to the X display was lost"), std::string::npos) << errors;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, DisplayLossTest,
-                         ::testing::Combine(::testing::ValuesIn(kHosts),
-                                            ::testing::Values(WaitStyle::kUntimed,
-                                                              WaitStyle::kTimed,
-                                                              WaitStyle::kPolling)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  kWaitStyleNames[static_cast<int>(std::get<1>(info.param))];
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Losses, DisplayLossTest,
+    ::testing::Combine(::testing::ValuesIn(kHosts),
+                       ::testing::Values(Loss::kServerStops, Loss::kWindowDestroyed),
+                       ::testing::Values(WaitStyle::kUntimed, WaitStyle::kTimed,
+                                         WaitStyle::kPolling)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == Loss::kServerStops ? "ServerStops" : "WindowDestroyed") +
+             kWaitStyleNames[static_cast<int>(std::get<2>(info.param))];
+    });
 
 }  // namespace
 }  // namespace host

@@ -1,12 +1,11 @@
 // What only the X11 host does, on a private Xvfb (what both hosts do alike is tested once
 // against each, in hosts/): the legacy and UTF-8 titles and what a window manager reads on a
 // window, frames in shared memory, a clipboard owner that never finishes, a server without its
-// usual extensions, and a window destroyed by us or by another client.
+// usual extensions, and a window destroyed by the program itself.
 
 #include "host/x11/x11_host.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -183,100 +182,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, X11HostWithoutExtensionTest,
                            std::string name = info.param.name;
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                            return name;
-                         });
-
-// Another client destroys the program's window while the program waits, with or without a
-// time limit: the process ends at once with -1 after one line saying why, with no crash and no
-// hang (a display that goes away is met the same way by both hosts: hosts/). Runs in a child
-// process that the test can kill if it hangs.
-enum class WaitStyle { kUntimed, kTimed, kPolling };
-constexpr const char* kWaitStyleNames[] = {"Untimed", "Timed", "Polling"};
-
-class X11WindowLossTest : public ::testing::TestWithParam<WaitStyle> {};
-
-int WaitUntilTheEnd(WaitStyle style, int ready_fd) {
-  std::string error;
-  std::unique_ptr<X11Host> host = X11Host::Create(&error);
-  if (host == nullptr) return 10;
-  WindowId id = host->CreateWindow(WindowSpec{{10, 10, 200, 100}, "w", WindowRole::kNormal});
-  Surface s(200, 100, 0xFF808080);
-  Rect all{0, 0, 200, 100};
-  host->ShowWindow(id, true);
-  host->Present(id, s.View(), &all, 1);
-  host->RaiseWindow(id, true);
-  const std::uint32_t xid = host->XWindowOf(id);
-  if (write(ready_fd, &xid, sizeof xid) != sizeof xid) return 11;
-  Event event;
-  for (int i = 0; i < 100000; ++i) {
-    switch (style) {
-      case WaitStyle::kUntimed:
-        host->WaitEvent(&event, -1);
-        break;
-      case WaitStyle::kTimed:
-        host->WaitEvent(&event, 100);
-        break;
-      case WaitStyle::kPolling:
-        if (!host->PollEvent(&event)) usleep(10000);
-        break;
-    }
-    if (event.type == Event::Type::kHostGone) return 12;  // the host was to end the process
-  }
-  return 13;
-}
-
-TEST_P(X11WindowLossTest, EndsTheProcessWithOneLineAndMinusOne) {
-  if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
-  xvfb::Server server;
-  std::string error;
-  ASSERT_TRUE(server.Start(800, 600, &error)) << error;
-  int fds[2];
-  int errors[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(pipe(errors), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(fds[0]);
-    close(errors[0]);
-    dup2(errors[1], 2);
-    _exit(WaitUntilTheEnd(GetParam(), fds[1]));
-  }
-  close(fds[1]);
-  close(errors[1]);
-  std::uint32_t xid = 0;
-  ASSERT_EQ(read(fds[0], &xid, sizeof xid), static_cast<ssize_t>(sizeof xid))
-      << "the child could not open its window";
-  close(fds[0]);
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(xvfb::DestroyOtherClientsWindow(server.display(), xid));
-
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + 15s;
-  pid_t done = 0;
-  while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
-  if (done == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the program hung";
-  }
-  std::string said;
-  char buffer[512];
-  ssize_t n = 0;
-  while ((n = read(errors[0], buffer, sizeof buffer)) > 0) said.append(buffer, n);
-  close(errors[0]);
-  ASSERT_TRUE(WIFEXITED(status)) << "the program died of signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 255);
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("destroyed by another X client"), std::string::npos) << said;
-}
-
-INSTANTIATE_TEST_SUITE_P(Waits, X11WindowLossTest,
-                         ::testing::Values(WaitStyle::kUntimed, WaitStyle::kPolling),
-                         [](const auto& info) {
-                           return kWaitStyleNames[static_cast<int>(info.param)];
                          });
 
 }  // namespace
