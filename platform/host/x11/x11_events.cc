@@ -168,7 +168,7 @@ void X11Host::Handle(xcb_generic_event_t* event) {
       const Rect r{e->x, e->y, e->width, e->height};
       PutFrame(window, &r, 1);
       // The platform may draw into the frame as soon as the host returns: after the last
-      // exposure of a series, the server reads it before that.
+      // exposure of a series, the server has read the frame before the host goes on.
       if (e->count == 0 && window->frame.reading) {
         AwaitServer();
         window->frame.reading = false;

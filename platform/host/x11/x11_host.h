@@ -25,8 +25,9 @@
 // while text input is on, and its composition and commits come back as events (x11_ibus.h);
 // without one, dead keys and Compose sequences are composed with the locale's compose
 // table. Left out: several screens
-// (the primary output's size is the screen), and colour depths other than 24 and 32 bits
-// (Create fails and the caller falls back to another host).
+// (the primary output's size is the screen), and colour depths other than 24 and 32 bits or
+// a visual with its channels elsewhere than 0x00RRGGBB (Create fails and the caller falls back
+// to another host).
 #pragma once
 
 #include <xcb/xcb.h>

@@ -192,8 +192,10 @@ TEST_P(X11FrameTest, AResizeLendsANewFrameAndKeepsTheOldOneToCopyFrom) {
   EXPECT_EQ(Unlike(Screenshot(), {100, 80, 300, 200}, kBlue), 0);
 }
 
-TEST_P(X11FrameTest, ASegmentTheServerStopsReadingGoesOnThroughPutImageFromTheSameMemory) {
-  if (!GetParam().shared_memory) GTEST_SKIP() << "only a shared segment can fail so";
+// Only a shared segment can fail so.
+class X11SharedFrameTest : public X11FrameTest {};
+
+TEST_P(X11SharedFrameTest, ASegmentTheServerStopsReadingGoesOnThroughPutImageFromTheSameMemory) {
   const Rect bounds{100, 80, 200, 150};
   const Rect all{0, 0, 200, 150};
   FrameBuffer frame;
@@ -370,6 +372,9 @@ TEST_P(X11FrameTest, ThePlatformDrawsInTheHostsFrameMemory) {
 INSTANTIATE_TEST_SUITE_P(Servers, X11FrameTest,
                          ::testing::Values(ServerKind{"MitShm", true},
                                            ServerKind{"WithoutMitShm", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, X11SharedFrameTest,
+                         ::testing::Values(ServerKind{"MitShm", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
