@@ -151,11 +151,12 @@ class Host {
   //   changes. The default, and a host that cannot (no memory, a lost display), returns an
   //   empty FrameBuffer: the platform then draws into memory of its own, as Present allows.
   // - The frame is the window's surface from then on: Present is handed a view of exactly
-  //   that memory and shows the changed rectangles from it with no copy.
+  //   that memory and shows the changed rectangles from it with no copy. (A view of other
+  //   memory is copied in, as from a host that lends nothing.)
   // - The display may go on reading the frame after Present returns. BeginDrawing says the
   //   platform is about to write into it: the host returns once the display has finished
   //   reading what was presented, or after a bound of its own when the display is slow (the
-  //   frame is then drawn into while shown, as a host without shared memory would allow).
+  //   window may then show a frame half drawn until the next Present).
   //   The platform calls it before its first write after each Present; it costs nothing when
   //   nothing is being read. Every other host call returns with nothing read any longer.
   // - A frame lent before stays valid, for the platform to copy what it keeps, until the
