@@ -1,9 +1,11 @@
 // The host interface: where pixels go and where input and time come from.
 //
-// The platform draws every top-level window into a 32-bit surface of its outer size, which it
-// owns; the host shows those surfaces, reports input and runs the clock. Two hosts implement
-// it: host/headless (tests, snapshots) and host/sdl (a real display). Nothing above host/
-// knows which one it runs on.
+// The platform draws every top-level window into a 32-bit surface of its outer size; the host
+// shows those surfaces, reports input and runs the clock. A surface lives in memory the
+// platform owns, or, where the host offers it (ProvideFrame), in the host's own frame memory,
+// which the display reads without a copy. Three hosts implement it: host/headless (tests,
+// snapshots), host/sdl and host/x11 (real displays; the X11 host offers frames). Nothing
+// above host/ knows which one it runs on.
 //
 // All calls come from the user-interface thread. Coordinates are screen pixels.
 #pragma once
@@ -29,6 +31,13 @@ struct PixelsView {
   const std::uint32_t* pixels = nullptr;
   int width = 0;
   int height = 0;
+  int stride_bytes = 0;
+};
+
+// Memory a host lends a window for its frame: 32-bit pixels as in PixelsView, rows
+// stride_bytes apart (a multiple of 4). Null pixels: the host lends none.
+struct FrameBuffer {
+  std::uint32_t* pixels = nullptr;
   int stride_bytes = 0;
 };
 
@@ -129,9 +138,32 @@ class Host {
   // Premultiplied ARGB icon images; either may be empty (width 0).
   virtual void SetWindowIcons(WindowId id, const PixelsView& big, const PixelsView& small) = 0;
   // Shows the changed rectangles (window coordinates) of the window's surface. The host may
-  // keep a copy; it must not keep the pointer past the call.
+  // keep a copy; it must not keep the pointer past the call, unless the surface is the frame
+  // the host lent (ProvideFrame), which it shows from without copying.
   virtual void Present(WindowId id, const PixelsView& surface, const Rect* changed,
                        int changed_count) = 0;
+
+  // ---- Frames in the host's memory (optional) ----
+  // A host whose display reads memory it shares with the program lets the platform draw
+  // straight into that memory. The contract:
+  // - ProvideFrame lends the window a zeroed frame of width x height (both at least 1) and
+  //   returns it; the platform calls it after CreateWindow and whenever the window's size
+  //   changes. The default, and a host that cannot (no memory, a lost display), returns an
+  //   empty FrameBuffer: the platform then draws into memory of its own, as Present allows.
+  // - The frame is the window's surface from then on: Present is handed a view of exactly
+  //   that memory and shows the changed rectangles from it with no copy. (A view of other
+  //   memory is copied in, as from a host that lends nothing.)
+  // - The display may go on reading the frame after Present returns. BeginDrawing says the
+  //   platform is about to write into it: the host returns once the display has finished
+  //   reading what was presented, or after a bound of its own when the display is slow (the
+  //   window may then show a frame half drawn until the next Present).
+  //   The platform calls it before its first write after each Present; it costs nothing when
+  //   nothing is being read. Every other host call returns with nothing read any longer.
+  // - A frame lent before stays valid, for the platform to copy what it keeps, until the
+  //   window's next ProvideFrame but one, its next Present, or DestroyWindow, which ends
+  //   every frame of the window.
+  virtual FrameBuffer ProvideFrame(WindowId /*id*/, int /*width*/, int /*height*/) { return {}; }
+  virtual void BeginDrawing(WindowId /*id*/) {}
 
   // ---- Input ----
   // Waits for the next event up to timeout_ms (negative: no limit) and returns true with it,

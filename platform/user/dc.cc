@@ -39,6 +39,8 @@ Target ComputeTarget(const DcRecord& rec) {
   if (!top->surface) {
     return t;
   }
+  // Whatever the DC draws from now on goes into the surface.
+  PrepareSurfaceForDrawing(top);
   t.image = top->surface->image;
   const Area area = (rec.flags & DCX_WINDOW) ? Area::kWindow : Area::kClient;
   RECT r = area == Area::kWindow ? WindowRectInSurface(w) : ClientRectInSurface(w);

@@ -2,6 +2,13 @@
 // 32-bit pixman image of its outer size and a host window; what was drawn since the last
 // presentation is handed to the host as rectangles, once, when the message loop is about to
 // wait (not per DC).
+//
+// Where the host lends frame memory (host::Host::ProvideFrame, the X11 host's shared
+// segment) the image is made over it, so GDI draws where the display reads and presenting
+// copies nothing. The display may still be reading a presented frame, so nothing writes into
+// it again before the host has been told (PrepareSurfaceForDrawing): every write goes through
+// a DC, and a DC's target is prepared when the DC is made or retargeted, and right after the
+// presentation for DCs kept across it.
 #include <algorithm>
 #include <vector>
 
@@ -28,9 +35,22 @@ host::HitArea HitTestForHost(host::WindowId id, int x, int y, void*) {
   return host::HitArea::kOther;
 }
 
-pixman_image_t* NewImage(int width, int height) {
-  return pixman_image_create_bits(PIXMAN_x8r8g8b8, std::max(width, 1), std::max(height, 1), nullptr,
-                                  0);
+// The surface's image for a window of width x height: over the frame the host lends, or in
+// memory of its own when the host lends none. *host_frame says which.
+pixman_image_t* NewImage(host::Host* h, host::WindowId id, int width, int height,
+                         bool* host_frame) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  *host_frame = false;
+  const host::FrameBuffer frame = h->ProvideFrame(id, width, height);
+  if (frame.pixels != nullptr && frame.stride_bytes >= width * 4 && frame.stride_bytes % 4 == 0) {
+    if (pixman_image_t* image = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height,
+                                                         frame.pixels, frame.stride_bytes)) {
+      *host_frame = true;
+      return image;
+    }
+  }
+  return pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, nullptr, 0);
 }
 
 }  // namespace
@@ -43,17 +63,18 @@ bool CreateSurface(Window* w, const std::string& utf8_title, host::WindowRole ro
   auto surface = std::make_unique<TopLevelSurface>();
   surface->width = w->Width();
   surface->height = w->Height();
-  surface->image = NewImage(surface->width, surface->height);
-  if (surface->image == nullptr) {
-    return false;
-  }
   host::WindowSpec desc;
   desc.bounds = host::Rect{w->rect.left, w->rect.top, w->Width(), w->Height()};
   desc.title = utf8_title;
   desc.role = role;
   surface->host_id = h->CreateWindow(desc);
   if (surface->host_id == 0) {
-    pixman_image_unref(surface->image);
+    return false;
+  }
+  surface->image =
+      NewImage(h, surface->host_id, surface->width, surface->height, &surface->host_frame);
+  if (surface->image == nullptr) {
+    h->DestroyWindow(surface->host_id);
     return false;
   }
   h->SetHitTest(surface->host_id, HitTestForHost, nullptr);
@@ -65,19 +86,24 @@ void DestroySurface(Window* w) {
   if (!w->surface) {
     return;
   }
+  // The image first: its pixels may be the host's frame, which DestroyWindow ends.
+  pixman_image_unref(w->surface->image);
+  w->surface->image = nullptr;
   if (host::Host* h = Host()) {
     h->DestroyWindow(w->surface->host_id);
   }
-  pixman_image_unref(w->surface->image);
   w->surface.reset();
 }
 
 void ResizeSurface(Window* w) {
   TopLevelSurface* s = w->surface.get();
-  if (s == nullptr || (s->width == w->Width() && s->height == w->Height())) {
+  host::Host* h = Host();
+  if (s == nullptr || h == nullptr || (s->width == w->Width() && s->height == w->Height())) {
     return;
   }
-  pixman_image_t* image = NewImage(w->Width(), w->Height());
+  // The host keeps the frame it lent before until what is kept has been copied out of it.
+  bool host_frame = false;
+  pixman_image_t* image = NewImage(h, s->host_id, w->Width(), w->Height(), &host_frame);
   if (image == nullptr) {
     return;  // keep drawing into the old one rather than nowhere
   }
@@ -85,9 +111,22 @@ void ResizeSurface(Window* w) {
                            std::min(s->width, w->Width()), std::min(s->height, w->Height()));
   pixman_image_unref(s->image);
   s->image = image;
+  s->host_frame = host_frame;
+  s->being_read = false;  // a new frame, never presented
   s->width = w->Width();
   s->height = w->Height();
   AddDamageAll(w);
+}
+
+void PrepareSurfaceForDrawing(Window* top_level) {
+  TopLevelSurface* s = top_level->surface.get();
+  if (s == nullptr || !s->being_read) {
+    return;
+  }
+  s->being_read = false;
+  if (host::Host* h = Host()) {
+    h->BeginDrawing(s->host_id);
+  }
 }
 
 void AddDamageAll(Window* top_level) {
@@ -127,6 +166,14 @@ void PresentAll() {
     view.height = s->height;
     view.stride_bytes = pixman_image_get_stride(s->image);
     h->Present(s->host_id, view, rects.data(), static_cast<int>(rects.size()));
+    s->being_read = s->host_frame;
+  }
+  // A DC kept across the presentation may draw at any time from now on, unseen.
+  for (const DcRecord& rec : State().dcs) {
+    Window* w = Peek(rec.hwnd);
+    if (w != nullptr && !w->desktop) {
+      PrepareSurfaceForDrawing(Root(w));
+    }
   }
 }
 

@@ -49,7 +49,8 @@ struct WindowClass {
 };
 
 // The host side of a top-level window: its surface and what changed in it since the last
-// presentation.
+// presentation. The image's pixels are the host's frame where the host lends one
+// (host::Host::ProvideFrame), else memory of the image's own.
 struct TopLevelSurface {
   pixman_image_t* image = nullptr;
   int width = 0;  // the window's outer size; the image is at least 1x1
@@ -57,6 +58,10 @@ struct TopLevelSurface {
   host::WindowId host_id = 0;
   Region damage;  // surface coordinates
   bool host_visible = false;
+  bool host_frame = false;  // the image is drawn in the host's frame
+  // Presented from the host's frame and perhaps still read by the display: the host is told
+  // (BeginDrawing) before anything writes into it again.
+  bool being_read = false;
 };
 
 enum class Stage { kCreating, kAlive, kDestroying };
@@ -253,6 +258,9 @@ void DestroySurface(Window* w);
 void ResizeSurface(Window* w);
 void AddDamageAll(Window* top_level);
 void PresentAll();
+// Before anything writes into the top-level window's surface: waits, if the surface is the
+// host's frame and was presented since, until the display has finished reading it.
+void PrepareSurfaceForDrawing(Window* top_level);
 Window* FromHostId(host::WindowId id);
 
 // ---- Device contexts (dc.cc) ----

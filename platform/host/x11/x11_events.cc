@@ -3,6 +3,7 @@
 // its type's size before it is read (xcb hands out 32-byte events; XKB's carry their kind in
 // the second byte).
 
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -88,7 +89,16 @@ void X11Host::TakeInputMethodOutput(WindowId window) {
 
 void X11Host::Handle(xcb_generic_event_t* event) {
   const std::uint8_t type = event->response_type & 0x7F;
-  if (type == 0) return;  // a failed request: nothing here depends on one succeeding
+  if (type == 0) {
+    // A failed request: nothing here depends on one succeeding, but a failed put of a frame
+    // ends its sharing.
+    NoteFrameRead(event);
+    return;
+  }
+  if (shm_event_base_ != 0 && type == shm_event_base_ + XCB_SHM_COMPLETION) {
+    NoteFrameRead(event);
+    return;
+  }
   if (keyboard_ && xkb_available_ && type == xkb_event_base_) {
     keyboard_->HandleXkbEvent(event, xkb_event_base_);
     return;
@@ -153,10 +163,16 @@ void X11Host::Handle(xcb_generic_event_t* event) {
     case XCB_EXPOSE: {
       auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
       Window* window = FindByXWindow(e->window);
-      if (window == nullptr || window->frame.pixels == nullptr) return;
+      if (window == nullptr || !window->frame.presented) return;
       // The frame holds every pixel of the window: the server gets them again from it.
       const Rect r{e->x, e->y, e->width, e->height};
       PutFrame(window, &r, 1);
+      // The platform may draw into the frame as soon as the host returns: after the last
+      // exposure of a series, the server has read the frame before the host goes on.
+      if (e->count == 0 && window->frame.reading) {
+        AwaitServer();
+        window->frame.reading = false;
+      }
       if (!keyboard_) SetUpKeyboard();
       return;
     }

@@ -1,6 +1,9 @@
-// The X11 host's frame buffers: one per window, in a MIT-SHM segment the server reads
-// (passed as a file descriptor where the server takes one, else a System V segment), or in
-// our own memory put with PutImage in pieces the server's request size allows.
+// The X11 host's frame buffers: one per window, which the platform draws into and the server
+// shows the window from. In a MIT-SHM segment the server reads (passed as a file descriptor
+// where the server takes one, else a System V segment), or in our own memory put with
+// PutImage in pieces the server's request size allows. A segment the server stops reading
+// (an error on a put) turns into our own memory put with PutImage, with the pixels where
+// they are.
 
 #include <sys/ipc.h>
 #include <sys/mman.h>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "host/x11/x11_host.h"
 #include "host/x11/x11_ibus.h"
@@ -31,6 +35,9 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return Rect{left, top, right - left, bottom - top};
 }
 
+// Request sequence numbers, which wrap: whether a comes at or after b.
+bool AtOrAfter(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) >= 0; }
+
 }  // namespace
 
 bool X11Host::AwaitVoid(unsigned sequence) {
@@ -47,10 +54,12 @@ bool X11Host::AwaitVoid(unsigned sequence) {
   return ok;
 }
 
-bool X11Host::EnsureFrame(Window* window, int width, int height) {
-  Frame& frame = window->frame;
-  if (frame.pixels != nullptr && frame.width == width && frame.height == height) return true;
-  ReleaseFrame(window);
+void X11Host::AwaitServer() {
+  free(AwaitReply(xcb_get_input_focus(connection_).sequence, kFrameReadTimeoutMs));
+}
+
+bool X11Host::AllocateFrame(Frame* frame, int width, int height) {
+  *frame = Frame{};
   const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
   if (shm_available_) {
     std::uint32_t segment = xcb_generate_id(connection_);
@@ -82,8 +91,9 @@ bool X11Host::EnsureFrame(Window* window, int width, int height) {
       }
     }
     if (attached) {
-      frame.segment = segment;
-      frame.pixels = static_cast<std::uint32_t*>(memory);
+      frame->segment = segment;
+      frame->pixels = static_cast<std::uint32_t*>(memory);
+      frame->memory = shm_fd_passing_ ? Frame::Memory::kMemoryFile : Frame::Memory::kSystemV;
     } else {
       if (memory != MAP_FAILED) {
         if (shm_fd_passing_) {
@@ -93,31 +103,60 @@ bool X11Host::EnsureFrame(Window* window, int width, int height) {
         }
       }
       // A server that offers MIT-SHM but cannot share memory with us (another machine, or
-      // another container): PutImage from now on.
+      // another container, or out of segments): PutImage from now on.
       shm_available_ = false;
     }
   }
-  if (frame.pixels == nullptr) {
-    frame.plain.assign(static_cast<std::size_t>(width) * height, 0);
-    frame.pixels = frame.plain.data();
+  if (frame->pixels == nullptr) {
+    try {
+      frame->plain.assign(static_cast<std::size_t>(width) * height, 0);
+    } catch (const std::bad_alloc&) {
+      *frame = Frame{};
+      return false;
+    }
+    frame->pixels = frame->plain.data();
+    frame->memory = Frame::Memory::kPlain;
   }
-  frame.width = width;
-  frame.height = height;
-  frame.bytes = bytes;
+  frame->width = width;
+  frame->height = height;
+  frame->bytes = bytes;
   return true;
 }
 
-void X11Host::ReleaseFrame(Window* window) {
-  Frame& frame = window->frame;
-  if (frame.segment != 0) {
-    if (!gone_) xcb_shm_detach(connection_, frame.segment);
-    if (shm_fd_passing_) {
-      munmap(frame.pixels, frame.bytes);
-    } else {
-      shmdt(frame.pixels);
-    }
+void X11Host::FreeFrame(Frame* frame) {
+  if (frame->segment != 0 && !gone_) xcb_shm_detach(connection_, frame->segment);
+  if (frame->memory == Frame::Memory::kMemoryFile) {
+    munmap(frame->pixels, frame->bytes);
+  } else if (frame->memory == Frame::Memory::kSystemV) {
+    shmdt(frame->pixels);
   }
-  frame = Frame{};
+  *frame = Frame{};
+}
+
+void X11Host::ReleaseFrame(Window* window) {
+  FreeFrame(&window->previous_frame);
+  FreeFrame(&window->frame);
+}
+
+FrameBuffer X11Host::ProvideFrame(WindowId id, int width, int height) {
+  Window* window = Find(id);
+  if (window == nullptr || width <= 0 || height <= 0 || !Usable()) return {};
+  // The frame lent before stays for the platform to copy from; the one before that goes.
+  FreeFrame(&window->previous_frame);
+  window->previous_frame = std::move(window->frame);
+  window->frame = Frame{};
+  if (!AllocateFrame(&window->frame, width, height)) return {};
+  return FrameBuffer{window->frame.pixels, width * 4};
+}
+
+const std::uint32_t* X11Host::FramePixelsOf(WindowId id) const {
+  Window* window = Find(id);
+  return window == nullptr ? nullptr : window->frame.pixels;
+}
+
+std::uint32_t X11Host::FrameSegmentOf(WindowId id) const {
+  Window* window = Find(id);
+  return window == nullptr ? 0 : window->frame.segment;
 }
 
 void X11Host::Present(WindowId id, const PixelsView& surface, const Rect* changed,
@@ -128,23 +167,38 @@ void X11Host::Present(WindowId id, const PixelsView& surface, const Rect* change
       !Usable()) {
     return;
   }
-  if (!EnsureFrame(window, surface.width, surface.height)) return;
   Frame& frame = window->frame;
+  // The platform draws in the frame: nothing to copy. Otherwise its surface is copied in.
+  const bool drawn_in_frame = surface.pixels == frame.pixels && surface.width == frame.width &&
+                              surface.height == frame.height &&
+                              surface.stride_bytes == frame.width * 4;
+  // The platform has left any earlier frame now.
+  FreeFrame(&window->previous_frame);
+  if (!drawn_in_frame && (frame.pixels == nullptr || frame.width != surface.width ||
+                          frame.height != surface.height)) {
+    FreeFrame(&frame);
+    if (!AllocateFrame(&frame, surface.width, surface.height)) return;
+  }
+  // A frame copied into may still be read from its last put.
+  if (!drawn_in_frame) BeginDrawing(id);
   const Rect whole{0, 0, frame.width, frame.height};
   std::vector<Rect> rects;
   rects.reserve(changed_count);
   for (int i = 0; i < changed_count; ++i) {
     Rect r = Intersect(changed[i], whole);
     if (r.width == 0) continue;
-    for (int y = r.y; y < r.y + r.height; ++y) {
-      const auto* from = reinterpret_cast<const std::uint32_t*>(
-          reinterpret_cast<const unsigned char*>(surface.pixels) +
-          static_cast<std::ptrdiff_t>(y) * surface.stride_bytes);
-      std::memcpy(frame.pixels + static_cast<std::size_t>(y) * frame.width + r.x, from + r.x,
-                  static_cast<std::size_t>(r.width) * 4);
+    if (!drawn_in_frame) {
+      for (int y = r.y; y < r.y + r.height; ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(
+            reinterpret_cast<const unsigned char*>(surface.pixels) +
+            static_cast<std::ptrdiff_t>(y) * surface.stride_bytes);
+        std::memcpy(frame.pixels + static_cast<std::size_t>(y) * frame.width + r.x, from + r.x,
+                    static_cast<std::size_t>(r.width) * 4);
+      }
     }
     rects.push_back(r);
   }
+  frame.presented = true;
   // A hidden window's pixels are only kept; its exposure puts them once it shows.
   if (window->visible && !rects.empty()) {
     PutFrame(window, rects.data(), static_cast<int>(rects.size()));
@@ -153,41 +207,121 @@ void X11Host::Present(WindowId id, const PixelsView& surface, const Rect* change
   }
 }
 
+void X11Host::BeginDrawing(WindowId id) {
+  Window* window = Find(id);
+  if (window == nullptr || !window->frame.reading) return;
+  // The completion usually came while the program waited for input; otherwise it is on its way.
+  xcb_generic_event_t* done = AwaitEvent(
+      [this, id](const xcb_generic_event_t* event) {
+        const Window* w = Find(id);
+        return w == nullptr || EndsFrameRead(w->frame, event);
+      },
+      kFrameReadTimeoutMs);
+  if (done != nullptr) {
+    Handle(done);
+    free(done);
+  }
+  // Past the bound (or with the display gone) the frame is drawn into while it is shown.
+  if (Window* w = Find(id)) w->frame.reading = false;
+}
+
+bool X11Host::EndsFrameRead(const Frame& frame, const xcb_generic_event_t* event) const {
+  if (!frame.reading) return true;
+  const std::uint8_t type = event->response_type & 0x7F;
+  if (type == 0) {
+    // A put that failed: the server reads nothing more for it.
+    const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+    return error->major_code == shm_major_opcode_ && AtOrAfter(error->full_sequence, frame.puts_from) &&
+           AtOrAfter(frame.puts_to, error->full_sequence);
+  }
+  if (shm_event_base_ == 0 || type != shm_event_base_ + XCB_SHM_COMPLETION) return false;
+  const auto* completion = reinterpret_cast<const xcb_shm_completion_event_t*>(event);
+  return completion->shmseg == frame.segment && AtOrAfter(event->full_sequence, frame.puts_to);
+}
+
+void X11Host::NoteFrameRead(const xcb_generic_event_t* event) {
+  const bool failed = (event->response_type & 0x7F) == 0;
+  for (auto& [id, window] : windows_) {
+    Frame& frame = window->frame;
+    if (!frame.reading || !EndsFrameRead(frame, event)) continue;
+    frame.reading = false;
+    if (failed) StopSharing(window.get());
+  }
+}
+
+void X11Host::StopSharing(Window* window) {
+  Frame& frame = window->frame;
+  if (frame.segment == 0) return;
+  if (!gone_) xcb_shm_detach(connection_, frame.segment);
+  // The memory stays mapped where the platform draws; only the way to the server changes.
+  frame.segment = 0;
+  frame.reading = false;
+  shm_available_ = false;
+  // What the failed puts would have shown.
+  if (window->visible && frame.presented) {
+    const Rect whole{0, 0, frame.width, frame.height};
+    PutFrame(window, &whole, 1);
+  }
+}
+
 void X11Host::PutFrame(Window* window, const Rect* rects, int count) {
   Frame& frame = window->frame;
   if (frame.pixels == nullptr) return;
   const Rect whole{0, 0, frame.width, frame.height};
+  if (frame.segment != 0) {
+    // The server reads the segment when it runs each request; the last one's completion
+    // says it has read them all.
+    int last = -1;
+    for (int i = 0; i < count; ++i) {
+      if (Intersect(rects[i], whole).width != 0) last = i;
+    }
+    for (int i = 0; i <= last; ++i) {
+      const Rect r = Intersect(rects[i], whole);
+      if (r.width == 0) continue;
+      const xcb_void_cookie_t put = xcb_shm_put_image(
+          connection_, window->xid, gc_, static_cast<std::uint16_t>(frame.width),
+          static_cast<std::uint16_t>(frame.height), static_cast<std::uint16_t>(r.x),
+          static_cast<std::uint16_t>(r.y), static_cast<std::uint16_t>(r.width),
+          static_cast<std::uint16_t>(r.height), static_cast<std::int16_t>(r.x),
+          static_cast<std::int16_t>(r.y), root_depth_, XCB_IMAGE_FORMAT_Z_PIXMAP,
+          i == last ? 1 : 0, frame.segment, 0);
+      if (!frame.reading) {
+        frame.puts_from = put.sequence;
+        frame.reading = true;
+      }
+      frame.puts_to = put.sequence;
+    }
+    xcb_flush(connection_);
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     const Rect r = Intersect(rects[i], whole);
     if (r.width == 0) continue;
-    if (frame.segment != 0) {
-      // The server reads the segment when it runs the request; pixels written after that
-      // only show early, and their own put follows.
-      xcb_shm_put_image(connection_, window->xid, gc_, static_cast<std::uint16_t>(frame.width),
-                        static_cast<std::uint16_t>(frame.height), static_cast<std::uint16_t>(r.x),
-                        static_cast<std::uint16_t>(r.y), static_cast<std::uint16_t>(r.width),
-                        static_cast<std::uint16_t>(r.height), static_cast<std::int16_t>(r.x),
-                        static_cast<std::int16_t>(r.y), root_depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                        frame.segment, 0);
-      continue;
-    }
-    // PutImage carries its rows packed, as many rows per request as the server takes.
+    // PutImage carries its rows packed, as many rows per request as the server takes: rows
+    // of the whole width go straight from the frame, narrower ones are packed first. xcb is
+    // done with the pixels when the call returns.
     const std::size_t row_bytes = static_cast<std::size_t>(r.width) * 4;
     const std::size_t room = max_request_bytes_ > 64 ? max_request_bytes_ - 64 : 0;
     const int rows_per_put = static_cast<int>(std::max<std::size_t>(1, room / row_bytes));
+    const bool whole_rows = r.x == 0 && r.width == frame.width;
     std::vector<std::uint32_t> packed;
     for (int y = r.y; y < r.y + r.height; y += rows_per_put) {
       const int rows = std::min(rows_per_put, r.y + r.height - y);
-      packed.resize(static_cast<std::size_t>(r.width) * rows);
-      for (int k = 0; k < rows; ++k) {
-        std::memcpy(packed.data() + static_cast<std::size_t>(k) * r.width,
-                    frame.pixels + static_cast<std::size_t>(y + k) * frame.width + r.x, row_bytes);
+      const std::uint32_t* data = frame.pixels + static_cast<std::size_t>(y) * frame.width;
+      if (!whole_rows) {
+        packed.resize(static_cast<std::size_t>(r.width) * rows);
+        for (int k = 0; k < rows; ++k) {
+          std::memcpy(packed.data() + static_cast<std::size_t>(k) * r.width,
+                      frame.pixels + static_cast<std::size_t>(y + k) * frame.width + r.x,
+                      row_bytes);
+        }
+        data = packed.data();
       }
       xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window->xid, gc_,
                     static_cast<std::uint16_t>(r.width), static_cast<std::uint16_t>(rows),
                     static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(y), 0, root_depth_,
-                    static_cast<std::uint32_t>(packed.size() * 4),
-                    reinterpret_cast<const std::uint8_t*>(packed.data()));
+                    static_cast<std::uint32_t>(row_bytes * rows),
+                    reinterpret_cast<const std::uint8_t*>(data));
     }
   }
   xcb_flush(connection_);

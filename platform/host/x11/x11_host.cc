@@ -168,11 +168,23 @@ bool X11Host::Connect(std::string* error) {
       layout_fits = true;
     }
   }
+  // ... and the visual must keep its channels where the frame has them.
+  bool channels_fit = false;
+  for (xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0;
+       xcb_depth_next(&depths)) {
+    for (xcb_visualtype_iterator_t visuals = xcb_depth_visuals_iterator(depths.data);
+         visuals.rem > 0; xcb_visualtype_next(&visuals)) {
+      const xcb_visualtype_t* v = visuals.data;
+      if (v->visual_id != root_visual_) continue;
+      channels_fit = v->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v->red_mask == 0xFF0000 &&
+                     v->green_mask == 0x00FF00 && v->blue_mask == 0x0000FF;
+    }
+  }
   const std::uint16_t probe = 1;
   const bool little_endian = *reinterpret_cast<const std::uint8_t*>(&probe) == 1;
   const bool order_fits = setup->image_byte_order ==
                           (little_endian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST);
-  if ((root_depth_ != 24 && root_depth_ != 32) || !layout_fits || !order_fits) {
+  if ((root_depth_ != 24 && root_depth_ != 32) || !layout_fits || !order_fits || !channels_fit) {
     return fail("the X display's screen has " + std::to_string(root_depth_) +
                 "-bit colour in a pixel layout this host does not draw in; run the X server "
                 "with 24-bit colour (Xvfb: -screen 0 WxHx24).");
@@ -218,6 +230,7 @@ bool X11Host::Connect(std::string* error) {
   if (shm != nullptr && shm->present) {
     shm_cookie = xcb_shm_query_version(connection_);
     shm_event_base_ = shm->first_event;
+    shm_major_opcode_ = shm->major_opcode;
   }
   if (randr != nullptr && randr->present) randr_cookie = xcb_randr_query_version(connection_, 1, 3);
   if (xkb != nullptr && xkb->present) {

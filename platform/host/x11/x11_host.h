@@ -2,12 +2,16 @@
 //
 // Each top-level window is one X window of its whole outer rectangle at its exact screen
 // position, undecorated by the window manager (Motif hints; the platform draws the classic
-// frame itself). Its pixels live in one frame buffer that the X server reads: a MIT-SHM
-// segment where the server offers one, a plain buffer put with PutImage where it does not
-// (a remote display). The platform's surface already has the server's pixel layout (32-bit
-// 0x00RRGGBB, which is what a 24-bit TrueColor visual takes), so presenting is one copy of
-// the changed rectangles and one put each, and an exposure is served from the frame without
-// asking the platform.
+// frame itself). Its pixels live in one frame buffer that the X server reads and that the
+// platform draws into directly (ProvideFrame): a MIT-SHM segment where the server offers one,
+// a plain buffer put with PutImage where it does not (a remote display) or where sharing
+// fails, then or later. The frame has the server's pixel layout (32-bit 0x00RRGGBB, which is
+// what a 24-bit TrueColor visual takes; Create checks), so presenting is one put of each
+// changed rectangle and no copy, and an exposure is served from the frame without asking the
+// platform. A surface the platform keeps in its own memory is copied into the frame first.
+// Before the platform draws into a presented frame again, BeginDrawing waits (bounded) for
+// the server's completion of the last shared put, so the server never reads a frame that is
+// half drawn.
 //
 // Start-up asks the server only what the first frame needs, in one round trip where it can
 // (atoms, extensions); the keyboard map and compose table are set up the first time a key
@@ -24,8 +28,9 @@
 // while text input is on, and its composition and commits come back as events (x11_ibus.h);
 // without one, dead keys and Compose sequences are composed with the locale's compose
 // table. Left out: several screens
-// (the primary output's size is the screen), and colour depths other than 24 and 32 bits
-// (Create fails and the caller falls back to another host).
+// (the primary output's size is the screen), and colour depths other than 24 and 32 bits or
+// a visual with its channels elsewhere than 0x00RRGGBB (Create fails and the caller falls back
+// to another host).
 #pragma once
 
 #include <xcb/xcb.h>
@@ -65,6 +70,10 @@ class X11Host final : public Host {
   bool Gone() const { return gone_; }
   // Whether frames go through MIT-SHM (false: PutImage).
   bool SharedMemoryFrames() const { return shm_available_; }
+  // The frame a window is shown from (tests look at it): its pixels, and the MIT-SHM segment
+  // its puts go through (0: PutImage). Null pixels for an unknown id or before the first frame.
+  const std::uint32_t* FramePixelsOf(WindowId id) const;
+  std::uint32_t FrameSegmentOf(WindowId id) const;
 
   // ---- Host ----
   int ScreenWidth() const override;
@@ -80,6 +89,8 @@ class X11Host final : public Host {
   void SetWindowIcons(WindowId id, const PixelsView& big, const PixelsView& small) override;
   void Present(WindowId id, const PixelsView& surface, const Rect* changed,
                int changed_count) override;
+  FrameBuffer ProvideFrame(WindowId id, int width, int height) override;
+  void BeginDrawing(WindowId id) override;
   bool WaitEvent(Event* event, int timeout_ms) override;
   bool PollEvent(Event* event) override;
   void SetMouseCapture(bool captured) override;
@@ -142,6 +153,8 @@ class X11Host final : public Host {
   // A library call makes several round trips (a keymap takes about eight); the limit is only
   // there to tell a server that has stopped from a slow one, so it is generous.
   static constexpr int kServerCallTimeoutMs = 10000;
+  // How long BeginDrawing waits for the server to finish reading a frame.
+  static constexpr int kFrameReadTimeoutMs = 250;
 
  private:
   X11Host();
@@ -151,9 +164,23 @@ class X11Host final : public Host {
   bool Connect(std::string* error);
   void SetProperties(Window* window, const WindowSpec& desc);
   void SetTitleProperties(Window* window, std::string_view utf8_title);
+  // Puts the rectangles of the window's frame to the server. Shared puts leave the server
+  // reading the frame (Frame::reading) until their completion arrives.
   void PutFrame(Window* window, const Rect* rects, int count);
-  bool EnsureFrame(Window* window, int width, int height);
+  // Gives the frame memory of width x height: a shared segment while MIT-SHM works, else our
+  // own. False when there is no memory for it.
+  bool AllocateFrame(Frame* frame, int width, int height);
+  void FreeFrame(Frame* frame);
+  // Both of the window's frames.
   void ReleaseFrame(Window* window);
+  // What a shared put's completion, or its failure, says about the frames.
+  void NoteFrameRead(const xcb_generic_event_t* event);
+  bool EndsFrameRead(const Frame& frame, const xcb_generic_event_t* event) const;
+  // A segment the server could not read from: the window's frame is put with PutImage from
+  // then on, and so is every new frame.
+  void StopSharing(Window* window);
+  // Waits, bounded, until the server has run every request sent so far.
+  void AwaitServer();
   bool WindowManagerRunning();
   // Hands a press on the caption to the window manager's drag; false when it is the
   // program's own press.
@@ -199,6 +226,7 @@ class X11Host final : public Host {
   std::uint8_t xkb_event_base_ = 0;
   bool randr_available_ = false;
   std::uint8_t shm_event_base_ = 0;
+  std::uint8_t shm_major_opcode_ = 0;
 
   std::map<WindowId, std::unique_ptr<Window>> windows_;
   WindowId next_id_ = 1;

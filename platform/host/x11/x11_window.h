@@ -12,16 +12,24 @@
 
 namespace host {
 
-// The pixels the X server shows a window from: a shared-memory segment it reads directly,
-// or, without MIT-SHM, a buffer of ours put with PutImage. It is also what an exposure is
-// served from.
+// The pixels the X server shows a window from, which the platform draws into
+// (ProvideFrame): a shared-memory segment the server reads directly, or, without MIT-SHM, a
+// buffer of ours put with PutImage. It is also what an exposure is served from.
 struct X11Host::Frame {
+  enum class Memory { kNone, kPlain, kMemoryFile, kSystemV };
   int width = 0;
   int height = 0;
   std::uint32_t* pixels = nullptr;  // width * height, rows packed
   std::size_t bytes = 0;
-  std::uint32_t segment = 0;         // the server's name for the shared segment; 0 without MIT-SHM
-  std::vector<std::uint32_t> plain;  // the buffer when there is no segment
+  Memory memory = Memory::kNone;
+  std::uint32_t segment = 0;  // the server's name for the segment while puts go through it
+  std::vector<std::uint32_t> plain;  // the memory when it is kPlain
+  bool presented = false;            // drawn and presented once: exposures may show it
+  // The shared puts of the latest presentation (first and last request); while `reading`,
+  // the server may not have run them yet, and the last one's completion is awaited.
+  std::uint32_t puts_from = 0;
+  std::uint32_t puts_to = 0;
+  bool reading = false;
 };
 
 struct X11Host::Window {
@@ -36,6 +44,8 @@ struct X11Host::Window {
   std::uint64_t map_asked_at = 0;
   std::uint32_t parent = 0;  // the window manager's frame once it reparents us, else the root
   Frame frame;
+  // The frame lent before the latest size change, kept until the platform has copied from it.
+  Frame previous_frame;
   HitTestFn hit_test = nullptr;
   void* hit_test_context = nullptr;
   // Positions asked of the server and not yet confirmed: their ConfigureNotify is an echo.

@@ -171,6 +171,31 @@ bool DestroyOtherClientsWindow(const std::string& display, std::uint32_t window)
   return ok;
 }
 
+struct ServerHold::Connection {
+  xcb_connection_t* c = nullptr;
+};
+
+ServerHold::ServerHold(const std::string& display, std::chrono::milliseconds hold)
+    : connection_(std::make_unique<Connection>()) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  connection_->c = c;
+  if (xcb_connection_has_error(c)) return;
+  xcb_grab_server(c);
+  // The grab is in force once a later request is answered.
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  held_ = true;
+  thread_ = std::thread([c, hold] {
+    std::this_thread::sleep_for(hold);
+    xcb_ungrab_server(c);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  });
+}
+
+ServerHold::~ServerHold() {
+  if (thread_.joinable()) thread_.join();
+  xcb_disconnect(connection_->c);
+}
+
 std::string DecodedName(const std::string& display_name, std::uint32_t window,
                         const std::string& property, std::string* type) {
   // Xlib converts compound text through the locale's converters: a UTF-8 locale has them.

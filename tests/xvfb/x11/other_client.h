@@ -1,9 +1,10 @@
 // Another X client beside the one under test, for what the X tools cannot do: a clipboard
 // owner that never answers (or stops in the middle of a transfer in pieces), a window
-// manager's ping, destroying a window of another client, and reading window names back
-// through Xlib's own decoding of the legacy encodings.
+// manager's ping, destroying a window of another client, holding the server for a while,
+// and reading window names back through Xlib's own decoding of the legacy encodings.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +60,23 @@ bool SetRootWindowProperty(const std::string& display, const std::string& name,
                            std::uint32_t window);
 
 bool DestroyOtherClientsWindow(const std::string& display, std::uint32_t window);
+
+// Grabs the server from a connection of its own, so that it runs no other client's requests,
+// and lets it go `hold` later from its own thread. held() says whether the grab was taken.
+class ServerHold {
+ public:
+  ServerHold(const std::string& display, std::chrono::milliseconds hold);
+  ~ServerHold();  // waits for the release
+  ServerHold(const ServerHold&) = delete;
+  ServerHold& operator=(const ServerHold&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+  std::thread thread_;
+  bool held_ = false;
+};
 
 // The window's name decoded by Xlib into UTF-8: `property` is "WM_NAME" (STRING or
 // COMPOUND_TEXT) or "_NET_WM_NAME" (UTF8_STRING); *type gets the property's type name.
