@@ -291,7 +291,7 @@ void X11Host::PutFrame(Window* window, const Rect* rects, int count) {
       }
       frame.puts_to = put.sequence;
     }
-    xcb_flush(connection_);
+    Flush();
     return;
   }
   for (int i = 0; i < count; ++i) {
@@ -317,14 +317,18 @@ void X11Host::PutFrame(Window* window, const Rect* rects, int count) {
         }
         data = packed.data();
       }
-      xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window->xid, gc_,
-                    static_cast<std::uint16_t>(r.width), static_cast<std::uint16_t>(rows),
-                    static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(y), 0, root_depth_,
-                    static_cast<std::uint32_t>(row_bytes * rows),
-                    reinterpret_cast<const std::uint8_t*>(data));
+      // A request larger than xcb's buffer is written at once, and waits while the server
+      // does not read.
+      Bounded(kWhileSending, [&] {
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window->xid, gc_,
+                      static_cast<std::uint16_t>(r.width), static_cast<std::uint16_t>(rows),
+                      static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(y), 0,
+                      root_depth_, static_cast<std::uint32_t>(row_bytes * rows),
+                      reinterpret_cast<const std::uint8_t*>(data));
+      });
     }
   }
-  xcb_flush(connection_);
+  Flush();
 }
 
 void X11Host::SetUpKeyboard() {

@@ -163,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, X11UnansweringServerTest, ::testing::ValuesIn(kC
 struct WriteCase {
   const char* name;
   void (*send)(X11Host& host, WindowId id);
+  std::vector<std::string> xvfb_args;
 };
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
@@ -171,14 +172,25 @@ const WriteCase kWrites[] = {
      [](X11Host& host, WindowId id) {
        const std::string title(1000, 'x');
        for (int i = 0; i < 100000; ++i) host.SetWindowTitle(id, title + std::to_string(i));
-     }},
+     },
+     {}},
     {"LargeRequests",
      [](X11Host& host, WindowId id) {
        std::vector<std::uint32_t> pixels(256 * 256, 0xFF336699);
        const PixelsView big{pixels.data(), 256, 256, 256 * 4};
        const PixelsView small{pixels.data(), 16, 16, 256 * 4};
        for (int i = 0; i < 1000; ++i) host.SetWindowIcons(id, big, small);
-     }},
+     },
+     {}},
+    // Without MIT-SHM the frames go out in PutImage requests.
+    {"FramesWithoutSharedMemory",
+     [](X11Host& host, WindowId id) {
+       std::vector<std::uint32_t> pixels(200 * 100, 0xFF336699);
+       const PixelsView frame{pixels.data(), 200, 100, 200 * 4};
+       const host::Rect all{0, 0, 200, 100};
+       for (int i = 0; i < 10000; ++i) host.Present(id, frame, &all, 1);
+     },
+     {"-extension", "MIT-SHM"}},
 };
 
 class X11HostWritingToAStoppedServerTest : public ::testing::TestWithParam<WriteCase> {};
@@ -187,7 +199,7 @@ TEST_P(X11HostWritingToAStoppedServerTest, EndsTheProcessWithOneLineAndMinusOne)
   if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
   xvfb::Server server;
   std::string error;
-  ASSERT_TRUE(server.Start(800, 600, &error)) << error;
+  ASSERT_TRUE(server.Start(800, 600, &error, 24, GetParam().xvfb_args)) << error;
   // The host runs in a child process, which the test can kill if it hangs.
   int ready[2];
   int go[2];
@@ -204,6 +216,12 @@ TEST_P(X11HostWritingToAStoppedServerTest, EndsTheProcessWithOneLineAndMinusOne)
     const WindowId id =
         host->CreateWindow(host::WindowSpec{{10, 10, 200, 100}, "w", host::WindowRole::kNormal});
     host->ShowWindow(id, true);
+    // The first frame, and the keyboard set up after it, go before the server stops.
+    std::vector<std::uint32_t> pixels(200 * 100, 0xFF808080);
+    const host::Rect all{0, 0, 200, 100};
+    host->Present(id, PixelsView{pixels.data(), 200, 100, 200 * 4}, &all, 1);
+    host::Event event;
+    host->WaitEvent(&event, 100);
     char byte = 0;
     if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(11);
     GetParam().send(*host, id);
