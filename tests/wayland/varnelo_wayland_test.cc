@@ -14,6 +14,7 @@
 #include <linux/input-event-codes.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -82,7 +83,8 @@ class VarneloOnWestonTest : public ::testing::Test {
   void StartTool() {
     // Suppressions match any frame of an allocation's stack; SDL is built without frame
     // pointers, so the stacks are unwound the slow way.
-    const std::string leaks = std::string("suppressions=") + VARNELO_LSAN_SUPPRESSIONS + ":print_suppressions=0";
+    const std::string leaks =
+        std::string("suppressions=") + VARNELO_LSAN_SUPPRESSIONS + ":print_suppressions=0";
     {
       SanitizerOptions lsan("LSAN_OPTIONS", leaks);
       SanitizerOptions asan("ASAN_OPTIONS", "fast_unwind_on_malloc=0");
@@ -142,12 +144,23 @@ TEST_F(VarneloOnWestonTest, ShowsTheClassicWindowAndTakesTypedKeys) {
   EXPECT_EQ(main_.height, kHeight);
   ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight, {}), "start");
   ASSERT_TRUE(session_.Type("AB12 x9"));
-  ExpectWindowShows(
-      HeadlessRenderings(kScreenWidth, kScreenHeight, {[](HeadlessHost& h) { h.TypeText("AB12 x9"); }}),
-      "typed");
+  ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight,
+                                       {[](HeadlessHost& h) { h.TypeText("AB12 x9"); }}),
+                    "typed");
   ASSERT_TRUE(session_.Close("Varnelo"));
   ExpectExitCode(0);
   EXPECT_EQ(tool_->result().errors, "");
+}
+
+// A compositor that dies is a lost display, as an X server that dies is: one line on standard
+// error and exit code -1, never a close (0) nor a signal.
+TEST_F(VarneloOnWestonTest, TheCompositorKilledEndsItWithMinusOneAndOneLine) {
+  StartTool();
+  session_.Kill();
+  ExpectExitCode(255);
+  const std::string& errors = tool_->result().errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("the connection to the display was lost"), std::string::npos) << errors;
 }
 
 // The ways the tool ends on Wayland, each with exit code 0 and nothing on standard error.
@@ -181,10 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Ending{"SigTerm",
                [](WestonSession&, xvfb::Background& tool) { kill(tool.pid(), SIGTERM); }},
-        Ending{"CloseRequest",
-               [](WestonSession& session, xvfb::Background&) {
-                 ASSERT_TRUE(session.Close("Varnelo"));
-               }},
+        Ending{"CloseRequest", [](WestonSession& session,
+                                  xvfb::Background&) { ASSERT_TRUE(session.Close("Varnelo")); }},
         Ending{"Escape", [](WestonSession& session,
                             xvfb::Background&) { ASSERT_TRUE(session.Chord({KEY_ESC})); }},
         // The box's own loop takes the end as the main loop does.

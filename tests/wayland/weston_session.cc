@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +29,11 @@ int KeyOf(char c) {
   static const struct {
     const char* keys;
     int first;
-  } kRows[] = {{"1234567890", KEY_1}, {"qwertyuiop", KEY_Q}, {"asdfghjkl", KEY_A},
-               {"zxcvbnm", KEY_Z}};
+  } kRows[] = {
+      {"1234567890", KEY_1}, {"qwertyuiop", KEY_Q}, {"asdfghjkl", KEY_A}, {"zxcvbnm", KEY_Z}};
   for (const auto& row : kRows) {
-    if (const char* at = std::strchr(row.keys, c)) return row.first + static_cast<int>(at - row.keys);
+    if (const char* at = std::strchr(row.keys, c))
+      return row.first + static_cast<int>(at - row.keys);
   }
   return c == ' ' ? KEY_SPACE : 0;
 }
@@ -95,9 +97,9 @@ bool WestonSession::Start(int width, int height, std::string* error) {
   SetEnv("XDG_RUNTIME_DIR", runtime.c_str());
   SetEnv("WAYLAND_DISPLAY", kSocket);
   weston_ = std::make_unique<xvfb::Background>(std::vector<std::string>{
-      "weston", "--backend=headless-backend.so", "--use-pixman",
-      "--width=" + std::to_string(width), "--height=" + std::to_string(height),
-      std::string("--socket=") + kSocket, "--idle-time=0", "--no-config",
+      "weston", "--backend=headless-backend.so", "--use-pixman", "--width=" + std::to_string(width),
+      "--height=" + std::to_string(height), std::string("--socket=") + kSocket, "--idle-time=0",
+      "--no-config",
       // The screenshooter's protocol is offered to every client only with --debug.
       "--debug", "--log=" + folder_ + "/weston.log",
       std::string("--modules=") + VARNELO_TEST_SEAT_MODULE, "--varnelo-commands=" + fifo_});
@@ -122,8 +124,8 @@ bool WestonSession::Start(int width, int height, std::string* error) {
 std::string WestonSession::Ask(const std::string& command,
                                const std::vector<std::string>& answers) {
   const std::string line = command + "\n";
-  if (commands_ < 0 || write(commands_, line.data(), line.size()) !=
-                           static_cast<ssize_t>(line.size())) {
+  if (commands_ < 0 ||
+      write(commands_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
     return "";
   }
   auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -204,6 +206,12 @@ host::Image WestonSession::Screenshot(std::string* error) {
   if (!host::Image::ReadPng(png, &image, error)) image = host::Image();
   std::filesystem::remove(png);
   return image;
+}
+
+void WestonSession::Kill() {
+  if (weston_ == nullptr || weston_->Finished()) return;
+  kill(weston_->pid(), SIGKILL);
+  weston_->WaitFinished(10s);
 }
 
 std::string WestonSession::Log() const {

@@ -55,6 +55,9 @@ class WestonSession {
   // image (and *error) when it cannot.
   host::Image Screenshot(std::string* error);
 
+  // Kills weston at once (SIGKILL), as a compositor that crashes ends.
+  void Kill();
+
   // weston's own log, for failure messages.
   std::string Log() const;
   const std::string& folder() const { return folder_; }

@@ -487,8 +487,8 @@ void SdlHost::ShowKeptPixels(Window* window, const Rect* rects, int count) {
       Rect r = Intersect(rects[i], Rect{0, 0, window->width, window->height});
       if (r.width > 0) shown.push_back(r);
     }
-    wayland_.Show(window->sdl, window->pixels.data(), window->width, window->height,
-                  shown.data(), static_cast<int>(shown.size()));
+    wayland_.Show(window->sdl, window->pixels.data(), window->width, window->height, shown.data(),
+                  static_cast<int>(shown.size()));
     return;
   }
   SDL_Surface* target = window->drawn_by_x ? nullptr : SDL_GetWindowSurface(window->sdl);

@@ -13,8 +13,7 @@
 namespace host {
 namespace {
 
-void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
-              uint32_t) {
+void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
   auto** shm = static_cast<wl_shm**>(data);
   if (*shm == nullptr && std::strcmp(interface, wl_shm_interface.name) == 0) {
     *shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
