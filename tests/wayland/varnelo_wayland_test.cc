@@ -181,6 +181,20 @@ TEST_P(VarneloEndsOnWestonTest, WithExitCodeZero) {
   EXPECT_EQ(tool_->result().errors, "");
 }
 
+// A menu is open (a window of its own, untitled), and Esc closes it and nothing else.
+void ExpectMenuClosedByEscape(WestonSession& session, xvfb::Background& tool) {
+  View menu;
+  ASSERT_TRUE(session.WaitForView("", &menu, 10s)) << "the menu never appeared";
+  ASSERT_TRUE(session.Chord({KEY_ESC}));
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (session.Shown("")) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "Esc did not close the menu";
+    std::this_thread::sleep_for(50ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(tool.Finished()) << "Esc in the menu ended the tool";
+}
+
 // Tab to the Query button and Space: the box "详情" opens, modal, as a toplevel of its own.
 void OpenQueryBox(WestonSession& session) {
   ASSERT_TRUE(session.Chord({KEY_TAB}));
@@ -223,11 +237,16 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"SystemMenuFromTheKeyboardThenCloseRequest",
                [](WestonSession& session, xvfb::Background& tool) {
                  ASSERT_TRUE(session.Chord({KEY_LEFTALT, KEY_SPACE}));
-                 std::this_thread::sleep_for(500ms);
-                 ASSERT_FALSE(tool.Finished()) << "the system menu ended the tool";
-                 ASSERT_TRUE(session.Chord({KEY_ESC}));
-                 std::this_thread::sleep_for(300ms);
-                 ASSERT_FALSE(tool.Finished()) << "Esc in the system menu ended the tool";
+                 ExpectMenuClosedByEscape(session, tool);
+                 ASSERT_TRUE(session.Close("Varnelo"));
+               }},
+        // The field's context menu, opened by a right click with the pointer over the window.
+        Ending{"ContextMenuOfTheFieldThenCloseRequest",
+               [](WestonSession& session, xvfb::Background& tool) {
+                 View main;
+                 ASSERT_TRUE(session.WaitForView("Varnelo", &main));
+                 ASSERT_TRUE(session.Click(main.x + 300, main.y + 150, BTN_RIGHT));
+                 ExpectMenuClosedByEscape(session, tool);
                  ASSERT_TRUE(session.Close("Varnelo"));
                }}),
     [](const auto& info) { return std::string(info.param.name); });

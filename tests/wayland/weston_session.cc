@@ -145,21 +145,26 @@ std::string WestonSession::Ask(const std::string& command,
   return "";
 }
 
+bool WestonSession::Shown(const std::string& title, View* view) {
+  const std::string prefix = "view " + title + " ";
+  const std::string answer = Ask("where " + title, {prefix, "none " + title});
+  if (answer.rfind(prefix, 0) != 0) return false;
+  View shown;
+  std::istringstream numbers(answer.substr(prefix.size()));
+  numbers >> shown.x >> shown.y >> shown.width >> shown.height;
+  if (numbers.fail()) return false;
+  if (view != nullptr) *view = shown;
+  return true;
+}
+
 bool WestonSession::WaitForView(const std::string& title, View* view,
                                 std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
-  do {
-    std::istringstream answer(Ask("where " + title, {"view " + title + " ", "none " + title}));
-    std::string word;
-    answer >> word;
-    if (word == "view") {
-      answer >> word;  // the title, one word here
-      answer >> view->x >> view->y >> view->width >> view->height;
-      return !answer.fail();
-    }
+  while (!Shown(title, view)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(50ms);
-  } while (std::chrono::steady_clock::now() < deadline);
-  return false;
+  }
+  return true;
 }
 
 bool WestonSession::Chord(const std::vector<int>& keys) {
@@ -170,6 +175,13 @@ bool WestonSession::Chord(const std::vector<int>& keys) {
     if (Ask("key " + std::to_string(*it) + " release", {"key done"}).empty()) return false;
   }
   return true;
+}
+
+bool WestonSession::Click(int x, int y, int button) {
+  const std::string code = std::to_string(button);
+  return !Ask("pointer " + std::to_string(x) + " " + std::to_string(y), {"pointer done"}).empty() &&
+         !Ask("button " + code + " press", {"button done"}).empty() &&
+         !Ask("button " + code + " release", {"button done"}).empty();
 }
 
 bool WestonSession::Type(const std::string& text) {

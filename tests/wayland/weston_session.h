@@ -39,12 +39,17 @@ class WestonSession {
   // it; DISPLAY is removed. False with *error when weston does not come up.
   bool Start(int width, int height, std::string* error);
 
+  // Whether a mapped toplevel has this title (a menu's is empty), with its view in *view
+  // where that is not null.
+  bool Shown(const std::string& title, View* view = nullptr);
   // Waits until a mapped toplevel has this title: true with its view, false after `limit`.
   bool WaitForView(const std::string& title, View* view,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Presses and releases keys on the seat's keyboard: evdev codes, each pressed in order
   // and released in reverse (a chord such as Shift+A is {KEY_LEFTSHIFT, KEY_A}).
   bool Chord(const std::vector<int>& keys);
+  // Moves the pointer to (x, y) on the screen and clicks this button there (BTN_LEFT, ...).
+  bool Click(int x, int y, int button);
   // Types ASCII letters (capitals with Shift), digits and spaces, one key at a time.
   bool Type(const std::string& text);
   // Asks the toplevel with this title to close (xdg_toplevel.close); false when there is

@@ -278,11 +278,12 @@ WindowId SdlHost::CreateWindow(const WindowSpec& desc) {
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
   if (desc.role == WindowRole::kPopup) {
     flags |= SDL_WINDOW_SKIP_TASKBAR;
-    // On Wayland SDL 2.26 makes a popup an xdg_popup of the window under the pointer when it
-    // is shown (which the platform does right after making it), and dereferences a null
-    // window when the pointer is over none of the program's (a menu opened from the
-    // keyboard): such a popup is a window of its own there.
-    if (on_x11_ || SDL_GetMouseFocus() != nullptr) flags |= SDL_WINDOW_POPUP_MENU;
+    // Not on Wayland, where SDL 2.26 makes a popup an xdg_popup of the window under the
+    // pointer: it dereferences a null window when the pointer is over none of the program's
+    // (a menu opened from the keyboard), and its positioner lacks the size and anchor the
+    // protocol requires, which the compositor answers by closing the connection. A menu is a
+    // window of its own there, placed by the compositor.
+    if (on_x11_) flags |= SDL_WINDOW_POPUP_MENU;
   }
   // SDL has no empty windows; a zero-sized one is shown as one pixel.
   int width = std::max(desc.bounds.width, 1);

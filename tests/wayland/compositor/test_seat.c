@@ -8,6 +8,8 @@
  * reads commands from the FIFO, one a line, with the compositor's event loop:
  *
  *   key <evdev code> press|release   the key goes to the window with the keyboard focus
+ *   pointer <x> <y>                  the pointer moves there (global pixels)
+ *   button <evdev code> press|release   a pointer button (BTN_LEFT, BTN_RIGHT, ...)
  *   close <title>                    the toplevel with that title is asked to close
  *                                    (xdg_toplevel.close), as a close button would
  *   where <title>                    where that toplevel's surface is on the screen
@@ -15,7 +17,7 @@
  * and answers on standard output, one line each, so the test reads it from weston's output:
  *
  *   seat ready                       once, when the seat exists and commands are read
- *   key done                         the key was delivered
+ *   key done, pointer done, button done   the input was delivered
  *   closed <title>                   the close request went to the client
  *   view <title> <x> <y> <w> <h>     the surface's position and size in global pixels
  *   none <title>                     no mapped toplevel has that title
@@ -46,6 +48,11 @@ int weston_seat_init_keyboard(struct weston_seat* seat, struct xkb_keymap* keyma
 int weston_seat_init_pointer(struct weston_seat* seat);
 void notify_key(struct weston_seat* seat, const struct timespec* time, uint32_t key,
                 enum wl_keyboard_key_state state, enum weston_key_state_update update_state);
+void notify_motion_absolute(struct weston_seat* seat, const struct timespec* time, double x,
+                            double y);
+void notify_button(struct weston_seat* seat, const struct timespec* time, int32_t button,
+                   enum wl_pointer_button_state state);
+void notify_pointer_frame(struct weston_seat* seat);
 
 struct test_seat {
   struct weston_compositor* compositor;
@@ -91,16 +98,28 @@ static void run_command(struct test_seat* ts, char* line) {
   unsigned int code;
   char state[16];
 
+  struct timespec now;
+  int x, y;
+
+  weston_compositor_get_time(&now);
   if (sscanf(line, "key %u %15s", &code, state) == 2 &&
       (strcmp(state, "press") == 0 || strcmp(state, "release") == 0)) {
-    struct timespec now;
-
-    weston_compositor_get_time(&now);
     notify_key(&ts->seat, &now, code,
                strcmp(state, "press") == 0 ? WL_KEYBOARD_KEY_STATE_PRESSED
                                            : WL_KEYBOARD_KEY_STATE_RELEASED,
                STATE_UPDATE_AUTOMATIC);
     say("key %s\n", "done");
+  } else if (sscanf(line, "pointer %d %d", &x, &y) == 2) {
+    notify_motion_absolute(&ts->seat, &now, x, y);
+    notify_pointer_frame(&ts->seat);
+    say("pointer %s\n", "done");
+  } else if (sscanf(line, "button %u %15s", &code, state) == 2 &&
+             (strcmp(state, "press") == 0 || strcmp(state, "release") == 0)) {
+    notify_button(&ts->seat, &now, (int32_t)code,
+                  strcmp(state, "press") == 0 ? WL_POINTER_BUTTON_STATE_PRESSED
+                                              : WL_POINTER_BUTTON_STATE_RELEASED);
+    notify_pointer_frame(&ts->seat);
+    say("button %s\n", "done");
   } else if (strncmp(line, "close ", 6) == 0) {
     view = find_toplevel(ts, line + 6, &ds);
     if (view != NULL) weston_desktop_surface_close(ds);
