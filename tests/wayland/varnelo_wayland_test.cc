@@ -108,10 +108,13 @@ class VarneloOnWestonTest : public ::testing::Test {
     std::string error;
     auto deadline = std::chrono::steady_clock::now() + 15s;
     while (std::chrono::steady_clock::now() < deadline) {
+      // Where the window is now (a drag moves it), with the pointer's sprite away from it, on
+      // the other half of the screen.
+      ASSERT_TRUE(session_.WaitForView("Varnelo", &main_, 5s));
+      ASSERT_TRUE(session_.MovePointer(
+          main_.x + main_.width / 2 > kScreenWidth / 2 ? 5 : kScreenWidth - 5, kScreenHeight - 5));
       Image screen = session_.Screenshot(&error);
       ASSERT_GT(screen.width, 0) << error;
-      // The view may have moved (weston places a window once it is mapped): ask again.
-      ASSERT_TRUE(session_.WaitForView("Varnelo", &main_, 5s));
       shown = screen.Crop({main_.x, main_.y, main_.width, main_.height});
       for (const Image& r : renderings) {
         if (r.width == shown.width && r.height == shown.height && r.pixels == shown.pixels) {
@@ -147,6 +150,38 @@ TEST_F(VarneloOnWestonTest, ShowsTheClassicWindowAndTakesTypedKeys) {
   ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight,
                                        {[](HeadlessHost& h) { h.TypeText("AB12 x9"); }}),
                     "typed");
+  ASSERT_TRUE(session_.Close("Varnelo"));
+  ExpectExitCode(0);
+  EXPECT_EQ(tool_->result().errors, "");
+}
+
+// The pointer: the compositor's placement is the window's, so a click lands on the control
+// under it (the Query button opens its box), and the caption drags the window (the compositor
+// moves it, asked through SDL's hit test).
+TEST_F(VarneloOnWestonTest, ClicksLandOnTheirControlAndTheCaptionDragsTheWindow) {
+  StartTool();
+  const View start = main_;
+  ASSERT_TRUE(session_.Drag(start.x + 200, start.y + 10, start.x + 300, start.y + 60));
+  View moved;
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (session_.Shown("Varnelo", &moved) && moved.x == start.x && moved.y == start.y &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(moved.x, start.x + 100);
+  EXPECT_EQ(moved.y, start.y + 50);
+  main_ = moved;
+  ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight, {}), "dragged");
+  ASSERT_TRUE(session_.Click(moved.x + 610, moved.y + 150, BTN_LEFT));  // 查询
+  View box;
+  ASSERT_TRUE(session_.WaitForView("详情", &box)) << "a click on Query opened no box";
+  ASSERT_TRUE(session_.Close("详情"));
+  deadline = std::chrono::steady_clock::now() + 10s;
+  while (session_.Shown("详情")) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the box did not close";
+    std::this_thread::sleep_for(50ms);
+  }
+  std::this_thread::sleep_for(200ms);  // the main window is enabled as the box goes
   ASSERT_TRUE(session_.Close("Varnelo"));
   ExpectExitCode(0);
   EXPECT_EQ(tool_->result().errors, "");

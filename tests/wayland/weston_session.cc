@@ -177,11 +177,28 @@ bool WestonSession::Chord(const std::vector<int>& keys) {
   return true;
 }
 
+bool WestonSession::MovePointer(int x, int y) {
+  return !Ask("pointer " + std::to_string(x) + " " + std::to_string(y), {"pointer done"}).empty();
+}
+
 bool WestonSession::Click(int x, int y, int button) {
   const std::string code = std::to_string(button);
-  return !Ask("pointer " + std::to_string(x) + " " + std::to_string(y), {"pointer done"}).empty() &&
-         !Ask("button " + code + " press", {"button done"}).empty() &&
+  return MovePointer(x, y) && !Ask("button " + code + " press", {"button done"}).empty() &&
          !Ask("button " + code + " release", {"button done"}).empty();
+}
+
+bool WestonSession::Drag(int x0, int y0, int x1, int y1) {
+  const std::string left = std::to_string(BTN_LEFT);
+  if (!MovePointer(x0, y0) || Ask("button " + left + " press", {"button done"}).empty())
+    return false;
+  // The button is held until the client has asked the compositor to move the window (which
+  // a compositor grants only while the button that began it is down), as a hand holds it.
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (Ask("grab", {"grab "}) != "grab yes" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  return MovePointer((x0 + x1) / 2, (y0 + y1) / 2) && MovePointer(x1, y1) &&
+         !Ask("button " + left + " release", {"button done"}).empty();
 }
 
 bool WestonSession::Type(const std::string& text) {

@@ -48,8 +48,11 @@ class WestonSession {
   // Presses and releases keys on the seat's keyboard: evdev codes, each pressed in order
   // and released in reverse (a chord such as Shift+A is {KEY_LEFTSHIFT, KEY_A}).
   bool Chord(const std::vector<int>& keys);
+  bool MovePointer(int x, int y);
   // Moves the pointer to (x, y) on the screen and clicks this button there (BTN_LEFT, ...).
   bool Click(int x, int y, int button);
+  // Presses the left button at (x0, y0), moves the pointer to (x1, y1) and releases it.
+  bool Drag(int x0, int y0, int x1, int y1);
   // Types ASCII letters (capitals with Shift), digits and spaces, one key at a time.
   bool Type(const std::string& text);
   // Asks the toplevel with this title to close (xdg_toplevel.close); false when there is

@@ -13,6 +13,8 @@
  *   close <title>                    the toplevel with that title is asked to close
  *                                    (xdg_toplevel.close), as a close button would
  *   where <title>                    where that toplevel's surface is on the screen
+ *   grab                             whether a grab holds the pointer (the compositor moving
+ *                                    a window on a client's request, say)
  *
  * and answers on standard output, one line each, so the test reads it from weston's output:
  *
@@ -21,6 +23,7 @@
  *   closed <title>                   the close request went to the client
  *   view <title> <x> <y> <w> <h>     the surface's position and size in global pixels
  *   none <title>                     no mapped toplevel has that title
+ *   grab yes|no
  *   error <line>                     a command it does not understand
  *
  * libweston 10 installs no declaration of the functions that make a seat and feed it input:
@@ -133,6 +136,10 @@ static void run_command(struct test_seat* ts, char* line) {
     } else {
       say("none %s\n", line + 6);
     }
+  } else if (strcmp(line, "grab") == 0) {
+    struct weston_pointer* pointer = weston_seat_get_pointer(&ts->seat);
+
+    say("grab %s\n", pointer != NULL && pointer->grab != &pointer->default_grab ? "yes" : "no");
   } else {
     say("error %s\n", line);
   }
