@@ -42,6 +42,20 @@ constexpr int kScreenHeight = 1080;
 constexpr int kWidth = 728;
 constexpr int kHeight = 413;
 
+// A menu is open (a window of its own, untitled), and Esc closes it and nothing else.
+void ExpectMenuClosedByEscape(WestonSession& session, xvfb::Background& tool) {
+  View menu;
+  ASSERT_TRUE(session.WaitForView("", &menu, 10s)) << "the menu never appeared";
+  ASSERT_TRUE(session.Chord({KEY_ESC}));
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (session.Shown("")) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "Esc did not close the menu";
+    std::this_thread::sleep_for(50ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(tool.Finished()) << "Esc in the menu ended the tool";
+}
+
 // Adds options for the sanitizers to what the environment already asks of them, for the
 // programs started while it lives.
 class SanitizerOptions {
@@ -187,6 +201,24 @@ TEST_F(VarneloOnWestonTest, ClicksLandOnTheirControlAndTheCaptionDragsTheWindow)
   EXPECT_EQ(tool_->result().errors, "");
 }
 
+// A menu is a window of its own on Wayland and takes the keyboard while it is up; once it is
+// closed, keys reach the field again.
+TEST_F(VarneloOnWestonTest, KeysReachTheFieldAgainAfterTheContextMenu) {
+  StartTool();
+  ASSERT_TRUE(session_.Click(main_.x + 300, main_.y + 150, BTN_RIGHT));
+  ASSERT_NO_FATAL_FAILURE(ExpectMenuClosedByEscape(session_, *tool_));
+  ASSERT_TRUE(session_.Type("A1"));
+  ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight,
+                                       {[](HeadlessHost& h) {
+                                          h.Click((kScreenWidth - kWidth) / 2 + 300,
+                                                  (kScreenHeight - kHeight) / 2 + 150,
+                                                  host::MouseButton::kRight);
+                                        },
+                                        [](HeadlessHost& h) { h.PressKey(0x1B); },
+                                        [](HeadlessHost& h) { h.TypeText("A1"); }}),
+                    "after_menu");
+}
+
 // A compositor that dies is a lost display, as an X server that dies is: one line on standard
 // error and exit code -1, never a close (0) nor a signal.
 TEST_F(VarneloOnWestonTest, TheCompositorKilledEndsItWithMinusOneAndOneLine) {
@@ -216,20 +248,6 @@ TEST_P(VarneloEndsOnWestonTest, WithExitCodeZero) {
   EXPECT_EQ(tool_->result().errors, "");
 }
 
-// A menu is open (a window of its own, untitled), and Esc closes it and nothing else.
-void ExpectMenuClosedByEscape(WestonSession& session, xvfb::Background& tool) {
-  View menu;
-  ASSERT_TRUE(session.WaitForView("", &menu, 10s)) << "the menu never appeared";
-  ASSERT_TRUE(session.Chord({KEY_ESC}));
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (session.Shown("")) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "Esc did not close the menu";
-    std::this_thread::sleep_for(50ms);
-  }
-  std::this_thread::sleep_for(300ms);
-  ASSERT_FALSE(tool.Finished()) << "Esc in the menu ended the tool";
-}
-
 // Tab to the Query button and Space: the box "详情" opens, modal, as a toplevel of its own.
 void OpenQueryBox(WestonSession& session) {
   ASSERT_TRUE(session.Chord({KEY_TAB}));
@@ -250,14 +268,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The box's own loop takes the end as the main loop does.
         Ending{"SigTermWithTheQueryBoxOpen",
                [](WestonSession& session, xvfb::Background& tool) {
-                 OpenQueryBox(session);
+                 ASSERT_NO_FATAL_FAILURE(OpenQueryBox(session));
                  kill(tool.pid(), SIGTERM);
                }},
         // The main window is disabled while the box is up: its close request waits for the
         // box, which the box's own close request ends.
         Ending{"CloseRequestsOfTheBoxThenTheWindow",
                [](WestonSession& session, xvfb::Background& tool) {
-                 OpenQueryBox(session);
+                 ASSERT_NO_FATAL_FAILURE(OpenQueryBox(session));
                  ASSERT_TRUE(session.Close("Varnelo"));
                  std::this_thread::sleep_for(300ms);
                  ASSERT_FALSE(tool.Finished()) << "a disabled window closed";
@@ -272,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"SystemMenuFromTheKeyboardThenCloseRequest",
                [](WestonSession& session, xvfb::Background& tool) {
                  ASSERT_TRUE(session.Chord({KEY_LEFTALT, KEY_SPACE}));
-                 ExpectMenuClosedByEscape(session, tool);
+                 ASSERT_NO_FATAL_FAILURE(ExpectMenuClosedByEscape(session, tool));
                  ASSERT_TRUE(session.Close("Varnelo"));
                }},
         // The field's context menu, opened by a right click with the pointer over the window.
@@ -281,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                  View main;
                  ASSERT_TRUE(session.WaitForView("Varnelo", &main));
                  ASSERT_TRUE(session.Click(main.x + 300, main.y + 150, BTN_RIGHT));
-                 ExpectMenuClosedByEscape(session, tool);
+                 ASSERT_NO_FATAL_FAILURE(ExpectMenuClosedByEscape(session, tool));
                  ASSERT_TRUE(session.Close("Varnelo"));
                }}),
     [](const auto& info) { return std::string(info.param.name); });
