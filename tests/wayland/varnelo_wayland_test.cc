@@ -175,15 +175,18 @@ TEST_F(VarneloOnWestonTest, ShowsTheClassicWindowAndTakesTypedKeys) {
 TEST_F(VarneloOnWestonTest, ClicksLandOnTheirControlAndTheCaptionDragsTheWindow) {
   StartTool();
   const View start = main_;
-  ASSERT_TRUE(session_.Drag(start.x + 200, start.y + 10, start.x + 300, start.y + 60));
+  // Towards the middle of the screen, wherever weston placed the window: it stays on it.
+  const int dx = start.x + start.width / 2 < kScreenWidth / 2 ? 100 : -100;
+  const int dy = start.y + start.height / 2 < kScreenHeight / 2 ? 50 : -50;
+  ASSERT_TRUE(session_.Drag(start.x + 200, start.y + 10, start.x + 200 + dx, start.y + 10 + dy));
   View moved;
   auto deadline = std::chrono::steady_clock::now() + 10s;
   while (session_.Shown("Varnelo", &moved) && moved.x == start.x && moved.y == start.y &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(50ms);
   }
-  EXPECT_EQ(moved.x, start.x + 100);
-  EXPECT_EQ(moved.y, start.y + 50);
+  EXPECT_EQ(moved.x, start.x + dx);
+  EXPECT_EQ(moved.y, start.y + dy);
   main_ = moved;
   ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight, {}), "dragged");
   ASSERT_TRUE(session_.Click(moved.x + 610, moved.y + 150, BTN_LEFT));  // 查询
