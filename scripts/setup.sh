@@ -25,10 +25,12 @@ packages=(
 package_tools=(dpkg-dev file lintian)
 # The fuzz build's compiler, the X clients and servers the display tests drive, djpeg for the
 # decoder's comparisons, the validators of the installed program, and the keyboard layouts,
-# input methods (IBus, fcitx5, each with its pinyin) and Wayland compositor the host tests use.
+# input methods (IBus, fcitx5, each with its pinyin) and Wayland compositor the host tests use,
+# with libweston's headers for the tests' own compositor module (an input seat for weston).
 test_tools=(clang libclang-rt-14-dev xserver-xephyr xclip openbox libjpeg-turbo-progs dbus-x11
             desktop-file-utils appstream man-db
-            x11-xkb-utils dbus ibus ibus-libpinyin fcitx5 fcitx5-chinese-addons weston)
+            x11-xkb-utils dbus ibus ibus-libpinyin fcitx5 fcitx5-chinese-addons weston
+            libweston-10-dev)
 for option in "$@"; do
   case "$option" in
     --package) packages+=("${package_tools[@]}") ;;

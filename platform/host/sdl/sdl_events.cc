@@ -111,8 +111,13 @@ void SdlHost::Translate(const SDL_Event& e) {
     case SDL_SYSWMEVENT:
       if (e.syswm.msg != nullptr) TranslateXEvent(*e.syswm.msg);
       return;
+    case SDL_QUIT:
+      // SDL's quit is a SIGTERM (the windows' own close requests say when the user ends the
+      // program), or on Wayland the compositor's connection lost, which ends as on X.
+      if (wayland_.ConnectionLost()) EndForLostDisplay("the connection to the display was lost");
+      out.type = Event::Type::kHostGone;
+      break;
     default:
-      // SDL_QUIT among them: the windows' own close requests say when the program ends.
       return;
   }
   switch (out.type) {

@@ -5,6 +5,7 @@
 #include "host/sdl/sdl_host.h"
 
 #include <SDL2/SDL.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -125,9 +126,18 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
   X11Display::InstallHandlers();
   NoSessionBusUnlessOneRuns();
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Every window is borderless (the platform draws the frame): on a compositor without
+  // server-side decorations SDL would otherwise load libdecor, and its plugins (GTK among
+  // them) or its complaint that it has none, for frames that are never shown.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   // A desktop tool: Ctrl+C in a terminal ends it as usual, the screen saver may run, other
   // windows keep their compositing, and a click on an inactive window is not swallowed.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // SIGTERM (the session or a service manager asking the program to end) becomes SDL's quit
+  // event, which the host turns into an orderly end: SDL's handler is the only one that
+  // wakes SDL's wait, so SDL installs it, and SIGINT gets back what it had.
+  struct sigaction interrupt {};
+  sigaction(SIGINT, nullptr, &interrupt);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -154,7 +164,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
     failure = reason.c_str();
   } else {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    sigaction(SIGINT, &interrupt, nullptr);
+    if (started != 0) {
       const char* display = std::getenv("DISPLAY");
       reason = std::string("no display answered") +
                (Set("DISPLAY") ? std::string(" at DISPLAY=") + display : std::string()) + " (" +
@@ -216,6 +228,7 @@ SdlHost::~SdlHost() {
     cursor = nullptr;
   }
   x11_.Detach();
+  wayland_.Detach();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }
@@ -263,15 +276,27 @@ std::uint64_t SdlHost::NowMs() const { return SDL_GetTicks64(); }
 
 WindowId SdlHost::CreateWindow(const WindowSpec& desc) {
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-  if (desc.role == WindowRole::kPopup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+  if (desc.role == WindowRole::kPopup) {
+    flags |= SDL_WINDOW_SKIP_TASKBAR;
+    // Not on Wayland, where SDL 2.26 makes a popup an xdg_popup of the window under the
+    // pointer: it dereferences a null window when the pointer is over none of the program's
+    // (a menu opened from the keyboard), and its positioner lacks the size and anchor the
+    // protocol requires, which the compositor answers by closing the connection. A menu is a
+    // window of its own there, placed by the compositor.
+    if (on_x11_) flags |= SDL_WINDOW_POPUP_MENU;
+  }
   // SDL has no empty windows; a zero-sized one is shown as one pixel.
   int width = std::max(desc.bounds.width, 1);
   int height = std::max(desc.bounds.height, 1);
   SDL_Window* sdl =
       SDL_CreateWindow(desc.title.c_str(), desc.bounds.x, desc.bounds.y, width, height, flags);
   if (sdl == nullptr) return 0;
-  x11_.Attach(sdl);
-  x11_.Undecorate(x11_.XWindowOf(sdl));
+  if (on_x11_) {
+    x11_.Attach(sdl);
+    x11_.Undecorate(x11_.XWindowOf(sdl));
+  } else {
+    wayland_.Attach(sdl);
+  }
 
   auto window = std::make_unique<Window>();
   window->id = next_id_++;
@@ -298,6 +323,7 @@ void SdlHost::DestroyWindow(WindowId id) {
                                 [id](const Event& e) { return e.window == id; }),
                  pending_.end());
   SDL_DestroyWindow(window->sdl);
+  wayland_.Forget(window->sdl);
 }
 
 void SdlHost::SetWindowBounds(WindowId id, const Rect& bounds) {
@@ -456,6 +482,16 @@ void SdlHost::Present(WindowId id, const PixelsView& surface, const Rect* change
 
 void SdlHost::ShowKeptPixels(Window* window, const Rect* rects, int count) {
   if (window->width == 0) return;
+  if (wayland_.attached()) {
+    std::vector<Rect> shown;
+    for (int i = 0; i < count; ++i) {
+      Rect r = Intersect(rects[i], Rect{0, 0, window->width, window->height});
+      if (r.width > 0) shown.push_back(r);
+    }
+    wayland_.Show(window->sdl, window->pixels.data(), window->width, window->height, shown.data(),
+                  static_cast<int>(shown.size()));
+    return;
+  }
   SDL_Surface* target = window->drawn_by_x ? nullptr : SDL_GetWindowSurface(window->sdl);
   if (target == nullptr) {
     // A visual SDL has no pixel format for (10 bits a channel): Xlib draws it.

@@ -1,11 +1,14 @@
 // The SDL host: the program's windows on a real display.
 //
 // Each top-level window is one borderless SDL window of its whole outer rectangle at its
-// exact screen position (the platform draws the classic frame itself). Its pixels go through
-// SDL's window surface in software: the framebuffer acceleration is switched off before SDL
-// starts, since the accelerated default loads the GL stack for a surface filled by the CPU
-// anyway, costing about 90 ms and 90 MB before the first frame. The host keeps a copy of
-// each window's pixels, so an exposed window is shown again without asking the platform.
+// exact screen position (the platform draws the classic frame itself); on Wayland, which
+// lets no client place its windows, the compositor chooses where it goes. Its pixels go
+// through SDL's window surface in software: the framebuffer acceleration is switched off
+// before SDL starts, since the accelerated default loads the GL stack for a surface filled by
+// the CPU anyway, costing about 90 ms and 90 MB before the first frame. SDL has no such
+// surface on Wayland, where the host attaches shared-memory buffers of its own to SDL's
+// wl_surface instead (wayland_frames.h). The host keeps a copy of each window's pixels, so
+// an exposed window is shown again without asking the platform.
 //
 // The window manager drags a window by its caption (SDL's hit test, answered by the
 // platform); where no window manager runs (a bare X server) the press goes to the platform,
@@ -14,8 +17,10 @@
 //
 // A lost display ends the process (exit code -1, one line on standard error), and so does a
 // window of the program destroyed by another X client: the platform cannot go on with a
-// window that is not there, and its close was never asked for. kHostGone is therefore never
-// reported on X.
+// window that is not there, and its close was never asked for. kHostGone is reported only
+// when the program is asked to end from outside (SIGTERM): the platform then ends its loop
+// and shuts down as after WM_QUIT, with exit code 0. The compositor's close request
+// (xdg_toplevel.close) is the window's close request, as the window manager's is on X.
 #pragma once
 
 #include <SDL2/SDL_events.h>
@@ -30,6 +35,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/sdl/wayland_frames.h"
 #include "host/sdl/xlib_clipboard.h"
 #include "host/sdl/x11_display.h"
 
@@ -99,6 +105,7 @@ class SdlHost final : public Host {
   static SDL_HitTestResult HitTestThunk(SDL_Window* sdl, const SDL_Point* point, void* data);
 
   X11Display x11_;
+  WaylandFrames wayland_;  // attached where SDL runs on Wayland
   std::map<WindowId, std::unique_ptr<Window>> windows_;
   std::map<Uint32, WindowId> by_sdl_id_;
   WindowId next_id_ = 1;

@@ -1,0 +1,310 @@
+// The varnelo executable on a Wayland compositor without X, where it runs on its SDL host:
+// weston's headless backend, drawing with pixman, on a private socket, with the tests' own
+// input seat (compositor/test_seat.c). The window is found where weston placed it and read
+// back through weston's screenshooter; what it shows must be what the headless host draws,
+// pixel for pixel (in any phase of the caret's blink). Keys go through the seat as a
+// keyboard's would, the close request as weston's own close would, and every way of ending
+// must give exit code 0.
+//
+// The tool is a sanitizer build here: SDL 2.26's Wayland driver loses a few objects of its own
+// (its output's name and modes, a couple of protocol objects) and the EGL library it loads for
+// every window, so the leak check is told to pass over allocations made under SDL.
+
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/headless/headless_host.h"
+#include "tool_on_display.h"
+#include "weston_session.h"
+#include "xvfb/xvfb_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using host::HeadlessHost;
+using host::Image;
+using wayland_test::View;
+using wayland_test::WestonSession;
+using xvfb_tool::HeadlessRenderings;
+
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+constexpr int kWidth = 728;
+constexpr int kHeight = 413;
+
+// A menu is open (a window of its own, untitled), and Esc closes it and nothing else.
+void ExpectMenuClosedByEscape(WestonSession& session, xvfb::Background& tool) {
+  View menu;
+  ASSERT_TRUE(session.WaitForView("", &menu, 10s)) << "the menu never appeared";
+  ASSERT_TRUE(session.Chord({KEY_ESC}));
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (session.Shown("")) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "Esc did not close the menu";
+    std::this_thread::sleep_for(50ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(tool.Finished()) << "Esc in the menu ended the tool";
+}
+
+// Adds options for the sanitizers to what the environment already asks of them, for the
+// programs started while it lives.
+class SanitizerOptions {
+ public:
+  SanitizerOptions(const char* name, const std::string& options) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv(name, (had_ && *old != '\0' ? old_ + ":" : std::string()).append(options).c_str(), 1);
+  }
+  ~SanitizerOptions() {
+    if (had_) {
+      setenv(name_.c_str(), old_.c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  SanitizerOptions(const SanitizerOptions&) = delete;
+  SanitizerOptions& operator=(const SanitizerOptions&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+class VarneloOnWestonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = WestonSession::Unavailable();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    std::string error;
+    ASSERT_TRUE(session_.Start(kScreenWidth, kScreenHeight, &error)) << error;
+  }
+
+  void TearDown() override { tool_.reset(); }  // stops a tool a test left running
+
+  // Starts the tool and waits until weston shows its main window.
+  void StartTool() {
+    // Suppressions match any frame of an allocation's stack; SDL is built without frame
+    // pointers, so the stacks are unwound the slow way.
+    const std::string leaks =
+        std::string("suppressions=") + VARNELO_LSAN_SUPPRESSIONS + ":print_suppressions=0";
+    {
+      SanitizerOptions lsan("LSAN_OPTIONS", leaks);
+      SanitizerOptions asan("ASAN_OPTIONS", "fast_unwind_on_malloc=0");
+      tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
+                                                 xvfb::ErrorOutput::kCaptured);
+    }
+    ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
+    ASSERT_TRUE(session_.WaitForView("Varnelo", &main_))
+        << "the main window never appeared: " << Errors();
+  }
+
+  std::string Errors() {
+    tool_->Finished();
+    return tool_->result().errors;
+  }
+
+  // Waits until weston shows the main window as one of the renderings.
+  void ExpectWindowShows(const std::vector<Image>& renderings, const std::string& name) {
+    ASSERT_FALSE(renderings.empty());
+    Image shown;
+    std::string error;
+    auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      // Where the window is now (a drag moves it), with the pointer's sprite away from it, on
+      // the other half of the screen.
+      ASSERT_TRUE(session_.WaitForView("Varnelo", &main_, 5s));
+      ASSERT_TRUE(session_.MovePointer(
+          main_.x + main_.width / 2 > kScreenWidth / 2 ? 5 : kScreenWidth - 5, kScreenHeight - 5));
+      Image screen = session_.Screenshot(&error);
+      ASSERT_GT(screen.width, 0) << error;
+      shown = screen.Crop({main_.x, main_.y, main_.width, main_.height});
+      for (const Image& r : renderings) {
+        if (r.width == shown.width && r.height == shown.height && r.pixels == shown.pixels) {
+          return;
+        }
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    const std::string base = ::testing::TempDir() + "varnelo_wayland_" + name;
+    shown.WritePng(base + "_actual.png");
+    renderings.front().WritePng(base + "_expected.png");
+    ADD_FAILURE() << "weston never showed the headless rendering (" << renderings.size()
+                  << " caret phases); see " << base << "_actual.png and _expected.png";
+  }
+
+  void ExpectExitCode(int expected) {
+    ASSERT_TRUE(tool_->WaitFinished(20s)) << "varnelo did not end";
+    EXPECT_EQ(tool_->result().exit_code, expected) << tool_->result().errors;
+  }
+
+  WestonSession session_;
+  std::unique_ptr<xvfb::Background> tool_;
+  View main_;
+};
+
+TEST_F(VarneloOnWestonTest, ShowsTheClassicWindowAndTakesTypedKeys) {
+  StartTool();
+  // The whole outer rectangle is the surface: no decoration of the compositor's or libdecor's.
+  EXPECT_EQ(main_.width, kWidth);
+  EXPECT_EQ(main_.height, kHeight);
+  ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight, {}), "start");
+  ASSERT_TRUE(session_.Type("AB12 x9"));
+  ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight,
+                                       {[](HeadlessHost& h) { h.TypeText("AB12 x9"); }}),
+                    "typed");
+  ASSERT_TRUE(session_.Close("Varnelo"));
+  ExpectExitCode(0);
+  EXPECT_EQ(tool_->result().errors, "");
+}
+
+// The pointer: the compositor's placement is the window's, so a click lands on the control
+// under it (the Query button opens its box), and the caption drags the window (the compositor
+// moves it, asked through SDL's hit test).
+TEST_F(VarneloOnWestonTest, ClicksLandOnTheirControlAndTheCaptionDragsTheWindow) {
+  StartTool();
+  const View start = main_;
+  // Towards the middle of the screen, wherever weston placed the window: it stays on it.
+  const int dx = start.x + start.width / 2 < kScreenWidth / 2 ? 100 : -100;
+  const int dy = start.y + start.height / 2 < kScreenHeight / 2 ? 50 : -50;
+  ASSERT_TRUE(session_.Drag(start.x + 200, start.y + 10, start.x + 200 + dx, start.y + 10 + dy));
+  View moved;
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (session_.Shown("Varnelo", &moved) && moved.x == start.x && moved.y == start.y &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(moved.x, start.x + dx);
+  EXPECT_EQ(moved.y, start.y + dy);
+  main_ = moved;
+  ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight, {}), "dragged");
+  ASSERT_TRUE(session_.Click(moved.x + 610, moved.y + 150, BTN_LEFT));  // 查询
+  View box;
+  ASSERT_TRUE(session_.WaitForView("详情", &box)) << "a click on Query opened no box";
+  ASSERT_TRUE(session_.Close("详情"));
+  deadline = std::chrono::steady_clock::now() + 10s;
+  while (session_.Shown("详情")) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the box did not close";
+    std::this_thread::sleep_for(50ms);
+  }
+  std::this_thread::sleep_for(200ms);  // the main window is enabled as the box goes
+  ASSERT_TRUE(session_.Close("Varnelo"));
+  ExpectExitCode(0);
+  EXPECT_EQ(tool_->result().errors, "");
+}
+
+// A menu is a window of its own on Wayland and takes the keyboard while it is up; once it is
+// closed, keys reach the field again.
+TEST_F(VarneloOnWestonTest, KeysReachTheFieldAgainAfterTheContextMenu) {
+  StartTool();
+  ASSERT_TRUE(session_.Click(main_.x + 300, main_.y + 150, BTN_RIGHT));
+  ASSERT_NO_FATAL_FAILURE(ExpectMenuClosedByEscape(session_, *tool_));
+  ASSERT_TRUE(session_.Type("A1"));
+  ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight,
+                                       {[](HeadlessHost& h) {
+                                          h.Click((kScreenWidth - kWidth) / 2 + 300,
+                                                  (kScreenHeight - kHeight) / 2 + 150,
+                                                  host::MouseButton::kRight);
+                                        },
+                                        [](HeadlessHost& h) { h.PressKey(0x1B); },
+                                        [](HeadlessHost& h) { h.TypeText("A1"); }}),
+                    "after_menu");
+}
+
+// A compositor that dies is a lost display, as an X server that dies is: one line on standard
+// error and exit code -1, never a close (0) nor a signal.
+TEST_F(VarneloOnWestonTest, TheCompositorKilledEndsItWithMinusOneAndOneLine) {
+  StartTool();
+  session_.Kill();
+  ExpectExitCode(255);
+  const std::string& errors = tool_->result().errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("the connection to the display was lost"), std::string::npos) << errors;
+}
+
+// The ways the tool ends on Wayland, each with exit code 0 and nothing on standard error.
+struct Ending {
+  const char* name;
+  // What is done with the tool once its window is shown; may open the Query box first.
+  std::function<void(WestonSession&, xvfb::Background&)> end;
+};
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class VarneloEndsOnWestonTest : public VarneloOnWestonTest,
+                                public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(VarneloEndsOnWestonTest, WithExitCodeZero) {
+  StartTool();
+  GetParam().end(session_, *tool_);
+  ExpectExitCode(0);
+  EXPECT_EQ(tool_->result().errors, "");
+}
+
+// Tab to the Query button and Space: the box "详情" opens, modal, as a toplevel of its own.
+void OpenQueryBox(WestonSession& session) {
+  ASSERT_TRUE(session.Chord({KEY_TAB}));
+  ASSERT_TRUE(session.Chord({KEY_SPACE}));
+  View box;
+  ASSERT_TRUE(session.WaitForView("详情", &box)) << "the Query box never appeared";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, VarneloEndsOnWestonTest,
+    ::testing::Values(
+        Ending{"SigTerm",
+               [](WestonSession&, xvfb::Background& tool) { kill(tool.pid(), SIGTERM); }},
+        Ending{"CloseRequest", [](WestonSession& session,
+                                  xvfb::Background&) { ASSERT_TRUE(session.Close("Varnelo")); }},
+        Ending{"Escape", [](WestonSession& session,
+                            xvfb::Background&) { ASSERT_TRUE(session.Chord({KEY_ESC})); }},
+        // The box's own loop takes the end as the main loop does.
+        Ending{"SigTermWithTheQueryBoxOpen",
+               [](WestonSession& session, xvfb::Background& tool) {
+                 ASSERT_NO_FATAL_FAILURE(OpenQueryBox(session));
+                 kill(tool.pid(), SIGTERM);
+               }},
+        // The main window is disabled while the box is up: its close request waits for the
+        // box, which the box's own close request ends.
+        Ending{"CloseRequestsOfTheBoxThenTheWindow",
+               [](WestonSession& session, xvfb::Background& tool) {
+                 ASSERT_NO_FATAL_FAILURE(OpenQueryBox(session));
+                 ASSERT_TRUE(session.Close("Varnelo"));
+                 std::this_thread::sleep_for(300ms);
+                 ASSERT_FALSE(tool.Finished()) << "a disabled window closed";
+                 ASSERT_TRUE(session.Close("详情"));
+                 View main;
+                 ASSERT_TRUE(session.WaitForView("Varnelo", &main));
+                 std::this_thread::sleep_for(300ms);
+                 ASSERT_TRUE(session.Close("Varnelo"));
+               }},
+        // The system menu opened from the keyboard, with the pointer over none of the tool's
+        // windows: SDL 2.26 cannot make it a popup of the window under the pointer there.
+        Ending{"SystemMenuFromTheKeyboardThenCloseRequest",
+               [](WestonSession& session, xvfb::Background& tool) {
+                 ASSERT_TRUE(session.Chord({KEY_LEFTALT, KEY_SPACE}));
+                 ASSERT_NO_FATAL_FAILURE(ExpectMenuClosedByEscape(session, tool));
+                 ASSERT_TRUE(session.Close("Varnelo"));
+               }},
+        // The field's context menu, opened by a right click with the pointer over the window.
+        Ending{"ContextMenuOfTheFieldThenCloseRequest",
+               [](WestonSession& session, xvfb::Background& tool) {
+                 View main;
+                 ASSERT_TRUE(session.WaitForView("Varnelo", &main));
+                 ASSERT_TRUE(session.Click(main.x + 300, main.y + 150, BTN_RIGHT));
+                 ASSERT_NO_FATAL_FAILURE(ExpectMenuClosedByEscape(session, tool));
+                 ASSERT_TRUE(session.Close("Varnelo"));
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

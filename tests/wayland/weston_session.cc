@@ -1,0 +1,253 @@
+// weston on a private socket, its seat module's commands, and its screenshooter.
+
+#include "weston_session.h"
+
+#include <fcntl.h>
+#include <linux/input-event-codes.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace wayland_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSocket = "varnelo-test";
+
+// The evdev code of an unshifted key of the US layout weston gives the seat; 0 for others.
+int KeyOf(char c) {
+  static const struct {
+    const char* keys;
+    int first;
+  } kRows[] = {
+      {"1234567890", KEY_1}, {"qwertyuiop", KEY_Q}, {"asdfghjkl", KEY_A}, {"zxcvbnm", KEY_Z}};
+  for (const auto& row : kRows) {
+    if (const char* at = std::strchr(row.keys, c))
+      return row.first + static_cast<int>(at - row.keys);
+  }
+  return c == ' ' ? KEY_SPACE : 0;
+}
+
+}  // namespace
+
+WestonSession::~WestonSession() {
+  weston_.reset();  // SIGTERM, then SIGKILL if it lingers
+  if (commands_ >= 0) close(commands_);
+  for (auto it = saved_env_.rbegin(); it != saved_env_.rend(); ++it) {
+    if (it->second) {
+      setenv(it->first.c_str(), it->second->c_str(), 1);
+    } else {
+      unsetenv(it->first.c_str());
+    }
+  }
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+}
+
+std::string WestonSession::Unavailable() {
+  if (std::string(VARNELO_TEST_SEAT_MODULE).empty()) {
+    return "the tests' seat module for weston was not built: libweston-10-dev is not installed "
+           "(make test installs it)";
+  }
+  if (!xvfb::OnPath("weston")) return "weston is not installed (make test installs it)";
+  if (!xvfb::OnPath("weston-screenshooter")) {
+    return "weston-screenshooter is not installed (make test installs weston)";
+  }
+  return "";
+}
+
+void WestonSession::SetEnv(const char* name, const char* value) {
+  const char* old = std::getenv(name);
+  saved_env_.emplace_back(name, old != nullptr ? std::make_unique<std::string>(old) : nullptr);
+  if (value != nullptr) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+bool WestonSession::Start(int width, int height, std::string* error) {
+  char folder[] = "/tmp/varnelo-weston-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    *error = std::string("cannot make a folder for the session: ") + std::strerror(errno);
+    return false;
+  }
+  folder_ = folder;
+  const std::string runtime = folder_ + "/runtime";
+  fifo_ = folder_ + "/seat-commands";
+  if (mkdir(runtime.c_str(), 0700) != 0 || mkfifo(fifo_.c_str(), 0600) != 0 ||
+      mkdir((folder_ + "/shots").c_str(), 0700) != 0) {
+    *error = std::string("cannot prepare the session's folder: ") + std::strerror(errno);
+    return false;
+  }
+  SetEnv("DISPLAY", nullptr);
+  SetEnv("SDL_VIDEODRIVER", nullptr);
+  SetEnv("XDG_RUNTIME_DIR", runtime.c_str());
+  SetEnv("WAYLAND_DISPLAY", kSocket);
+  weston_ = std::make_unique<xvfb::Background>(std::vector<std::string>{
+      "weston", "--backend=headless-backend.so", "--use-pixman", "--width=" + std::to_string(width),
+      "--height=" + std::to_string(height), std::string("--socket=") + kSocket, "--idle-time=0",
+      "--no-config",
+      // The screenshooter's protocol is offered to every client only with --debug.
+      "--debug", "--log=" + folder_ + "/weston.log",
+      std::string("--modules=") + VARNELO_TEST_SEAT_MODULE, "--varnelo-commands=" + fifo_});
+  if (weston_->pid() <= 0) {
+    *error = "cannot start weston";
+    return false;
+  }
+  if (!weston_->WaitForOutput("seat ready\n", 20s)) {
+    *error = "weston did not come up with the test seat: " + Log();
+    return false;
+  }
+  read_to_ = weston_->Output().find("seat ready\n") + std::strlen("seat ready\n");
+  // The module holds the FIFO open for reading, so this does not wait.
+  commands_ = open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (commands_ < 0) {
+    *error = std::string("cannot open the seat's commands: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string WestonSession::Ask(const std::string& command,
+                               const std::vector<std::string>& answers) {
+  const std::string line = command + "\n";
+  if (commands_ < 0 ||
+      write(commands_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+    return "";
+  }
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string& output = weston_->Output();
+    size_t end;
+    while ((end = output.find('\n', read_to_)) != std::string::npos) {
+      std::string answer = output.substr(read_to_, end - read_to_);
+      read_to_ = end + 1;
+      for (const std::string& expected : answers) {
+        if (answer.rfind(expected, 0) == 0) return answer;
+      }
+    }
+    if (weston_->Finished()) return "";
+    std::this_thread::sleep_for(10ms);
+  }
+  return "";
+}
+
+bool WestonSession::Shown(const std::string& title, View* view) {
+  const std::string prefix = "view " + title + " ";
+  const std::string answer = Ask("where " + title, {prefix, "none " + title});
+  if (answer.rfind(prefix, 0) != 0) return false;
+  View shown;
+  std::istringstream numbers(answer.substr(prefix.size()));
+  numbers >> shown.x >> shown.y >> shown.width >> shown.height;
+  if (numbers.fail()) return false;
+  if (view != nullptr) *view = shown;
+  return true;
+}
+
+bool WestonSession::WaitForView(const std::string& title, View* view,
+                                std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!Shown(title, view)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+bool WestonSession::Chord(const std::vector<int>& keys) {
+  for (int key : keys) {
+    if (Ask("key " + std::to_string(key) + " press", {"key done"}).empty()) return false;
+  }
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+    if (Ask("key " + std::to_string(*it) + " release", {"key done"}).empty()) return false;
+  }
+  return true;
+}
+
+bool WestonSession::MovePointer(int x, int y) {
+  return !Ask("pointer " + std::to_string(x) + " " + std::to_string(y), {"pointer done"}).empty();
+}
+
+bool WestonSession::Click(int x, int y, int button) {
+  const std::string code = std::to_string(button);
+  return MovePointer(x, y) && !Ask("button " + code + " press", {"button done"}).empty() &&
+         !Ask("button " + code + " release", {"button done"}).empty();
+}
+
+bool WestonSession::Drag(int x0, int y0, int x1, int y1) {
+  const std::string left = std::to_string(BTN_LEFT);
+  if (!MovePointer(x0, y0) || Ask("button " + left + " press", {"button done"}).empty())
+    return false;
+  // The button is held until the client has asked the compositor to move the window (which
+  // a compositor grants only while the button that began it is down), as a hand holds it.
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (Ask("grab", {"grab "}) != "grab yes" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  return MovePointer((x0 + x1) / 2, (y0 + y1) / 2) && MovePointer(x1, y1) &&
+         !Ask("button " + left + " release", {"button done"}).empty();
+}
+
+bool WestonSession::Type(const std::string& text) {
+  for (char c : text) {
+    const bool capital = std::isupper(static_cast<unsigned char>(c)) != 0;
+    const int key = KeyOf(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (key == 0) return false;
+    if (!Chord(capital ? std::vector<int>{KEY_LEFTSHIFT, key} : std::vector<int>{key})) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WestonSession::Close(const std::string& title) {
+  return Ask("close " + title, {"closed " + title, "none " + title}).rfind("closed ", 0) == 0;
+}
+
+host::Image WestonSession::Screenshot(std::string* error) {
+  host::Image image;
+  const std::string shots = folder_ + "/shots";
+  // The screenshooter writes a dated PNG into its working folder.
+  xvfb::CommandResult shot = xvfb::Run({"env", "-C", shots, "weston-screenshooter"});
+  if (shot.exit_code != 0) {
+    *error = "weston-screenshooter failed (" + std::to_string(shot.exit_code) + ")";
+    return image;
+  }
+  std::string png;
+  for (const auto& entry : std::filesystem::directory_iterator(shots)) png = entry.path();
+  if (png.empty()) {
+    *error = "weston-screenshooter wrote no picture";
+    return image;
+  }
+  if (!host::Image::ReadPng(png, &image, error)) image = host::Image();
+  std::filesystem::remove(png);
+  return image;
+}
+
+void WestonSession::Kill() {
+  if (weston_ == nullptr || weston_->Finished()) return;
+  kill(weston_->pid(), SIGKILL);
+  weston_->WaitFinished(10s);
+}
+
+std::string WestonSession::Log() const {
+  std::ifstream in(folder_ + "/weston.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace wayland_test

@@ -1,0 +1,87 @@
+// A private Wayland session for the tests: weston's headless backend drawing with pixman on a
+// socket in a runtime folder of its own, with no X display, and an input seat that the tests'
+// weston module (compositor/test_seat.c) adds and works on the test's commands.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/headless/headless_host.h"
+#include "xvfb/xvfb_server.h"
+
+namespace wayland_test {
+
+// Where the compositor has put a toplevel's surface, in screen pixels.
+struct View {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+class WestonSession {
+ public:
+  WestonSession() = default;
+  WestonSession(const WestonSession&) = delete;
+  WestonSession& operator=(const WestonSession&) = delete;
+  // Stops the compositor and puts the environment back as it was.
+  ~WestonSession();
+
+  // Why the session cannot be had here (weston, its screenshooter or the seat module
+  // missing), or empty when it can.
+  static std::string Unavailable();
+
+  // Starts weston with one output of this size and the seat module, and points
+  // WAYLAND_DISPLAY and XDG_RUNTIME_DIR of this process, and of the programs it starts, at
+  // it; DISPLAY is removed. False with *error when weston does not come up.
+  bool Start(int width, int height, std::string* error);
+
+  // Whether a mapped toplevel has this title (a menu's is empty), with its view in *view
+  // where that is not null.
+  bool Shown(const std::string& title, View* view = nullptr);
+  // Waits until a mapped toplevel has this title: true with its view, false after `limit`.
+  bool WaitForView(const std::string& title, View* view,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Presses and releases keys on the seat's keyboard: evdev codes, each pressed in order
+  // and released in reverse (a chord such as Shift+A is {KEY_LEFTSHIFT, KEY_A}).
+  bool Chord(const std::vector<int>& keys);
+  bool MovePointer(int x, int y);
+  // Moves the pointer to (x, y) on the screen and clicks this button there (BTN_LEFT, ...).
+  bool Click(int x, int y, int button);
+  // Presses the left button at (x0, y0), moves the pointer to (x1, y1) and releases it.
+  bool Drag(int x0, int y0, int x1, int y1);
+  // Types ASCII letters (capitals with Shift), digits and spaces, one key at a time.
+  bool Type(const std::string& text);
+  // Asks the toplevel with this title to close (xdg_toplevel.close); false when there is
+  // none.
+  bool Close(const std::string& title);
+
+  // The whole output as weston's screenshooter reads it back from the renderer; an empty
+  // image (and *error) when it cannot.
+  host::Image Screenshot(std::string* error);
+
+  // Kills weston at once (SIGKILL), as a compositor that crashes ends.
+  void Kill();
+
+  // weston's own log, for failure messages.
+  std::string Log() const;
+  const std::string& folder() const { return folder_; }
+
+ private:
+  // Sends one command line to the seat module and waits for its answer: the first line it
+  // prints afterwards that begins with one of `answers`; empty after a while.
+  std::string Ask(const std::string& command, const std::vector<std::string>& answers);
+  void SetEnv(const char* name, const char* value);
+
+  std::string folder_;
+  std::string fifo_;
+  int commands_ = -1;
+  size_t read_to_ = 0;  // how much of weston's output the answers have used
+  std::unique_ptr<xvfb::Background> weston_;
+  std::vector<std::pair<std::string, std::unique_ptr<std::string>>> saved_env_;
+};
+
+}  // namespace wayland_test
