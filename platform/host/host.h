@@ -94,7 +94,7 @@ struct Event {
     kMoved,         // window, x, y: the host moved the window (e.g. a drag by the WM)
     kExposed,       // window: the host lost the window's pixels; present it again
     kScreenChanged,  // the screen's size changed: ScreenWidth and ScreenHeight answer anew
-    kHostGone,      // the display went away: the program must end
+    kHostGone,      // the display went away, or SIGTERM asked the program to end: it must end
   };
   Type type = Type::kNone;
   WindowId window = 0;  // 0 where the host cannot tell; the platform then finds it by point

@@ -67,6 +67,12 @@ bool X11Host::Drain() {
     free(event);
     any = true;
   }
+  if (TermAsked()) {
+    Event end;
+    end.type = Event::Type::kHostGone;
+    pending_.push_back(std::move(end));
+    any = true;
+  }
   if (clipboard_) clipboard_->Expire();
   AskAgainForMaps();
   if (input_method_) TakeInputMethodOutput(focused_);

@@ -4,6 +4,7 @@
 
 #include "host/x11/x11_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -103,6 +104,37 @@ WatchdogTimer& Watchdog() {
   return watchdog;
 }
 
+// SIGTERM, the session or a service manager asking the program to end: the handler only
+// writes to a pipe the host's waits watch, and the host reports it as the end of the host, so
+// the program ends in order (its windows destroyed, its clean-up run) with 0. One pipe for the
+// process, made with the first host.
+int term_pipe[2] = {-1, -1};
+
+void OnTerm(int) {
+  const int saved = errno;
+  const char byte = 't';
+  if (write(term_pipe[1], &byte, 1) < 0) {
+    // Full already: the end is asked for.
+  }
+  errno = saved;
+}
+
+void WatchForTerm() {
+  if (term_pipe[0] >= 0) return;
+  struct sigaction current {};
+  // A program that handles SIGTERM itself keeps its own way.
+  if (sigaction(SIGTERM, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  if (pipe2(term_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    term_pipe[0] = term_pipe[1] = -1;
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnTerm;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+}
+
 std::string StoppedLine(const char* while_doing) {
   return std::string("The X display stopped answering ") + while_doing + "; the program ends.";
 }
@@ -147,6 +179,7 @@ bool X11Host::Connect(std::string* error) {
   if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL) {
     signal(SIGPIPE, SIG_IGN);
   }
+  WatchForTerm();
   const xcb_setup_t* setup = xcb_get_setup(connection_);
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
   for (int i = 0; i < screen_number && screens.rem > 0; ++i) xcb_screen_next(&screens);
@@ -286,6 +319,14 @@ X11Host::~X11Host() {
   xcb_disconnect(connection_);
 }
 
+bool X11Host::TermAsked() {
+  if (term_pipe[0] < 0) return false;
+  char bytes[16];
+  bool asked = false;
+  while (read(term_pipe[0], bytes, sizeof bytes) > 0) asked = true;
+  return asked;
+}
+
 void X11Host::NoteLost(const char* why) {
   if (gone_) return;
   gone_ = true;
@@ -378,9 +419,11 @@ xcb_generic_event_t* X11Host::AwaitEvent(
 }
 
 bool X11Host::WaitReadable(int timeout_ms) {
-  pollfd p[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {-1, POLLIN, 0}};
-  if (input_method_) p[1].fd = input_method_->fd();
-  int ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms < 0 ? -1 : timeout_ms);
+  pollfd p[3] = {{xcb_get_file_descriptor(connection_), POLLIN, 0},
+                 {term_pipe[0], POLLIN, 0},
+                 {input_method_ ? input_method_->fd() : -1, POLLIN, 0}};
+  // poll passes over negative descriptors.
+  int ready = poll(p, 3, timeout_ms < 0 ? -1 : timeout_ms);
   // Interrupted or failing: the caller looks again, and a broken connection says so there.
   return ready != 0;
 }

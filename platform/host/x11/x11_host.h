@@ -189,6 +189,8 @@ class X11Host final : public Host {
   bool AwaitVoid(unsigned sequence);
   void ActivateThroughWindowManager(Window* window);
   void WindowManagerChanged();
+  // Whether SIGTERM came since the last look.
+  bool TermAsked();
   // Maps again the shown windows whose map has not come after kMapAgainMs; the milliseconds
   // until the next such ask, -1 with none pending.
   int AskAgainForMaps();

@@ -2,7 +2,7 @@
 // X11 host, each on its own private Xvfb: where windows appear, what reaches the X screen, the
 // keys, text, mouse and focus that X reports, moves and close requests, icons, the clipboard
 // shared with other clients (large, incremental and silent owners included), the screen's
-// size, timed waits, a missing display, and a display or window that goes away.
+// size, timed waits, a missing display, SIGTERM, and a display or window that goes away.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -580,6 +580,52 @@ TEST_P(HostStartTest, WithoutADisplayCreateSaysWhatToDo) {
     EXPECT_NE(error.find("DISPLAY"), std::string::npos) << error;
   }
   if (!keep.empty()) setenv("DISPLAY", keep.c_str(), 1);
+}
+
+// SIGTERM (a session ending, a service manager) is the end of the host, reported as such, so
+// the program ends in order rather than by the signal. In a child process, as the signal is
+// the process's.
+TEST_P(HostStartTest, SigtermIsReportedAsTheEnd) {
+  if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+  xvfb::Server server;
+  std::string error;
+  ASSERT_TRUE(server.Start(800, 600, &error)) << error;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::unique_ptr<Host> host = GetParam().create(&error);
+    if (host == nullptr) _exit(10);
+    WindowId id = host->CreateWindow(WindowSpec{{10, 10, 200, 100}, "w", WindowRole::kNormal});
+    host->ShowWindow(id, true);
+    char byte = 'r';
+    if (write(ready[1], &byte, 1) != 1) _exit(11);
+    Event event;
+    for (int i = 0; i < 1000; ++i) {
+      if (host->WaitEvent(&event, 100) && event.type == Event::Type::kHostGone) _exit(0);
+    }
+    _exit(12);  // no end was reported
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child could not open its window";
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + 15s;
+  pid_t done = 0;
+  while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_NE(done, 0) << "the host went on waiting after SIGTERM";
+  ASSERT_TRUE(WIFEXITED(status)) << "the process died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The display dies, or another client destroys the program's window, while the program

@@ -6,6 +6,7 @@
 // the test's temporary folder.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -191,6 +192,23 @@ TEST_F(VarneloOnX11Test, TheWindowManagersCloseEndsItWithZero) {
   StartOn(1920, 1080);
   ASSERT_TRUE(xvfb::SendDeleteWindow(server_.display(), main_));
   ExpectExitCode(0);
+}
+
+// SIGTERM (a session ending, a service manager) ends the tool in order, with 0, whether it
+// waits in its own loop or in the Query box's.
+TEST_F(VarneloOnX11Test, SigtermEndsItInOrderWithZero) {
+  for (bool box_open : {false, true}) {
+    SCOPED_TRACE(box_open ? "with the Query box open" : "in the main window");
+    StartOn(1920, 1080);
+    if (box_open) {
+      Xdotool({"key", "--delay", "50", "Tab", "space"});
+      ASSERT_NE(WaitForWindow("详情"), 0u) << "the Query box did not open";
+    }
+    ASSERT_EQ(kill(tool_->pid(), SIGTERM), 0);
+    ExpectExitCode(0);
+    tool_.reset();
+    server_.Stop();
+  }
 }
 
 TEST_F(VarneloOnX11Test, ALostDisplayEndsItWithMinusOne) {
