@@ -222,6 +222,23 @@ TEST_F(VarneloOnWestonTest, KeysReachTheFieldAgainAfterTheContextMenu) {
                     "after_menu");
 }
 
+// The clipboard on Wayland is the compositor's (SDL's data device): a copy from the field
+// pastes back into it.
+TEST_F(VarneloOnWestonTest, CopyAndPasteGoThroughTheClipboard) {
+  StartTool();
+  ASSERT_TRUE(session_.Type("AB12"));
+  ASSERT_TRUE(session_.Chord({KEY_LEFTSHIFT, KEY_HOME}));
+  ASSERT_TRUE(session_.Chord({KEY_LEFTCTRL, KEY_C}));
+  ASSERT_TRUE(session_.Chord({KEY_END}));
+  ASSERT_TRUE(session_.Chord({KEY_LEFTCTRL, KEY_V}));
+  // The caret after the pasted copy, nothing selected: as if AB12AB12 had been typed.
+  ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight,
+                                       {[](HeadlessHost& h) { h.TypeText("AB12AB12"); }}),
+                    "pasted");
+  ASSERT_TRUE(session_.Close("Varnelo"));
+  ExpectExitCode(0);
+}
+
 // A compositor that dies is a lost display, as an X server that dies is: one line on standard
 // error and exit code -1, never a close (0) nor a signal.
 TEST_F(VarneloOnWestonTest, TheCompositorKilledEndsItWithMinusOneAndOneLine) {
