@@ -15,6 +15,14 @@ using namespace std::chrono_literals;
 
 bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
+// What a desktop session's start-up (im-config, or the desktop's own input-method settings)
+// puts in every program's environment for the chosen input method: the X input-method
+// modifier and the module SDL's programs pick their client by.
+void ChooseInputMethod(const char* name) {
+  setenv("XMODIFIERS", (std::string("@im=") + name).c_str(), 1);
+  setenv("SDL_IM_MODULE", name, 1);
+}
+
 }  // namespace
 
 bool IbusSession::Available(const std::string& engine_program) {
@@ -72,6 +80,7 @@ bool IbusSession::Start(const std::string& engine, std::string* error) {
   // as well, so a client started for the same display finds it however it looks.
   address.erase(address.find_last_not_of("\n") + 1);
   setenv("IBUS_ADDRESS", address.c_str(), 1);
+  ChooseInputMethod("ibus");
   // The engine answers once it has started; until then the daemon keeps the old one.
   while (Run({"ibus", "engine"}).output.find(engine) == std::string::npos) {
     Run({"ibus", "engine", engine});
@@ -124,6 +133,7 @@ bool IbusSession::StartFcitx5(std::string* error) {
     }
     std::this_thread::sleep_for(100ms);
   }
+  ChooseInputMethod("fcitx");
   return true;
 }
 
@@ -137,6 +147,8 @@ IbusSession::~IbusSession() {
   }
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   unsetenv("IBUS_ADDRESS");
+  unsetenv("XMODIFIERS");
+  unsetenv("SDL_IM_MODULE");
 }
 
 }  // namespace xvfb
