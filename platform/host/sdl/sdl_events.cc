@@ -169,6 +169,8 @@ void SdlHost::TranslateWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       out.type = Event::Type::kFocusGained;
       if (window->role == WindowRole::kNormal) active_ = window->id;
+      // SDL now places the candidate window from this window's position.
+      if (SDL_IsTextInputActive()) PlaceTextInputRect();
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       out.type = Event::Type::kFocusLost;

@@ -96,6 +96,8 @@ class SdlHost final : public Host {
   // Gives the active window the focus the way the window manager (or its absence) allows.
   void Activate(Window* window);
   bool TakePending(Event* event);
+  // Hands the caret of StartTextInput to SDL relative to the window it measures from.
+  void PlaceTextInputRect();
   static SDL_HitTestResult HitTestThunk(SDL_Window* sdl, const SDL_Point* point, void* data);
 
   X11Display x11_;
@@ -104,7 +106,8 @@ class SdlHost final : public Host {
   WindowId next_id_ = 1;
   std::deque<Event> pending_;
   std::array<SDL_Cursor*, 6> cursors_{};
-  bool text_input_on_ = false;
+  // The caret (screen) while text input is on, for the input method's candidate window.
+  Rect text_input_caret_;
   // The window the program last activated or the host last focused: it keeps the focus
   // when a window manager starts (which puts the focus on a window of its own) or ends.
   WindowId active_ = 0;
