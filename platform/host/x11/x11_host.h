@@ -142,6 +142,9 @@ class X11Host final : public Host {
   bool TakePending(Event* event);
   // Turns what the input method sent into composition and text events for `window`.
   void TakeInputMethodOutput(WindowId window);
+  // The window moved by (dx, dy): when it holds the text caret, the input method's candidate
+  // window goes along with the caret.
+  void MoveTextCaretWith(const Window& window, int dx, int dy);
   void NoteLost(const char* why);
 
   xcb_connection_t* connection_ = nullptr;
