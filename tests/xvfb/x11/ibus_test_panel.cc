@@ -154,9 +154,8 @@ IbusTestPanel::CursorLocation IbusTestPanel::WaitForCursor(
   }
 }
 
-void IbusTestPanel::Clear() {
+void IbusTestPanel::ClearLookupTables() {
   std::lock_guard<std::mutex> lock(mutex_);
-  cursors_.clear();
   tables_.clear();
 }
 

@@ -54,8 +54,9 @@ class IbusTestPanel {
   // received (or a default one) otherwise.
   CursorLocation WaitForCursor(const std::function<bool(const CursorLocation&)>& ready,
                                std::chrono::milliseconds limit);
-  // Forgets what was recorded.
-  void Clear();
+  // Forgets the lookup tables recorded so far (the cursor locations stay: the daemon tells
+  // a location again only when its client does).
+  void ClearLookupTables();
 
  private:
   void Serve();
