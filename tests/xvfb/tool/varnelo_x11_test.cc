@@ -267,7 +267,9 @@ class VarneloInputMethodTest : public VarneloOnX11Test,
   // Starts the daemon's session and then the tool on the chosen host, as a desktop session
   // would: the tool finds the daemon the way the session's programs do (the address file and
   // the session bus, not IBUS_ADDRESS, which a session does not set).
-  void StartWithInputMethod(bool with_manager, const std::function<void()>& after_daemon = {}) {
+  // candidate_window: fcitx5 draws its own candidate window on the display.
+  void StartWithInputMethod(bool with_manager, const std::function<void()>& after_daemon = {},
+                            bool candidate_window = false) {
     const bool ibus = std::get<1>(GetParam()) == Daemon::kIbus;
     if (!xvfb::Server::Available() ||
         !(ibus ? xvfb::IbusSession::Available("/usr/libexec/ibus-engine-libpinyin")
@@ -280,7 +282,8 @@ class VarneloInputMethodTest : public VarneloOnX11Test,
     }
     StartOn(1920, 1080, with_manager, [&] {
       std::string error;
-      ASSERT_TRUE(ibus ? session_.Start("libpinyin", &error) : session_.StartFcitx5(&error))
+      ASSERT_TRUE(ibus ? session_.Start("libpinyin", &error)
+                       : session_.StartFcitx5(&error, candidate_window))
           << error;
       if (after_daemon) after_daemon();
       unsetenv("IBUS_ADDRESS");
@@ -345,9 +348,11 @@ INSTANTIATE_TEST_SUITE_P(HostsAndDaemons, VarneloInputMethodTest,
                                             ::testing::Values(Daemon::kIbus, Daemon::kFcitx5)),
                          CaseName);
 
-// IBus tells its panel (here a stand-in on the daemon's bus) where the focused context's
-// cursor is, and the panel puts the candidate window there: at the caret as the screen shows
-// it, after typed text moved it, and after the window manager moved the window.
+// Where the input method puts its candidate window, at the caret as the screen shows it:
+// in the empty field, after a commit moved the caret, and after the window manager dragged
+// the window. IBus tells its panel (here a stand-in on the daemon's bus) the focused
+// context's cursor, and the panel puts the window there; fcitx5 draws its own candidate
+// window, an X window whose upper-left corner it puts at the caret's lower-left.
 class VarneloCandidateWindowTest : public VarneloInputMethodTest {
  protected:
   // The caret as the screen shows it: the only pixels that change between two pictures of
@@ -375,19 +380,29 @@ class VarneloCandidateWindowTest : public VarneloInputMethodTest {
     return {};
   }
 
-  // Types keys that begin a composition and waits until the panel is given candidates to
-  // show, then until the cursor it was told last is the caret's rectangle.
-  void ExpectCandidatesAt(xvfb::IbusTestPanel& panel, const host::Rect& caret,
-                          const std::vector<std::string>& keys) {
+  // Types keys that begin a composition and waits until the input method shows candidates
+  // for it, then until they stand at the caret's rectangle.
+  void ExpectCandidatesAt(const host::Rect& caret, const std::vector<std::string>& keys) {
     ASSERT_EQ(caret.width, 1) << "no caret found on the screen";
-    panel.ClearLookupTables();
+    panel_.ClearLookupTables();
     std::vector<std::string> args = {"key", "--delay", "80"};
     args.insert(args.end(), keys.begin(), keys.end());
     Xdotool(args);
+    if (std::get<1>(GetParam()) == Daemon::kFcitx5) {
+      const unsigned long popup = WaitForWindow("Fcitx5 Input Window");
+      ASSERT_NE(popup, 0u) << "fcitx5 showed no candidate window";
+      const auto expected = std::make_pair(caret.x, caret.y + caret.height);
+      auto deadline = std::chrono::steady_clock::now() + 5s;
+      while (PlaceOf(popup) != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+      }
+      EXPECT_EQ(PlaceOf(popup), expected) << "the candidate window is not under the caret";
+      return;
+    }
     auto deadline = std::chrono::steady_clock::now() + 10s;
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() < deadline) {
-      for (const auto& table : panel.LookupTables()) {
+      for (const auto& table : panel_.LookupTables()) {
         shown = shown || (table.visible && !table.candidates.empty());
       }
       std::this_thread::sleep_for(50ms);
@@ -395,29 +410,34 @@ class VarneloCandidateWindowTest : public VarneloInputMethodTest {
     ASSERT_TRUE(shown) << "the panel was never given candidates to show";
     using Location = xvfb::IbusTestPanel::CursorLocation;
     const Location expected{caret.x, caret.y, caret.width, caret.height};
-    EXPECT_EQ(panel.WaitForCursor([&](const Location& l) { return l == expected; }, 5s),
+    EXPECT_EQ(panel_.WaitForCursor([&](const Location& l) { return l == expected; }, 5s),
               expected);
   }
+
+  xvfb::IbusTestPanel panel_;
 };
 
 TEST_P(VarneloCandidateWindowTest, StandsAtTheCaretAsTextAndTheWindowMoveIt) {
-  xvfb::IbusTestPanel panel;
-  StartWithInputMethod(true, [&] {
-    std::string error;
-    ASSERT_TRUE(panel.Start(std::getenv("IBUS_ADDRESS"), &error)) << error;
-  });
+  const bool ibus = std::get<1>(GetParam()) == Daemon::kIbus;
+  StartWithInputMethod(
+      true,
+      [&] {
+        std::string error;
+        if (ibus) ASSERT_TRUE(panel_.Start(std::getenv("IBUS_ADDRESS"), &error)) << error;
+      },
+      true);
   if (HasFatalFailure() || IsSkipped()) return;
   // Once the window is drawn: the empty field, the caret at its start.
   ExpectScreenShows(HeadlessRenderings(1920, 1080, {}), "candidates_empty_field");
   const host::Rect start = CaretOnScreen();
-  ExpectCandidatesAt(panel, start, {"j", "i", "n", "g"});
+  ExpectCandidatesAt(start, {"j", "i", "n", "g"});
   // A committed character moves the caret to the right, and the candidates go along.
   Xdotool({"key", "space"});
   std::this_thread::sleep_for(500ms);
   const host::Rect after_one = CaretOnScreen();
   EXPECT_GT(after_one.x, start.x) << "the commit did not move the caret";
   EXPECT_EQ(after_one.y, start.y);
-  ExpectCandidatesAt(panel, after_one, {"j"});
+  ExpectCandidatesAt(after_one, {"j"});
   Xdotool({"key", "Escape"});
 
   // The window manager drags the window by its caption: the caret goes with the window.
@@ -437,16 +457,16 @@ TEST_P(VarneloCandidateWindowTest, StandsAtTheCaretAsTextAndTheWindowMoveIt) {
   const host::Rect moved = CaretOnScreen();
   EXPECT_EQ(moved.x, after_one.x + 100);
   EXPECT_EQ(moved.y, after_one.y + 50);
-  ExpectCandidatesAt(panel, moved, {"j"});
+  ExpectCandidatesAt(moved, {"j"});
   Xdotool({"key", "Escape"});
   std::this_thread::sleep_for(300ms);
   Xdotool({"key", "Escape"});
   ExpectExitCode(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, VarneloCandidateWindowTest,
+INSTANTIATE_TEST_SUITE_P(HostsAndDaemons, VarneloCandidateWindowTest,
                          ::testing::Combine(::testing::Values(ToolHost::kX11, ToolHost::kSdl),
-                                            ::testing::Values(Daemon::kIbus)),
+                                            ::testing::Values(Daemon::kIbus, Daemon::kFcitx5)),
                          CaseName);
 
 // Wayland without X: weston's headless backend offers no input seat, which Debian's SDL 2.26

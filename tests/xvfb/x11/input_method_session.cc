@@ -100,7 +100,7 @@ bool IbusSession::Fcitx5Available() {
           access("/usr/lib/x86_64-linux-gnu/fcitx5/libpinyin.so", R_OK) == 0);
 }
 
-bool IbusSession::StartFcitx5(std::string* error) {
+bool IbusSession::StartFcitx5(std::string* error, bool candidate_window) {
   if (!StartBus(error)) return false;
   const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fcitx5";
   std::filesystem::create_directories(config);
@@ -109,9 +109,9 @@ bool IbusSession::StartFcitx5(std::string* error) {
                                         "DefaultIM=pinyin\n\n[Groups/0/Items/0]\nName=pinyin\n"
                                         "Layout=\n\n[GroupOrder]\n0=Default\n";
   daemon_ = std::make_unique<Background>(std::vector<std::string>{
-      "fcitx5",
-      "--disable=classicui,kimpanel,notificationitem,xim,waylandim,wayland,"
-      "fcitx4frontend,notifications"});
+      "fcitx5", std::string("--disable=") + (candidate_window ? "" : "classicui,") +
+                    "kimpanel,notificationitem,xim,waylandim,wayland,fcitx4frontend,"
+                    "notifications"});
   // Its IBus frontend writes the address file for the display once it serves: the file's
   // name ends in the display's number.
   const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : ":";

@@ -28,8 +28,10 @@ class IbusSession {
   bool Start(const std::string& engine, std::string* error);
   // Whether fcitx5 and its Chinese addons are installed.
   static bool Fcitx5Available();
-  // Starts the session bus and fcitx5 with pinyin as its only input method.
-  bool StartFcitx5(std::string* error);
+  // Starts the session bus and fcitx5 with pinyin as its only input method; with its own
+  // candidate window (the classic user interface, an X window named "Fcitx5 Input Window")
+  // when asked, and with no window of its own otherwise.
+  bool StartFcitx5(std::string* error, bool candidate_window = false);
 
  private:
   std::string folder_;
