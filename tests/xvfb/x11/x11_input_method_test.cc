@@ -148,6 +148,11 @@ TEST_P(X11CandidateWindowTest, StandsAtTheCaretAndFollowsIt) {
     host_->StartTextInput({next.x, next.y, next.width, next.height});
     EXPECT_EQ(panel_.WaitForCursor(at(next), 5s), next);
   }
+  // The program moves its window: the caret, given in screen pixels before, goes with it
+  // without the program giving it again.
+  host_->SetWindowBounds(id_, {140, 130, 300, 100});
+  const Location moved{first.x + 40, first.y + 30, first.width, first.height};
+  EXPECT_EQ(panel_.WaitForCursor(at(moved), 5s), moved);
   // A caret of no width still gives the panel a rectangle it can stand a window beside.
   host_->StartTextInput({200, 130, 0, 0});
   EXPECT_EQ(panel_.WaitForCursor(at({200, 130, 1, 1}), 5s), (Location{200, 130, 1, 1}));
