@@ -74,7 +74,17 @@ void SdlHost::Translate(const SDL_Event& e) {
       if (!window_of(e.edit.windowID, &window)) return;
       out.type = Event::Type::kComposition;
       out.text = KeepValidUtf8(e.edit.text);
-      out.x = e.edit.start;
+      out.x = std::max(e.edit.start, 0);
+      break;
+    }
+    case SDL_TEXTEDITING_EXT: {
+      // A composition too long for SDL_TEXTEDITING, in memory the event's reader frees.
+      const bool known = window_of(e.editExt.windowID, &window);
+      out.type = Event::Type::kComposition;
+      out.text = e.editExt.text != nullptr ? KeepValidUtf8(e.editExt.text) : std::string();
+      out.x = std::max(e.editExt.start, 0);
+      SDL_free(e.editExt.text);
+      if (!known) return;
       break;
     }
     case SDL_MOUSEMOTION: {

@@ -133,6 +133,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The platform decides when the program ends, from the windows' close requests.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // An input method's composition arrives whole (SDL_TEXTEDITING_EXT when it is long);
+  // otherwise SDL cuts it into pieces of 31 bytes, and the field would show the last piece.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   const char* failure = nullptr;
   std::string reason;
   std::string driver;
