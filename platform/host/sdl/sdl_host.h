@@ -10,7 +10,11 @@
 // The window manager drags a window by its caption (SDL's hit test, answered by the
 // platform); where no window manager runs (a bare X server) the press goes to the platform,
 // which moves the window itself. An input method's composition arrives as kComposition (SDL's
-// text-editing events), for the field to show at the caret; the committed text as kTextInput.
+// text-editing events, whole however long), for the field to show at the caret; the committed
+// text as kTextInput. SDL's own clients speak to the input method (IBus, or fcitx5 where the
+// session's SDL_IM_MODULE or XMODIFIERS names it); the caret goes to them relative to the
+// window SDL measures from, which places the candidate window and keeps it there when the
+// window moves.
 //
 // A lost display ends the process (exit code -1, one line on standard error), and so does a
 // window of the program destroyed by another X client: the platform cannot go on with a
