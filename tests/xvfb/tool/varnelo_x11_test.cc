@@ -423,7 +423,9 @@ TEST_P(VarneloCandidateWindowTest, StandsAtTheCaretAsTextAndTheWindowMoveIt) {
       true,
       [&] {
         std::string error;
-        if (ibus) ASSERT_TRUE(panel_.Start(std::getenv("IBUS_ADDRESS"), &error)) << error;
+        if (ibus) {
+          ASSERT_TRUE(panel_.Start(std::getenv("IBUS_ADDRESS"), &error)) << error;
+        }
       },
       true);
   if (HasFatalFailure() || IsSkipped()) return;
