@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace xvfb {
@@ -18,6 +19,11 @@ bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 
 // What a desktop session's start-up (im-config, or the desktop's own input-method settings)
 // puts in every program's environment for the chosen input method: the X input-method
 // modifier and the module SDL's programs pick their client by.
+// Every variable a session sets here.
+constexpr const char* kSessionVariables[] = {
+    "HOME",         "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+    "IBUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XMODIFIERS", "SDL_IM_MODULE"};
+
 void ChooseInputMethod(const char* name) {
   setenv("XMODIFIERS", (std::string("@im=") + name).c_str(), 1);
   setenv("SDL_IM_MODULE", name, 1);
@@ -37,6 +43,10 @@ bool IbusSession::StartBus(std::string* error) {
     return false;
   }
   folder_ = pattern;
+  for (const char* name : kSessionVariables) {
+    const char* value = std::getenv(name);
+    saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+  }
   const std::string home = folder_ + "/home";
   const std::string run = folder_ + "/run";
   std::filesystem::create_directories(home + "/.config");
@@ -145,10 +155,15 @@ IbusSession::~IbusSession() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  unsetenv("IBUS_ADDRESS");
-  unsetenv("XMODIFIERS");
-  unsetenv("SDL_IM_MODULE");
+  // The session's variables go back to what they were, so that nothing started later (the
+  // next test's window manager, say) writes into the folder just removed.
+  for (const auto& [name, value] : saved_) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
 }
 
 }  // namespace xvfb

@@ -9,7 +9,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "xvfb/xvfb_server.h"
 
@@ -35,6 +38,9 @@ class IbusSession {
 
  private:
   std::string folder_;
+  // The environment's values before the session set its own (none: unset), put back at its
+  // end.
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
   std::unique_ptr<Background> bus_;
   std::unique_ptr<Background> daemon_;
   bool StartBus(std::string* error);
