@@ -74,7 +74,17 @@ void SdlHost::Translate(const SDL_Event& e) {
       if (!window_of(e.edit.windowID, &window)) return;
       out.type = Event::Type::kComposition;
       out.text = KeepValidUtf8(e.edit.text);
-      out.x = e.edit.start;
+      out.x = std::max(e.edit.start, 0);
+      break;
+    }
+    case SDL_TEXTEDITING_EXT: {
+      // A composition too long for SDL_TEXTEDITING, in memory the event's reader frees.
+      const bool known = window_of(e.editExt.windowID, &window);
+      out.type = Event::Type::kComposition;
+      out.text = e.editExt.text != nullptr ? KeepValidUtf8(e.editExt.text) : std::string();
+      out.x = std::max(e.editExt.start, 0);
+      SDL_free(e.editExt.text);
+      if (!known) return;
       break;
     }
     case SDL_MOUSEMOTION: {
@@ -174,6 +184,8 @@ void SdlHost::TranslateWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       out.type = Event::Type::kFocusGained;
       if (window->role == WindowRole::kNormal) active_ = window->id;
+      // SDL now places the candidate window from this window's position.
+      if (SDL_IsTextInputActive()) PlaceTextInputRect();
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       out.type = Event::Type::kFocusLost;

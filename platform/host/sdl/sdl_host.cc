@@ -143,6 +143,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The platform decides when the program ends, from the windows' close requests.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // An input method's composition arrives whole (SDL_TEXTEDITING_EXT when it is long);
+  // otherwise SDL cuts it into pieces of 31 bytes, and the field would show the last piece.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   const char* failure = nullptr;
   std::string reason;
   std::string driver;
@@ -537,12 +540,22 @@ void SdlHost::SetCursor(CursorShape shape) {
 
 void SdlHost::StartTextInput(const Rect& caret) {
   if (!SDL_IsTextInputActive()) SDL_StartTextInput();
-  // SDL places the candidate window relative to the window with the keyboard focus.
-  Rect origin;
-  if (SDL_Window* focus = SDL_GetKeyboardFocus()) {
-    if (Window* window = FindBySdlId(SDL_GetWindowID(focus))) origin = window->bounds;
-  }
-  SDL_Rect r{caret.x - origin.x, caret.y - origin.y, std::max(caret.width, 1),
+  text_input_caret_ = caret;
+  PlaceTextInputRect();
+}
+
+void SdlHost::PlaceTextInputRect() {
+  // SDL gives the input method the rectangle plus the position of the window with the
+  // keyboard focus, whenever it asks for keys or the window moves. The field's window may
+  // not have SDL's focus yet (the field takes the focus before the window manager gives
+  // it): the rectangle is then made relative to the window being activated, and again to
+  // whichever window SDL's focus goes to.
+  Window* window = nullptr;
+  if (SDL_Window* focus = SDL_GetKeyboardFocus()) window = FindBySdlId(SDL_GetWindowID(focus));
+  if (window == nullptr) window = Find(active_);
+  if (window == nullptr) return;
+  const Rect& caret = text_input_caret_;
+  SDL_Rect r{caret.x - window->bounds.x, caret.y - window->bounds.y, std::max(caret.width, 1),
              std::max(caret.height, 1)};
   SDL_SetTextInputRect(&r);
 }

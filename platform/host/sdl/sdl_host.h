@@ -13,7 +13,11 @@
 // The window manager drags a window by its caption (SDL's hit test, answered by the
 // platform); where no window manager runs (a bare X server) the press goes to the platform,
 // which moves the window itself. An input method's composition arrives as kComposition (SDL's
-// text-editing events), for the field to show at the caret; the committed text as kTextInput.
+// text-editing events, whole however long), for the field to show at the caret; the committed
+// text as kTextInput. SDL's own clients speak to the input method (IBus, or fcitx5 where the
+// session's SDL_IM_MODULE or XMODIFIERS names it); the caret goes to them relative to the
+// window SDL measures from, which places the candidate window and keeps it there when the
+// window moves.
 //
 // A lost display ends the process (exit code -1, one line on standard error), and so does a
 // window of the program destroyed by another X client: the platform cannot go on with a
@@ -102,6 +106,8 @@ class SdlHost final : public Host {
   // Gives the active window the focus the way the window manager (or its absence) allows.
   void Activate(Window* window);
   bool TakePending(Event* event);
+  // Hands the caret of StartTextInput to SDL relative to the window it measures from.
+  void PlaceTextInputRect();
   static SDL_HitTestResult HitTestThunk(SDL_Window* sdl, const SDL_Point* point, void* data);
 
   X11Display x11_;
@@ -111,7 +117,8 @@ class SdlHost final : public Host {
   WindowId next_id_ = 1;
   std::deque<Event> pending_;
   std::array<SDL_Cursor*, 6> cursors_{};
-  bool text_input_on_ = false;
+  // The caret (screen) while text input is on, for the input method's candidate window.
+  Rect text_input_caret_;
   // The window the program last activated or the host last focused: it keeps the focus
   // when a window manager starts (which puts the focus on a window of its own) or ends.
   WindowId active_ = 0;

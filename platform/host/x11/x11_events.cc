@@ -362,6 +362,7 @@ void X11Host::HandleConfigure(xcb_generic_event_t* event) {
     return;
   }
   if (x == window->bounds.x && y == window->bounds.y) return;
+  MoveTextCaretWith(*window, x - window->bounds.x, y - window->bounds.y);
   window->bounds.x = x;
   window->bounds.y = y;
   asked.clear();

@@ -209,6 +209,9 @@ class X11Host final : public Host {
   bool TakePending(Event* event);
   // Turns what the input method sent into composition and text events for `window`.
   void TakeInputMethodOutput(WindowId window);
+  // The window moved by (dx, dy): when it holds the text caret, the input method's candidate
+  // window goes along with the caret.
+  void MoveTextCaretWith(const Window& window, int dx, int dy);
   void NoteLost(const char* why);
   void ArmWatchdog(const char* while_doing, int timeout_ms);
   // Stops the timer; if it fired, the program ends here (the connection is shut down).

@@ -207,6 +207,7 @@ void X11Host::SetWindowBounds(WindowId id, const Rect& bounds) {
   if (window == nullptr || !Usable()) return;
   const Rect old = window->bounds;
   window->bounds = bounds;
+  MoveTextCaretWith(*window, bounds.x - old.x, bounds.y - old.y);
   std::uint16_t mask = 0;
   std::vector<std::uint32_t> values;
   if (old.x != bounds.x || old.y != bounds.y) {
@@ -420,6 +421,15 @@ void X11Host::StartTextInput(const Rect& caret) {
   text_caret_ = caret;
   // The candidate window follows the caret.
   if (input_method_) input_method_->FocusIn(caret);
+}
+
+void X11Host::MoveTextCaretWith(const Window& window, int dx, int dy) {
+  // The platform gives the caret in screen pixels, and gives it again only when the caret
+  // moves in its field.
+  if (!text_input_on_ || window.id != focused_ || (dx == 0 && dy == 0)) return;
+  text_caret_.x += dx;
+  text_caret_.y += dy;
+  if (input_method_) input_method_->SetCaret(text_caret_);
 }
 
 void X11Host::StopTextInput() {

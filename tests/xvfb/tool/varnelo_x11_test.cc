@@ -1,6 +1,8 @@
 // The varnelo executable on the X11 host on a private Xvfb, driven as a user would: the
 // clipboard with other clients (5 MB included), the window manager's close and caption
-// drags, input methods (IBus and fcitx5), and Wayland without X for the SDL host. Each
+// drags, input methods (IBus and fcitx5, on this host and on the SDL host, which SDL's own
+// input-method clients serve: the composition, the commit, and where the candidate window
+// goes), and Wayland without X for the SDL host. Each
 // comparison renders the same steps on the headless host, at every phase of the caret's
 // blink, and waits until the X screen shows one of them; a mismatch writes both pictures to
 // the test's temporary folder.
@@ -9,17 +11,21 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "headless_entry.h"
 #include "host/headless/headless_host.h"
 #include "tool_on_display.h"
+#include "xvfb/x11/ibus_test_panel.h"
 #include "xvfb/x11/input_method_session.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
@@ -64,8 +70,7 @@ class VarneloOnX11Test : public ::testing::Test {
     if (HasFatalFailure()) return;
     width_ = width;
     height_ = height;
-    tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
-                                               xvfb::ErrorOutput::kOurs);
+    tool_ = std::make_unique<xvfb::Background>(tool_command_, "", xvfb::ErrorOutput::kOurs);
     ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
     main_ = WaitForWindow("Varnelo");
     ASSERT_NE(main_, 0u) << "the main window never appeared";
@@ -121,6 +126,8 @@ class VarneloOnX11Test : public ::testing::Test {
     EXPECT_EQ(tool_->result().exit_code, expected);
   }
 
+  // How the tool is started: as it stands, or with SDL_VIDEODRIVER for the SDL host.
+  std::vector<std::string> tool_command_ = {VARNELO_PATH};
   xvfb::Server server_;
   std::unique_ptr<xvfb::Background> manager_;
   std::unique_ptr<xvfb::Background> tool_;
@@ -128,6 +135,16 @@ class VarneloOnX11Test : public ::testing::Test {
   int width_ = 0;
   int height_ = 0;
 };
+
+// Where the window's upper-left corner stands on the screen, as X reports it.
+std::pair<int, int> PlaceOf(unsigned long window) {
+  xvfb::CommandResult info = xvfb::Run({"xwininfo", "-id", std::to_string(window)});
+  auto field = [&](const std::string& label) {
+    size_t at = info.output.find(label);
+    return at == std::string::npos ? -99999 : std::stoi(info.output.substr(at + label.size()));
+  };
+  return std::make_pair(field("Absolute upper-left X:"), field("Absolute upper-left Y:"));
+}
 
 // The clipboard as another client reads it, once it reads `expected` (the tool serves it
 // from its message loop, after the keys that copied it); what it read last otherwise.
@@ -225,14 +242,7 @@ TEST_F(VarneloOnX11Test, ItsWindowDestroyedByAnotherClientEndsItWithMinusOne) {
 
 TEST_F(VarneloOnX11Test, UnderAWindowManagerTheCaptionDragsTheWindow) {
   StartOn(1920, 1080, true);
-  auto place = [&] {
-    xvfb::CommandResult info = xvfb::Run({"xwininfo", "-id", std::to_string(main_)});
-    auto field = [&](const std::string& label) {
-      size_t at = info.output.find(label);
-      return at == std::string::npos ? -99999 : std::stoi(info.output.substr(at + label.size()));
-    };
-    return std::make_pair(field("Absolute upper-left X:"), field("Absolute upper-left Y:"));
-  };
+  auto place = [&] { return PlaceOf(main_); };
   const auto [x, y] = place();
   EXPECT_EQ(x, 596) << "the window manager moved the window";
   EXPECT_EQ(y, 333);
@@ -259,27 +269,51 @@ int DifferingPixels(const Image& a, const Image& b) {
   return count;
 }
 
-// The input method daemon: IBus with ibus-libpinyin, or fcitx5 with its pinyin.
+// The input method daemon: IBus with ibus-libpinyin, or fcitx5 with its pinyin; and the host
+// the tool runs on (SDL_VIDEODRIVER=x11 chooses the SDL host on the same display).
 enum class Daemon { kIbus, kFcitx5 };
-void PrintTo(Daemon d, std::ostream* os) { *os << (d == Daemon::kIbus ? "IBus" : "fcitx5"); }
+enum class ToolHost { kX11, kSdl };
+using InputMethodCase = std::tuple<ToolHost, Daemon>;
+std::string CaseName(const ::testing::TestParamInfo<InputMethodCase>& info) {
+  return std::string(std::get<0>(info.param) == ToolHost::kX11 ? "X11" : "SDL") + "_" +
+         (std::get<1>(info.param) == Daemon::kIbus ? "IBus" : "Fcitx5");
+}
 
 class VarneloInputMethodTest : public VarneloOnX11Test,
-                               public ::testing::WithParamInterface<Daemon> {};
+                               public ::testing::WithParamInterface<InputMethodCase> {
+ protected:
+  // Starts the daemon's session and then the tool on the chosen host, as a desktop session
+  // would: the tool finds the daemon the way the session's programs do (the address file and
+  // the session bus, not IBUS_ADDRESS, which a session does not set).
+  // candidate_window: fcitx5 draws its own candidate window on the display.
+  void StartWithInputMethod(bool with_manager, const std::function<void()>& after_daemon = {},
+                            bool candidate_window = false) {
+    const bool ibus = std::get<1>(GetParam()) == Daemon::kIbus;
+    if (!xvfb::Server::Available() ||
+        !(ibus ? xvfb::IbusSession::Available("/usr/libexec/ibus-engine-libpinyin")
+               : xvfb::IbusSession::Fcitx5Available())) {
+      GTEST_SKIP() << "the input method is not installed (make test installs ibus, "
+                      "ibus-libpinyin, fcitx5 and fcitx5-chinese-addons)";
+    }
+    if (std::get<0>(GetParam()) == ToolHost::kSdl) {
+      tool_command_ = {"env", "SDL_VIDEODRIVER=x11", VARNELO_PATH};
+    }
+    StartOn(1920, 1080, with_manager, [&] {
+      std::string error;
+      ASSERT_TRUE(ibus ? session_.Start("libpinyin", &error)
+                       : session_.StartFcitx5(&error, candidate_window))
+          << error;
+      if (after_daemon) after_daemon();
+      unsetenv("IBUS_ADDRESS");
+    });
+  }
+
+  xvfb::IbusSession session_;
+};
 
 TEST_P(VarneloInputMethodTest, TypingPinyinShowsTheCompositionAndCommitsIt) {
-  const bool ibus = GetParam() == Daemon::kIbus;
-  if (!xvfb::Server::Available() ||
-      !(ibus ? xvfb::IbusSession::Available("/usr/libexec/ibus-engine-libpinyin")
-             : xvfb::IbusSession::Fcitx5Available())) {
-    GTEST_SKIP() << "the input method is not installed (make test installs ibus, "
-                    "ibus-libpinyin, fcitx5 and fcitx5-chinese-addons)";
-  }
-  xvfb::IbusSession session;
-  StartOn(1920, 1080, false, [&] {
-    std::string error;
-    ASSERT_TRUE(ibus ? session.Start("libpinyin", &error) : session.StartFcitx5(&error)) << error;
-  });
-  if (HasFatalFailure()) return;
+  StartWithInputMethod(false);
+  if (HasFatalFailure() || IsSkipped()) return;
   const std::vector<Image> empty_field = HeadlessRenderings(1920, 1080, {});
 
   Xdotool({"key", "--delay", "80", "j", "i", "n", "g"});
@@ -327,10 +361,133 @@ TEST_P(VarneloInputMethodTest, TypingPinyinShowsTheCompositionAndCommitsIt) {
   ExpectExitCode(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Daemons, VarneloInputMethodTest,
-                         ::testing::Values(Daemon::kIbus, Daemon::kFcitx5), [](const auto& info) {
-                           return info.param == Daemon::kIbus ? "IBus" : "Fcitx5";
-                         });
+INSTANTIATE_TEST_SUITE_P(HostsAndDaemons, VarneloInputMethodTest,
+                         ::testing::Combine(::testing::Values(ToolHost::kX11, ToolHost::kSdl),
+                                            ::testing::Values(Daemon::kIbus, Daemon::kFcitx5)),
+                         CaseName);
+
+// Where the input method puts its candidate window, at the caret as the screen shows it:
+// in the empty field, after a commit moved the caret, and after the window manager dragged
+// the window. IBus tells its panel (here a stand-in on the daemon's bus) the focused
+// context's cursor, and the panel puts the window there; fcitx5 draws its own candidate
+// window, an X window whose upper-left corner it puts at the caret's lower-left.
+class VarneloCandidateWindowTest : public VarneloInputMethodTest {
+ protected:
+  // The caret as the screen shows it: the only pixels that change between two pictures of
+  // the idle screen are the blinking caret's. Empty when nothing changed for 4 s.
+  host::Rect CaretOnScreen() {
+    const Image first = Screenshot();
+    auto deadline = std::chrono::steady_clock::now() + 4s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(60ms);
+      const Image next = Screenshot();
+      if (next.width != first.width || next.height != first.height) break;
+      int left = next.width, top = next.height, right = -1, bottom = -1;
+      for (int y = 0; y < next.height; ++y) {
+        for (int x = 0; x < next.width; ++x) {
+          const size_t at = static_cast<size_t>(y) * next.width + x;
+          if (next.pixels[at] == first.pixels[at]) continue;
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+      if (right >= 0) return {left, top, right - left + 1, bottom - top + 1};
+    }
+    return {};
+  }
+
+  // Types keys that begin a composition and waits until the input method shows candidates
+  // for it, then until they stand at the caret's rectangle.
+  void ExpectCandidatesAt(const host::Rect& caret, const std::vector<std::string>& keys) {
+    ASSERT_EQ(caret.width, 1) << "no caret found on the screen";
+    panel_.ClearLookupTables();
+    std::vector<std::string> args = {"key", "--delay", "80"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    Xdotool(args);
+    if (std::get<1>(GetParam()) == Daemon::kFcitx5) {
+      const unsigned long popup = WaitForWindow("Fcitx5 Input Window");
+      ASSERT_NE(popup, 0u) << "fcitx5 showed no candidate window";
+      const auto expected = std::make_pair(caret.x, caret.y + caret.height);
+      auto deadline = std::chrono::steady_clock::now() + 5s;
+      while (PlaceOf(popup) != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+      }
+      EXPECT_EQ(PlaceOf(popup), expected) << "the candidate window is not under the caret";
+      return;
+    }
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+      for (const auto& table : panel_.LookupTables()) {
+        shown = shown || (table.visible && !table.candidates.empty());
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(shown) << "the panel was never given candidates to show";
+    using Location = xvfb::IbusTestPanel::CursorLocation;
+    const Location expected{caret.x, caret.y, caret.width, caret.height};
+    EXPECT_EQ(panel_.WaitForCursor([&](const Location& l) { return l == expected; }, 5s),
+              expected);
+  }
+
+  xvfb::IbusTestPanel panel_;
+};
+
+TEST_P(VarneloCandidateWindowTest, StandsAtTheCaretAsTextAndTheWindowMoveIt) {
+  const bool ibus = std::get<1>(GetParam()) == Daemon::kIbus;
+  StartWithInputMethod(
+      true,
+      [&] {
+        std::string error;
+        if (ibus) {
+          ASSERT_TRUE(panel_.Start(std::getenv("IBUS_ADDRESS"), &error)) << error;
+        }
+      },
+      true);
+  if (HasFatalFailure() || IsSkipped()) return;
+  // Once the window is drawn: the empty field, the caret at its start.
+  ExpectScreenShows(HeadlessRenderings(1920, 1080, {}), "candidates_empty_field");
+  const host::Rect start = CaretOnScreen();
+  ExpectCandidatesAt(start, {"j", "i", "n", "g"});
+  // A committed character moves the caret to the right, and the candidates go along.
+  Xdotool({"key", "space"});
+  std::this_thread::sleep_for(500ms);
+  const host::Rect after_one = CaretOnScreen();
+  EXPECT_GT(after_one.x, start.x) << "the commit did not move the caret";
+  EXPECT_EQ(after_one.y, start.y);
+  ExpectCandidatesAt(after_one, {"j"});
+  Xdotool({"key", "Escape"});
+
+  // The window manager drags the window by its caption: the caret goes with the window.
+  const auto [x, y] = PlaceOf(main_);
+  Xdotool({"mousemove", std::to_string(x + 200), std::to_string(y + 8), "mousedown", "1"});
+  for (int step = 1; step <= 10; ++step) {
+    Xdotool({"mousemove", std::to_string(x + 200 + step * 10), std::to_string(y + 8 + step * 5)});
+  }
+  Xdotool({"mouseup", "1"});
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (PlaceOf(main_) != std::make_pair(x + 100, y + 50) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(PlaceOf(main_), std::make_pair(x + 100, y + 50)) << "the window was not dragged";
+  std::this_thread::sleep_for(300ms);
+  const host::Rect moved = CaretOnScreen();
+  EXPECT_EQ(moved.x, after_one.x + 100);
+  EXPECT_EQ(moved.y, after_one.y + 50);
+  ExpectCandidatesAt(moved, {"j"});
+  Xdotool({"key", "Escape"});
+  std::this_thread::sleep_for(300ms);
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostsAndDaemons, VarneloCandidateWindowTest,
+                         ::testing::Combine(::testing::Values(ToolHost::kX11, ToolHost::kSdl),
+                                            ::testing::Values(Daemon::kIbus, Daemon::kFcitx5)),
+                         CaseName);
 
 // Wayland without X: weston's headless backend offers no input seat, which Debian's SDL 2.26
 // cannot start on (it crashes inside its video start-up); the tool must say so and end with -1,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace xvfb {
@@ -14,6 +15,19 @@ namespace {
 using namespace std::chrono_literals;
 
 bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+// What a desktop session's start-up (im-config, or the desktop's own input-method settings)
+// puts in every program's environment for the chosen input method: the X input-method
+// modifier and the module SDL's programs pick their client by.
+// Every variable a session sets here.
+constexpr const char* kSessionVariables[] = {
+    "HOME",         "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+    "IBUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XMODIFIERS", "SDL_IM_MODULE"};
+
+void ChooseInputMethod(const char* name) {
+  setenv("XMODIFIERS", (std::string("@im=") + name).c_str(), 1);
+  setenv("SDL_IM_MODULE", name, 1);
+}
 
 }  // namespace
 
@@ -29,6 +43,10 @@ bool IbusSession::StartBus(std::string* error) {
     return false;
   }
   folder_ = pattern;
+  for (const char* name : kSessionVariables) {
+    const char* value = std::getenv(name);
+    saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+  }
   const std::string home = folder_ + "/home";
   const std::string run = folder_ + "/run";
   std::filesystem::create_directories(home + "/.config");
@@ -72,6 +90,7 @@ bool IbusSession::Start(const std::string& engine, std::string* error) {
   // as well, so a client started for the same display finds it however it looks.
   address.erase(address.find_last_not_of("\n") + 1);
   setenv("IBUS_ADDRESS", address.c_str(), 1);
+  ChooseInputMethod("ibus");
   // The engine answers once it has started; until then the daemon keeps the old one.
   while (Run({"ibus", "engine"}).output.find(engine) == std::string::npos) {
     Run({"ibus", "engine", engine});
@@ -91,7 +110,7 @@ bool IbusSession::Fcitx5Available() {
           access("/usr/lib/x86_64-linux-gnu/fcitx5/libpinyin.so", R_OK) == 0);
 }
 
-bool IbusSession::StartFcitx5(std::string* error) {
+bool IbusSession::StartFcitx5(std::string* error, bool candidate_window) {
   if (!StartBus(error)) return false;
   const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/fcitx5";
   std::filesystem::create_directories(config);
@@ -100,9 +119,9 @@ bool IbusSession::StartFcitx5(std::string* error) {
                                         "DefaultIM=pinyin\n\n[Groups/0/Items/0]\nName=pinyin\n"
                                         "Layout=\n\n[GroupOrder]\n0=Default\n";
   daemon_ = std::make_unique<Background>(std::vector<std::string>{
-      "fcitx5",
-      "--disable=classicui,kimpanel,notificationitem,xim,waylandim,wayland,"
-      "fcitx4frontend,notifications"});
+      "fcitx5", std::string("--disable=") + (candidate_window ? "" : "classicui,") +
+                    "kimpanel,notificationitem,xim,waylandim,wayland,fcitx4frontend,"
+                    "notifications"});
   // Its IBus frontend writes the address file for the display once it serves: the file's
   // name ends in the display's number.
   const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : ":";
@@ -124,6 +143,7 @@ bool IbusSession::StartFcitx5(std::string* error) {
     }
     std::this_thread::sleep_for(100ms);
   }
+  ChooseInputMethod("fcitx");
   return true;
 }
 
@@ -135,8 +155,15 @@ IbusSession::~IbusSession() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  unsetenv("IBUS_ADDRESS");
+  // The session's variables go back to what they were, so that nothing started later (the
+  // next test's window manager, say) writes into the folder just removed.
+  for (const auto& [name, value] : saved_) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
 }
 
 }  // namespace xvfb

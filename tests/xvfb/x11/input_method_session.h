@@ -2,11 +2,17 @@
 // bus (dbus-daemon), and either ibus-daemon with the engine the test asks for or fcitx5 with
 // its pinyin (which serves IBus clients through its IBus frontend), started for the test's X
 // display and ended by their process ids. The variables that point clients at them are set
-// in this process, for the host under test and the programs it starts.
+// in this process, for the host under test and the programs it starts, as a desktop
+// session's start-up sets them: the bus, IBUS_ADDRESS for IBus, and XMODIFIERS and
+// SDL_IM_MODULE naming the input method (so SDL's programs speak fcitx5's own protocol to
+// fcitx5, and IBus's to IBus, while the X11 host speaks IBus's to both).
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "xvfb/xvfb_server.h"
 
@@ -25,11 +31,16 @@ class IbusSession {
   bool Start(const std::string& engine, std::string* error);
   // Whether fcitx5 and its Chinese addons are installed.
   static bool Fcitx5Available();
-  // Starts the session bus and fcitx5 with pinyin as its only input method.
-  bool StartFcitx5(std::string* error);
+  // Starts the session bus and fcitx5 with pinyin as its only input method; with its own
+  // candidate window (the classic user interface, an X window named "Fcitx5 Input Window")
+  // when asked, and with no window of its own otherwise.
+  bool StartFcitx5(std::string* error, bool candidate_window = false);
 
  private:
   std::string folder_;
+  // The environment's values before the session set its own (none: unset), put back at its
+  // end.
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
   std::unique_ptr<Background> bus_;
   std::unique_ptr<Background> daemon_;
   bool StartBus(std::string* error);

@@ -3,6 +3,8 @@
 // input is on go to the input method, its composition arrives as composition events, Space
 // commits a Chinese character as text, and Esc cancels a composition without reaching the
 // program. Without a daemon the keys are the program's as before (the other host tests).
+// With IBus, a stand-in panel on the daemon's bus sees where the candidate window goes: at
+// the caret the host was given, following it.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "host/x11/x11_host.h"
+#include "xvfb/x11/ibus_test_panel.h"
 #include "xvfb/x11/input_method_session.h"
 #include "xvfb/x11/x11_host_fixture.h"
 #include "xvfb/xvfb_server.h"
@@ -38,6 +41,8 @@ class X11InputMethodTest : public xvfb::X11HostFixture,
     std::string error;
     ASSERT_TRUE(server_.Start(800, 600, &error)) << error;
     ASSERT_TRUE(ibus ? session_.Start("libpinyin", &error) : session_.StartFcitx5(&error)) << error;
+    BeforeHost();
+    if (HasFatalFailure()) return;
     // The host finds the daemon through the file the daemon writes for the display.
     unsetenv("IBUS_ADDRESS");
     host_ = X11Host::Create(&error);
@@ -50,6 +55,9 @@ class X11InputMethodTest : public xvfb::X11HostFixture,
     host_.reset();
     server_.Stop();
   }
+
+  // Runs once the input method is up, before the host connects to it.
+  virtual void BeforeHost() {}
 
   std::string LastComposition() const {
     std::string last;
@@ -99,6 +107,59 @@ TEST_P(X11InputMethodTest, PinyinComposesCommitsAndCancels) {
   EXPECT_FALSE(Only(Event::Type::kKeyDown).empty());
   for (const Event& e : Only(Event::Type::kComposition)) EXPECT_EQ(e.text, "");
 }
+
+// IBus tells its panel where the focused context's cursor is, in screen pixels; the panel
+// puts the candidate window there.
+class X11CandidateWindowTest : public X11InputMethodTest {
+ protected:
+  void BeforeHost() override {
+    std::string error;
+    ASSERT_TRUE(panel_.Start(std::getenv("IBUS_ADDRESS"), &error)) << error;
+  }
+  xvfb::IbusTestPanel panel_;
+};
+
+TEST_P(X11CandidateWindowTest, StandsAtTheCaretAndFollowsIt) {
+  using Location = xvfb::IbusTestPanel::CursorLocation;
+  auto at = [](const Location& expected) {
+    return [expected](const Location& l) { return l == expected; };
+  };
+  // Where SetUp put the caret, once the input context has the focus.
+  const Location first{150, 120, 1, 14};
+  EXPECT_EQ(panel_.WaitForCursor(at(first), 5s), first);
+  Xdotool({"key", "--delay", "80", "j", "i", "n", "g"});
+  ASSERT_TRUE(PumpUntil(
+      [](const Event& e) { return e.type == Event::Type::kComposition && !e.text.empty(); }));
+  // The engine offers its candidates to the panel, which shows them at the caret.
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() < deadline) {
+    for (const auto& table : panel_.LookupTables()) {
+      shown = shown || (table.visible && !table.candidates.empty());
+    }
+    PumpFor(50ms);
+  }
+  ASSERT_TRUE(shown) << "the panel was never given candidates to show";
+  EXPECT_EQ(panel_.CursorLocations().back(), first);
+
+  // The caret moves (the committed character, say), and later moves back with no key between:
+  // the candidate window goes along each time.
+  for (const Location& next : {Location{166, 120, 1, 14}, Location{166, 140, 1, 20}, first}) {
+    host_->StartTextInput({next.x, next.y, next.width, next.height});
+    EXPECT_EQ(panel_.WaitForCursor(at(next), 5s), next);
+  }
+  // The program moves its window: the caret, given in screen pixels before, goes with it
+  // without the program giving it again.
+  host_->SetWindowBounds(id_, {140, 130, 300, 100});
+  const Location moved{first.x + 40, first.y + 30, first.width, first.height};
+  EXPECT_EQ(panel_.WaitForCursor(at(moved), 5s), moved);
+  // A caret of no width still gives the panel a rectangle it can stand a window beside.
+  host_->StartTextInput({200, 130, 0, 0});
+  EXPECT_EQ(panel_.WaitForCursor(at({200, 130, 1, 1}), 5s), (Location{200, 130, 1, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Daemons, X11CandidateWindowTest, ::testing::Values(Daemon::kIbus),
+                         [](const auto&) { return "IBus"; });
 
 INSTANTIATE_TEST_SUITE_P(Daemons, X11InputMethodTest,
                          ::testing::Values(Daemon::kIbus, Daemon::kFcitx5), [](const auto& info) {
