@@ -42,6 +42,17 @@ bool WaitFor(pid_t pid, std::chrono::milliseconds limit, int* status) {
   }
 }
 
+}  // namespace
+
+bool ReapChild(pid_t child, std::chrono::milliseconds limit, int* status) {
+  if (WaitFor(child, limit, status)) return true;
+  kill(child, SIGKILL);
+  waitpid(child, status, 0);
+  return false;
+}
+
+namespace {
+
 void StopProcess(pid_t pid) {
   int status = 0;
   kill(pid, SIGTERM);

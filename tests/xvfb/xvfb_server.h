@@ -10,6 +10,10 @@
 
 namespace xvfb {
 
+// Waits up to `limit` for a child the test forked to end, with its status in *status. A child
+// still running then is killed and reaped, and false is returned: it hung.
+bool ReapChild(pid_t child, std::chrono::milliseconds limit, int* status);
+
 class Server {
  public:
   Server() = default;

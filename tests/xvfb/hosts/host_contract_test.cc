@@ -611,19 +611,10 @@ TEST_P(HostStartTest, SigtermIsReportedAsTheEnd) {
   ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child could not open its window";
   ASSERT_EQ(kill(child, SIGTERM), 0);
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + 15s;
-  pid_t done = 0;
-  while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
-  if (done == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
+  const bool done = xvfb::ReapChild(child, 15s, &status);
   close(ready[0]);
   close(ready[1]);
-  ASSERT_NE(done, 0) << "the host went on waiting after SIGTERM";
+  ASSERT_TRUE(done) << "the host went on waiting after SIGTERM";
   ASSERT_TRUE(WIFEXITED(status)) << "the process died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -704,17 +695,7 @@ TEST_P(DisplayLossTest, EndsTheProcessWithOneLineAndMinusOne) {
   }
 
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + 15s;
-  pid_t done = 0;
-  while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
-  if (done == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the program hung";
-  }
+  if (!xvfb::ReapChild(child, 15s, &status)) FAIL() << "the program hung";
   std::string errors;
   char buffer[512];
   for (ssize_t n; (n = read(error_pipe[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, n);

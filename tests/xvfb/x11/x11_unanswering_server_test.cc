@@ -234,16 +234,7 @@ TEST_P(X11HostWritingToAStoppedServerTest, EndsTheProcessWithOneLineAndMinusOne)
   ASSERT_EQ(write(go[1], &byte, 1), 1);
 
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + kEndsWithin;
-  pid_t done = 0;
-  while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
-  if (done == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
+  const bool done = xvfb::ReapChild(child, kEndsWithin, &status);
   kill(server.pid(), SIGCONT);
   server.Stop();
   std::string said;
@@ -251,7 +242,7 @@ TEST_P(X11HostWritingToAStoppedServerTest, EndsTheProcessWithOneLineAndMinusOne)
   ssize_t n = 0;
   while ((n = read(errors[0], buffer, sizeof buffer)) > 0) said.append(buffer, n);
   for (int fd : {ready[0], ready[1], go[0], go[1], errors[0]}) close(fd);
-  ASSERT_NE(done, 0) << "the host hangs writing to a server that stopped reading";
+  ASSERT_TRUE(done) << "the host hangs writing to a server that stopped reading";
   ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_TRUE(OneLineSaying(said, std::string("stopped answering ") + X11Host::kWhileSending))
