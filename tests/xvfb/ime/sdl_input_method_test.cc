@@ -59,6 +59,9 @@ class SdlInputMethodTest : public ::testing::TestWithParam<Daemon> {
       return e.type == Event::Type::kFocusGained && e.window == id_;
     })) << "the window never got the focus";
     host_->StartTextInput({150, 120, 1, 14});
+    // fcitx5 takes the focus it is told of while the program goes on: a key pressed in the
+    // same moment passes it by. A user's first key comes a moment later.
+    PumpFor(300ms);
     seen_.clear();
   }
 
@@ -124,7 +127,9 @@ TEST_P(SdlInputMethodTest, ALongCompositionArrivesWholeAndIsCommittedWhole) {
   std::string last;
   for (const Event& e : Only(Event::Type::kComposition)) last = e.text;
   EXPECT_GT(last.size(), 31u) << "the composition arrived cut short: " << last;
-  EXPECT_TRUE(Only(Event::Type::kKeyDown).empty()) << "the input method's keys reached the program";
+  std::string reached;
+  for (const Event& e : Only(Event::Type::kKeyDown)) reached += " " + std::to_string(e.key);
+  EXPECT_EQ(reached, "") << "the input method's keys reached the program";
 
   // Space commits it; the committed text, in as many events as the host likes, is Chinese.
   seen_.clear();

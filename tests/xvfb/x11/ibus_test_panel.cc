@@ -10,18 +10,24 @@ namespace {
 constexpr const char* kPanelName = "org.freedesktop.IBus.Panel";
 constexpr const char* kPanelInterface = "org.freedesktop.IBus.Panel";
 
-// The text of an IBusText in a variant: (s name, a{sv} attachments, s text, v attributes).
-bool ReadText(DBusMessageIter* variant, std::string* text) {
+// Opens an IBus serializable object in a variant, a struct whose first field names its type:
+// *fields is left at that name.
+bool OpenObject(DBusMessageIter* variant, const char* type, DBusMessageIter* fields) {
   if (dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_VARIANT) return false;
   DBusMessageIter inner;
   dbus_message_iter_recurse(variant, &inner);
   if (dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_STRUCT) return false;
-  DBusMessageIter fields;
-  dbus_message_iter_recurse(&inner, &fields);
+  dbus_message_iter_recurse(&inner, fields);
   const char* name = nullptr;
-  if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_STRING) return false;
-  dbus_message_iter_get_basic(&fields, &name);
-  if (std::strcmp(name, "IBusText") != 0) return false;
+  if (dbus_message_iter_get_arg_type(fields) != DBUS_TYPE_STRING) return false;
+  dbus_message_iter_get_basic(fields, &name);
+  return std::strcmp(name, type) == 0;
+}
+
+// The text of an IBusText in a variant: (s name, a{sv} attachments, s text, v attributes).
+bool ReadText(DBusMessageIter* variant, std::string* text) {
+  DBusMessageIter fields;
+  if (!OpenObject(variant, "IBusText", &fields)) return false;
   if (!dbus_message_iter_next(&fields) || !dbus_message_iter_next(&fields)) return false;
   if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_STRING) return false;
   const char* value = nullptr;
@@ -33,16 +39,8 @@ bool ReadText(DBusMessageIter* variant, std::string* text) {
 // An IBusLookupTable in a variant: (s name, a{sv} attachments, u page size, u cursor,
 // b cursor visible, b round, i orientation, av candidates, av labels).
 bool ReadLookupTable(DBusMessageIter* variant, std::vector<std::string>* candidates) {
-  if (dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_VARIANT) return false;
-  DBusMessageIter inner;
-  dbus_message_iter_recurse(variant, &inner);
-  if (dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_STRUCT) return false;
   DBusMessageIter fields;
-  dbus_message_iter_recurse(&inner, &fields);
-  const char* name = nullptr;
-  if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_STRING) return false;
-  dbus_message_iter_get_basic(&fields, &name);
-  if (std::strcmp(name, "IBusLookupTable") != 0) return false;
+  if (!OpenObject(variant, "IBusLookupTable", &fields)) return false;
   for (int skip = 0; skip < 7; ++skip) {
     if (!dbus_message_iter_next(&fields)) return false;
   }
