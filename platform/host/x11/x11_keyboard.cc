@@ -89,19 +89,8 @@ X11Keyboard::X11Keyboard(X11Host& host, bool xkb)
     xkb_ = device_id_ >= 0;
   }
   if (xkb_) {
-    LoadXkbKeymap();
-    xkb_ = keymap_ != nullptr;
-  }
-  if (!xkb_) LoadCoreKeymap();
-  if (context_ != nullptr) {
-    compose_table_ = xkb_compose_table_new_from_locale(context_, ComposeLocale().c_str(),
-                                                       XKB_COMPOSE_COMPILE_NO_FLAGS);
-    if (compose_table_ != nullptr) {
-      compose_state_ = xkb_compose_state_new(compose_table_, XKB_COMPOSE_STATE_NO_FLAGS);
-    }
-  }
-  if (xkb_) {
-    // Layout changes (setxkbmap, a layout switcher) arrive as these two.
+    // Layout changes (setxkbmap, a layout switcher) arrive as these two; asked for before
+    // the keymap is read, so that no change made meanwhile goes unheard.
     const std::uint16_t events =
         XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
     const std::uint16_t map_parts =
@@ -115,6 +104,18 @@ X11Keyboard::X11Keyboard(X11Host& host, bool xkb)
                              XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
                              XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0);
     host_.Flush();
+  }
+  if (xkb_) {
+    LoadXkbKeymap();
+    xkb_ = keymap_ != nullptr;
+  }
+  if (!xkb_) LoadCoreKeymap();
+  if (context_ != nullptr) {
+    compose_table_ = xkb_compose_table_new_from_locale(context_, ComposeLocale().c_str(),
+                                                       XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (compose_table_ != nullptr) {
+      compose_state_ = xkb_compose_state_new(compose_table_, XKB_COMPOSE_STATE_NO_FLAGS);
+    }
   }
 }
 
