@@ -117,8 +117,8 @@ class FontInstance {
   GlyphImage RenderBox();
 
   FontSpec key_;
-  int holds_ = 0;                          // font handles realised as this instance
-  std::vector<FontInstance*> fallbacks_;   // the instances characters were found in instead
+  int holds_ = 0;                         // font handles realised as this instance
+  std::vector<FontInstance*> fallbacks_;  // the instances characters were found in instead
   FT_Face face_;
   FT_Size size_;
   FT_Int32 load_flags_ = 0;

@@ -84,17 +84,17 @@ struct Event {
     // characters then arrive as kTextInput, or nothing does when it was cancelled). x: the
     // input method's cursor within it, in characters.
     kComposition,
-    kMouseMove,     // x, y (screen), buttons held in modifiers as MK_ bits are not used here
-    kMouseDown,     // button, x, y (screen), clicks (1, 2 for a double click as the host saw it)
-    kMouseUp,       // button, x, y (screen)
-    kMouseWheel,    // wheel_delta (120 a notch, positive away from the user), x, y
-    kFocusGained,   // window: the host gave this window the keyboard focus
-    kFocusLost,     // window
-    kCloseRequest,  // window: the window manager's close button or shortcut
-    kMoved,         // window, x, y: the host moved the window (e.g. a drag by the WM)
-    kExposed,       // window: the host lost the window's pixels; present it again
+    kMouseMove,      // x, y (screen), buttons held in modifiers as MK_ bits are not used here
+    kMouseDown,      // button, x, y (screen), clicks (1, 2 for a double click as the host saw it)
+    kMouseUp,        // button, x, y (screen)
+    kMouseWheel,     // wheel_delta (120 a notch, positive away from the user), x, y
+    kFocusGained,    // window: the host gave this window the keyboard focus
+    kFocusLost,      // window
+    kCloseRequest,   // window: the window manager's close button or shortcut
+    kMoved,          // window, x, y: the host moved the window (e.g. a drag by the WM)
+    kExposed,        // window: the host lost the window's pixels; present it again
     kScreenChanged,  // the screen's size changed: ScreenWidth and ScreenHeight answer anew
-    kHostGone,      // the display went away, or SIGTERM asked the program to end: it must end
+    kHostGone,       // the display went away, or SIGTERM asked the program to end: it must end
   };
   Type type = Type::kNone;
   WindowId window = 0;  // 0 where the host cannot tell; the platform then finds it by point

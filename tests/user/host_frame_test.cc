@@ -25,9 +25,9 @@ class LendingHost final : public host::Host {
   LendingHost(host::HeadlessHost& screen, int lend_limit) : screen_(screen), limit_(lend_limit) {}
 
   int frames_lent = 0;
-  int presents_in_frame = 0;   // Present handed the lent frame itself
-  int presents_copied = 0;     // Present handed other memory
-  int drawing_announced = 0;   // BeginDrawing calls that ended a read
+  int presents_in_frame = 0;  // Present handed the lent frame itself
+  int presents_copied = 0;    // Present handed other memory
+  int drawing_announced = 0;  // BeginDrawing calls that ended a read
   std::vector<std::string> faults;
 
   host::FrameBuffer ProvideFrame(host::WindowId id, int width, int height) override {
@@ -38,8 +38,8 @@ class LendingHost final : public host::Host {
     lent.previous = std::move(lent.current);
     lent.reading = false;
     if (limit_ >= 0 && frames_lent >= limit_) return {};
-    lent.current = std::make_unique<std::vector<std::uint32_t>>(
-        static_cast<std::size_t>(width) * height, 0);
+    lent.current =
+        std::make_unique<std::vector<std::uint32_t>>(static_cast<std::size_t>(width) * height, 0);
     lent.width = width;
     lent.height = height;
     ++frames_lent;
@@ -173,8 +173,8 @@ void PaintsTypesAndResizes(Session& s) {
   HWND main = CreateWindowExA(0, "HostFrameMain", "Frames",
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 30, 320, 200,
                               nullptr, nullptr, nullptr, nullptr);
-  HWND field = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 10, 200,
-                               24, main, nullptr, nullptr, nullptr);
+  HWND field = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24,
+                               main, nullptr, nullptr, nullptr);
   CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 50, 80, 26, main,
                   nullptr, nullptr, nullptr);
   SetFocus(field);
@@ -214,8 +214,8 @@ void DrawsWithAKeptDc(Session& s) {
 void RecreatesAndOpensAMenu(Session& s) {
   RegisterPlainClass("HostFrameFirst", COLOR_WINDOW);
   RegisterPlainClass("HostFrameSecond", COLOR_BTNSHADOW);
-  HWND first = CreateWindowExA(0, "HostFrameFirst", "One", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50,
-                               50, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND first = CreateWindowExA(0, "HostFrameFirst", "One", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
+                               300, 200, nullptr, nullptr, nullptr, nullptr);
   s.Pump();
   s.Shoot(first);
   DestroyWindow(first);
@@ -307,8 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // draws in memory of its own.
                       Case{"PaintsTypesAndResizesWithoutLaterFrames", PaintsTypesAndResizes, 1},
                       // No frame at all for the second window and the menu.
-                      Case{"RecreatesAndOpensAMenuWithoutLaterFrames", RecreatesAndOpensAMenu,
-                           1}),
+                      Case{"RecreatesAndOpensAMenuWithoutLaterFrames", RecreatesAndOpensAMenu, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

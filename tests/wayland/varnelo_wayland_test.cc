@@ -56,32 +56,6 @@ void ExpectMenuClosedByEscape(WestonSession& session, xvfb::Background& tool) {
   ASSERT_FALSE(tool.Finished()) << "Esc in the menu ended the tool";
 }
 
-// Adds options for the sanitizers to what the environment already asks of them, for the
-// programs started while it lives.
-class SanitizerOptions {
- public:
-  SanitizerOptions(const char* name, const std::string& options) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv(name, (had_ && *old != '\0' ? old_ + ":" : std::string()).append(options).c_str(), 1);
-  }
-  ~SanitizerOptions() {
-    if (had_) {
-      setenv(name_.c_str(), old_.c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  SanitizerOptions(const SanitizerOptions&) = delete;
-  SanitizerOptions& operator=(const SanitizerOptions&) = delete;
-
- private:
-  std::string name_;
-  std::string old_;
-  bool had_ = false;
-};
-
 class VarneloOnWestonTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,8 +74,9 @@ class VarneloOnWestonTest : public ::testing::Test {
     const std::string leaks =
         std::string("suppressions=") + VARNELO_LSAN_SUPPRESSIONS + ":print_suppressions=0";
     {
-      SanitizerOptions lsan("LSAN_OPTIONS", leaks);
-      SanitizerOptions asan("ASAN_OPTIONS", "fast_unwind_on_malloc=0");
+      xvfb::ScopedEnv lsan("LSAN_OPTIONS", leaks.c_str(), xvfb::ScopedEnv::Mode::kAppend);
+      xvfb::ScopedEnv asan("ASAN_OPTIONS", "fast_unwind_on_malloc=0",
+                           xvfb::ScopedEnv::Mode::kAppend);
       tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
                                                  xvfb::ErrorOutput::kCaptured);
     }

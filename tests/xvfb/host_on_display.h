@@ -123,8 +123,7 @@ class HostOnDisplay : public ::testing::Test {
   }
 
   Geometry GeometryOf(host::WindowId id) { return XGeometry(XWindowOf(id)); }
-  std::string Property(host::WindowId id, const std::string& name,
-                       const std::string& format = "") {
+  std::string Property(host::WindowId id, const std::string& name, const std::string& format = "") {
     return XProperty(XWindowOf(id), name, format);
   }
   std::string Hex(host::WindowId id) const { return XHex(XWindowOf(id)); }

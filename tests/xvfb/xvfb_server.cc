@@ -44,6 +44,27 @@ bool WaitFor(pid_t pid, std::chrono::milliseconds limit, int* status) {
 
 }  // namespace
 
+ScopedEnv::ScopedEnv(const char* name, const char* value, Mode mode) : name_(name) {
+  const char* old = std::getenv(name);
+  had_ = old != nullptr;
+  if (had_) old_ = old;
+  if (value == nullptr) {
+    unsetenv(name);
+  } else if (mode == Mode::kAppend && had_ && !old_.empty()) {
+    setenv(name, (old_ + ":" + value).c_str(), 1);
+  } else {
+    setenv(name, value, 1);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) {
+    setenv(name_.c_str(), old_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
 bool ReapChild(pid_t child, std::chrono::milliseconds limit, int* status) {
   if (WaitFor(child, limit, status)) return true;
   kill(child, SIGKILL);

@@ -14,6 +14,23 @@ namespace xvfb {
 // still running then is killed and reaped, and false is returned: it hung.
 bool ReapChild(pid_t child, std::chrono::milliseconds limit, int* status);
 
+// Sets an environment variable (null: removes it) for the programs a test starts, and puts
+// the old value back when it goes. kAppend adds the value to a colon-separated list such as
+// ASAN_OPTIONS instead of replacing it.
+class ScopedEnv {
+ public:
+  enum class Mode { kSet, kAppend };
+  ScopedEnv(const char* name, const char* value, Mode mode = Mode::kSet);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};
+
 class Server {
  public:
   Server() = default;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "host/sdl/sdl_window.h"
-#include "host/utf8_text.h"
 #include "host/sdl/wayland_seat.h"
+#include "host/utf8_text.h"
 
 namespace host {
 namespace {

@@ -40,8 +40,8 @@
 
 #include "host/host.h"
 #include "host/sdl/wayland_frames.h"
-#include "host/sdl/xlib_clipboard.h"
 #include "host/sdl/x11_display.h"
+#include "host/sdl/xlib_clipboard.h"
 
 namespace host {
 

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "host/utf8_text.h"
 #include "host/sdl/x11_display.h"
+#include "host/utf8_text.h"
 
 namespace host {
 namespace {

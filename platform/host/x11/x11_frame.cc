@@ -174,8 +174,8 @@ void X11Host::Present(WindowId id, const PixelsView& surface, const Rect* change
                               surface.stride_bytes == frame.width * 4;
   // The platform has left any earlier frame now.
   FreeFrame(&window->previous_frame);
-  if (!drawn_in_frame && (frame.pixels == nullptr || frame.width != surface.width ||
-                          frame.height != surface.height)) {
+  if (!drawn_in_frame &&
+      (frame.pixels == nullptr || frame.width != surface.width || frame.height != surface.height)) {
     FreeFrame(&frame);
     if (!AllocateFrame(&frame, surface.width, surface.height)) return;
   }
@@ -231,7 +231,8 @@ bool X11Host::EndsFrameRead(const Frame& frame, const xcb_generic_event_t* event
   if (type == 0) {
     // A put that failed: the server reads nothing more for it.
     const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
-    return error->major_code == shm_major_opcode_ && AtOrAfter(error->full_sequence, frame.puts_from) &&
+    return error->major_code == shm_major_opcode_ &&
+           AtOrAfter(error->full_sequence, frame.puts_from) &&
            AtOrAfter(frame.puts_to, error->full_sequence);
   }
   if (shm_event_base_ == 0 || type != shm_event_base_ + XCB_SHM_COMPLETION) return false;
@@ -283,8 +284,8 @@ void X11Host::PutFrame(Window* window, const Rect* rects, int count) {
           static_cast<std::uint16_t>(frame.height), static_cast<std::uint16_t>(r.x),
           static_cast<std::uint16_t>(r.y), static_cast<std::uint16_t>(r.width),
           static_cast<std::uint16_t>(r.height), static_cast<std::int16_t>(r.x),
-          static_cast<std::int16_t>(r.y), root_depth_, XCB_IMAGE_FORMAT_Z_PIXMAP,
-          i == last ? 1 : 0, frame.segment, 0);
+          static_cast<std::int16_t>(r.y), root_depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, i == last ? 1 : 0,
+          frame.segment, 0);
       if (!frame.reading) {
         frame.puts_from = put.sequence;
         frame.reading = true;
@@ -322,8 +323,8 @@ void X11Host::PutFrame(Window* window, const Rect* rects, int count) {
       Bounded(kWhileSending, [&] {
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window->xid, gc_,
                       static_cast<std::uint16_t>(r.width), static_cast<std::uint16_t>(rows),
-                      static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(y), 0,
-                      root_depth_, static_cast<std::uint32_t>(row_bytes * rows),
+                      static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(y), 0, root_depth_,
+                      static_cast<std::uint32_t>(row_bytes * rows),
                       reinterpret_cast<const std::uint8_t*>(data));
       });
     }

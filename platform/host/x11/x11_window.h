@@ -22,7 +22,7 @@ struct X11Host::Frame {
   std::uint32_t* pixels = nullptr;  // width * height, rows packed
   std::size_t bytes = 0;
   Memory memory = Memory::kNone;
-  std::uint32_t segment = 0;  // the server's name for the segment while puts go through it
+  std::uint32_t segment = 0;         // the server's name for the segment while puts go through it
   std::vector<std::uint32_t> plain;  // the memory when it is kPlain
   bool presented = false;            // drawn and presented once: exposures may show it
   // The shared puts of the latest presentation (first and last request); while `reading`,

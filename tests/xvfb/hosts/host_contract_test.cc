@@ -417,8 +417,9 @@ TEST_P(HostContractTest, TheClipboardIsSharedWithOtherClientsInUtf8) {
     Event event;
     host_->WaitEvent(&event, 20);
   }
-  EXPECT_EQ(latin1.result().output, "Caf\xE9 B\xB7"
-                                    "12");
+  EXPECT_EQ(latin1.result().output,
+            "Caf\xE9 B\xB7"
+            "12");
 
   const std::string theirs = "沪A 00001";
   xvfb::Background writer({"xclip", "-i", "-selection", "clipboard", "-quiet", "-loops", "1"},
@@ -448,9 +449,6 @@ TEST_P(HostContractTest, FiveMegabytesGoBothWaysInPieces) {
   EXPECT_TRUE(pasted == big) << "the large paste did not arrive whole";
   std::remove(path.c_str());
 }
-
-
-
 
 TEST_P(HostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
   const ForeignOwner& o = std::get<1>(GetParam());
@@ -489,14 +487,14 @@ TEST_P(HostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
 
 INSTANTIATE_TEST_SUITE_P(
     Owners, HostForeignClipboardTest,
-    ::testing::Combine(
-        ::testing::ValuesIn(kHosts),
-        ::testing::Values(ForeignOwner{"InOnePiece", "once", "沪A 00001", 1, true},
-                          ForeignOwner{"OneMegabyteInOnePiece", "once", "粤B·12345 查询\n", 50000,
-                                       true},
-                          ForeignOwner{"ShortByIncr", "incr", "沪A 00001", 1, true},
-                          ForeignOwner{"TwoMegabytesByIncr", "incr", "Q", 2000000, true},
-                          ForeignOwner{"Silent", "silent", "沪A 00001", 1, false})),
+    ::testing::Combine(::testing::ValuesIn(kHosts),
+                       ::testing::Values(ForeignOwner{"InOnePiece", "once", "沪A 00001", 1, true},
+                                         ForeignOwner{"OneMegabyteInOnePiece", "once",
+                                                      "粤B·12345 查询\n", 50000, true},
+                                         ForeignOwner{"ShortByIncr", "incr", "沪A 00001", 1, true},
+                                         ForeignOwner{"TwoMegabytesByIncr", "incr", "Q", 2000000,
+                                                      true},
+                                         ForeignOwner{"Silent", "silent", "沪A 00001", 1, false})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
@@ -627,8 +625,7 @@ enum class WaitStyle { kUntimed, kTimed, kPolling };
 constexpr const char* kWaitStyleNames[] = {"Untimed", "Timed", "Polling"};
 enum class Loss { kServerStops, kWindowDestroyed };
 
-class DisplayLossTest
-    : public ::testing::TestWithParam<std::tuple<HostKind, Loss, WaitStyle>> {};
+class DisplayLossTest : public ::testing::TestWithParam<std::tuple<HostKind, Loss, WaitStyle>> {};
 
 int RunUntilTheDisplayGoes(const HostKind& kind, WaitStyle style, int ready_fd) {
   std::string error;

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
-#include <functional>
 #include <vector>
 
 #include "host/sdl/sdl_host.h"
@@ -41,8 +41,7 @@ class SdlInputMethodTest : public ::testing::TestWithParam<Daemon> {
     }
     std::string error;
     ASSERT_TRUE(server_.Start(800, 600, &error)) << error;
-    ASSERT_TRUE(ibus ? session_.Start("libpinyin", &error) : session_.StartFcitx5(&error))
-        << error;
+    ASSERT_TRUE(ibus ? session_.Start("libpinyin", &error) : session_.StartFcitx5(&error)) << error;
     // As in a desktop session: the address file and the session bus, no IBUS_ADDRESS.
     unsetenv("IBUS_ADDRESS");
     host_ = SdlHost::Create(&error);

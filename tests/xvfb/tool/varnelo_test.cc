@@ -46,35 +46,7 @@ constexpr unsigned kShift = static_cast<unsigned>(host::Modifier::kShift);
 constexpr unsigned kCtrl = static_cast<unsigned>(host::Modifier::kCtrl);
 constexpr int kExitFatal = 255;  // exit code -1 as a POSIX parent sees it
 
-// Sets an environment variable (null: removes it) for the programs a test starts, and puts
-// the old value back at its end.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_.c_str(), old_.c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::string old_;
-  bool had_ = false;
-};
+using xvfb::ScopedEnv;
 
 using xvfb_tool::HeadlessRenderings;
 using xvfb_tool::Step;

@@ -428,8 +428,7 @@ class VarneloCandidateWindowTest : public VarneloInputMethodTest {
     ASSERT_TRUE(shown) << "the panel was never given candidates to show";
     using Location = xvfb::IbusTestPanel::CursorLocation;
     const Location expected{caret.x, caret.y, caret.width, caret.height};
-    EXPECT_EQ(panel_.WaitForCursor([&](const Location& l) { return l == expected; }, 5s),
-              expected);
+    EXPECT_EQ(panel_.WaitForCursor([&](const Location& l) { return l == expected; }, 5s), expected);
   }
 
   xvfb::IbusTestPanel panel_;

@@ -67,8 +67,7 @@ bool IbusTestPanel::Start(const std::string& address, std::string* error) {
     return false;
   }
   dbus_connection_set_exit_on_disconnect(connection_, FALSE);
-  const int owner =
-      dbus_bus_request_name(connection_, kPanelName, DBUS_NAME_FLAG_DO_NOT_QUEUE, &e);
+  const int owner = dbus_bus_request_name(connection_, kPanelName, DBUS_NAME_FLAG_DO_NOT_QUEUE, &e);
   if (owner != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
     *error = std::string("cannot take the panel's name: ") + (e.message ? e.message : "taken");
     dbus_error_free(&e);

@@ -21,8 +21,8 @@ bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 
 // modifier and the module SDL's programs pick their client by.
 // Every variable a session sets here.
 constexpr const char* kSessionVariables[] = {
-    "HOME",         "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-    "IBUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XMODIFIERS", "SDL_IM_MODULE"};
+    "HOME",         "XDG_CONFIG_HOME",          "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+    "IBUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XMODIFIERS",     "SDL_IM_MODULE"};
 
 void ChooseInputMethod(const char* name) {
   setenv("XMODIFIERS", (std::string("@im=") + name).c_str(), 1);

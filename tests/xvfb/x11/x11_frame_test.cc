@@ -34,8 +34,9 @@ constexpr std::uint32_t kYellow = 0xFFFFFF00;
 
 void Fill(const FrameBuffer& frame, const Rect& r, std::uint32_t colour) {
   for (int y = r.y; y < r.y + r.height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(frame.pixels) +
-                                                 static_cast<std::ptrdiff_t>(y) * frame.stride_bytes);
+    auto* row =
+        reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(frame.pixels) +
+                                         static_cast<std::ptrdiff_t>(y) * frame.stride_bytes);
     for (int x = r.x; x < r.x + r.width; ++x) row[x] = colour;
   }
 }
@@ -61,8 +62,7 @@ struct ServerKind {
 };
 void PrintTo(const ServerKind& k, std::ostream* os) { *os << k.name; }
 
-class X11FrameTest : public xvfb::X11HostFixture,
-                     public ::testing::WithParamInterface<ServerKind> {
+class X11FrameTest : public xvfb::X11HostFixture, public ::testing::WithParamInterface<ServerKind> {
  protected:
   void SetUp() override {
     std::vector<std::string> args;
@@ -314,9 +314,8 @@ TEST_P(X11FrameTest, ThePlatformPutsOnTheScreenWhatTheHeadlessHostDraws) {
       MSG msg;
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     };
-    PaintResizeRecreate(pump, [&](HWND w) {
-      expected.push_back(headless.CaptureWindow(PlatformHostWindow(w)));
-    });
+    PaintResizeRecreate(
+        pump, [&](HWND w) { expected.push_back(headless.CaptureWindow(PlatformHostWindow(w))); });
     PlatformShutdown();
   }
   PlatformStartup(host_.get());
@@ -348,8 +347,8 @@ TEST_P(X11FrameTest, ThePlatformDrawsInTheHostsFrameMemory) {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   wc.lpszClassName = "FrameMemory";
   RegisterClassExA(&wc);
-  HWND w = CreateWindowExA(0, "FrameMemory", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 120,
-                           nullptr, nullptr, nullptr, nullptr);
+  HWND w = CreateWindowExA(0, "FrameMemory", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 120, nullptr,
+                           nullptr, nullptr, nullptr);
   ASSERT_NE(w, nullptr);
   PumpPlatform();
   const std::uint32_t* frame = host_->FramePixelsOf(PlatformHostWindow(w));
@@ -373,8 +372,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, X11FrameTest,
                          ::testing::Values(ServerKind{"MitShm", true},
                                            ServerKind{"WithoutMitShm", false}),
                          [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Servers, X11SharedFrameTest,
-                         ::testing::Values(ServerKind{"MitShm", true}),
+INSTANTIATE_TEST_SUITE_P(Servers, X11SharedFrameTest, ::testing::Values(ServerKind{"MitShm", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -99,29 +99,19 @@ TEST_P(X11UnansweringServerTest, TheProgramEndsWithOneLineAndMinusOne) {
   std::string error;
   ASSERT_TRUE(server_.Start(1024, 768, &error)) << error;
 
-  // The tool's environment: the shim first (the debug build's AddressSanitizer wants to come
-  // first in the library list, and is told not to mind).
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asan_options =
-      std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
-      "verify_asan_link_order=0";
-  setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
-  setenv("LD_PRELOAD", STOPPING_SHIM_PATH, 1);
-  setenv("STOPPING_SHIM_SERVER_PID", std::to_string(server_.pid()).c_str(), 1);
-  setenv("STOPPING_SHIM_FUNCTION", c.function, 1);
-  setenv("STOPPING_SHIM_CALL", std::to_string(c.call).c_str(), 1);
-  unsetenv("SDL_VIDEODRIVER");
-  tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
-                                             xvfb::ErrorOutput::kCaptured);
-  // What this test starts later (setxkbmap) runs without the shim.
-  for (const char* name :
-       {"LD_PRELOAD", "STOPPING_SHIM_SERVER_PID", "STOPPING_SHIM_FUNCTION", "STOPPING_SHIM_CALL"}) {
-    unsetenv(name);
-  }
-  if (asan != nullptr) {
-    setenv("ASAN_OPTIONS", asan, 1);
-  } else {
-    unsetenv("ASAN_OPTIONS");
+  // The tool's environment, for it alone (what this test starts later, setxkbmap, runs
+  // without the shim): the shim first (the debug build's AddressSanitizer wants to come first
+  // in the library list, and is told not to mind).
+  {
+    xvfb::ScopedEnv asan("ASAN_OPTIONS", "verify_asan_link_order=0",
+                         xvfb::ScopedEnv::Mode::kAppend);
+    xvfb::ScopedEnv preload("LD_PRELOAD", STOPPING_SHIM_PATH);
+    xvfb::ScopedEnv server_pid("STOPPING_SHIM_SERVER_PID", std::to_string(server_.pid()).c_str());
+    xvfb::ScopedEnv function("STOPPING_SHIM_FUNCTION", c.function);
+    xvfb::ScopedEnv call("STOPPING_SHIM_CALL", std::to_string(c.call).c_str());
+    xvfb::ScopedEnv no_sdl("SDL_VIDEODRIVER", nullptr);
+    tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
+                                               xvfb::ErrorOutput::kCaptured);
   }
   ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
 
