@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -75,6 +76,89 @@ host::Image Screenshot(const std::string& display) {
   image.pixels = std::move(screen.pixels);
   if (image.width == 0) ADD_FAILURE() << "cannot read the screen";
   return image;
+}
+
+void ToolOnDisplayTest::StartOn(int width, int height, const Start& how) {
+  if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+  if (how.with_manager && !xvfb::OnPath("openbox")) {
+    GTEST_SKIP() << "openbox is not installed (make test installs it)";
+  }
+  std::string error;
+  ASSERT_TRUE(server_.Start(width, height, &error, how.depth)) << error;
+  if (how.with_manager) StartWindowManager();
+  if (HasFatalFailure()) return;
+  if (how.before_tool) how.before_tool();
+  if (HasFatalFailure()) return;
+  width_ = width;
+  height_ = height;
+  const std::vector<std::string> command =
+      how.command.empty() ? std::vector<std::string>{VARNELO_PATH} : how.command;
+  tool_ = std::make_unique<xvfb::Background>(command, "", how.errors);
+  ASSERT_GT(tool_->pid(), 0) << "cannot start " << command.front();
+  main_ = WaitForWindow("Varnelo");
+  ASSERT_NE(main_, 0u) << "the main window never appeared";
+}
+
+void ToolOnDisplayTest::TearDown() {
+  tool_.reset();  // stops the tool if a test left it running
+  manager_.reset();
+  server_.Stop();
+}
+
+host::Image ToolOnDisplayTest::MainWindowOnScreen() {
+  host::Image screen = Screenshot();
+  return screen.Crop({(width_ - kWidth) / 2, (height_ - kHeight) / 2, kWidth, kHeight});
+}
+
+void ToolOnDisplayTest::ExpectScreenShows(const std::vector<host::Image>& renderings,
+                                          const std::string& name) {
+  ASSERT_FALSE(renderings.empty());
+  host::Image shown;
+  auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    shown = MainWindowOnScreen();
+    for (const host::Image& r : renderings) {
+      if (r.width == shown.width && r.height == shown.height && r.pixels == shown.pixels) {
+        return;
+      }
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  const std::string base = ::testing::TempDir() + "varnelo_" + name;
+  shown.WritePng(base + "_actual.png");
+  renderings.front().WritePng(base + "_expected.png");
+  ADD_FAILURE() << "the screen never showed the headless rendering (" << renderings.size()
+                << " caret phases); see " << base << "_actual.png and _expected.png";
+}
+
+void ToolOnDisplayTest::Xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  ASSERT_EQ(xvfb::Run(args).exit_code, 0) << "xdotool failed";
+}
+
+void ToolOnDisplayTest::ExpectExitCode(int expected) {
+  ASSERT_TRUE(tool_->WaitFinished(20s)) << "varnelo did not end";
+  EXPECT_EQ(tool_->result().exit_code, expected) << tool_->result().errors;
+}
+
+void ToolOnDisplayTest::ExpectFatalEnd(const std::string& reason) {
+  ASSERT_TRUE(tool_->WaitFinished(20s)) << "varnelo did not end";
+  const std::string& errors = tool_->result().errors;
+  EXPECT_EQ(tool_->result().exit_code, kExitFatal) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+}
+
+void ToolOnDisplayTest::StartWindowManager() {
+  manager_ = std::make_unique<xvfb::Background>(std::vector<std::string>{"openbox"});
+  auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (xvfb::Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
+         std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
+    std::this_thread::sleep_for(50ms);
+  }
+  // It announces itself before it has taken over the windows already mapped.
+  std::this_thread::sleep_for(500ms);
 }
 
 }  // namespace xvfb_tool

@@ -39,114 +39,22 @@ using host::HeadlessHost;
 using host::Image;
 using host::WindowId;
 
-constexpr int kWidth = 728;
-constexpr int kHeight = 413;
+using xvfb_tool::kHeight;
+using xvfb_tool::kWidth;
 constexpr int VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SPACE = 0x20, VK_V = 0x56;
 constexpr unsigned kShift = static_cast<unsigned>(host::Modifier::kShift);
 constexpr unsigned kCtrl = static_cast<unsigned>(host::Modifier::kCtrl);
-constexpr int kExitFatal = 255;  // exit code -1 as a POSIX parent sees it
+using xvfb_tool::kExitFatal;
 
 using xvfb::ScopedEnv;
 
 using xvfb_tool::HeadlessRenderings;
 using xvfb_tool::Step;
 
-class VarneloOnXvfbTest : public ::testing::Test {
+class VarneloOnXvfbTest : public xvfb_tool::ToolOnDisplayTest {
  protected:
-  void StartOn(int width, int height, const std::vector<std::string>& command = {VARNELO_PATH},
-               int depth = 24) {
-    if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
-    std::string error;
-    ASSERT_TRUE(server_.Start(width, height, &error, depth)) << error;
-    width_ = width;
-    height_ = height;
-    tool_ = std::make_unique<xvfb::Background>(command, "", xvfb::ErrorOutput::kCaptured);
-    ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
-    main_ = WaitForWindow("Varnelo");
-    ASSERT_NE(main_, 0u) << "the main window never appeared";
-  }
-
-  void TearDown() override {
-    tool_.reset();  // stops the tool if a test left it running
-    manager_.reset();
-    server_.Stop();
-  }
-
-  unsigned long WaitForWindow(const std::string& title) {
-    return xvfb_tool::WaitForWindow(*tool_, title);
-  }
-
-  bool Visible(unsigned long window) { return xvfb_tool::Visible(window); }
-
-  Image Screenshot() { return xvfb_tool::Screenshot(server_.display()); }
-
-  Image MainWindowOnScreen() {
-    Image screen = Screenshot();
-    return screen.Crop({(width_ - kWidth) / 2, (height_ - kHeight) / 2, kWidth, kHeight});
-  }
-
-  // Waits until the screen shows the main window as one of the renderings.
-  void ExpectScreenShows(const std::vector<Image>& renderings, const std::string& name) {
-    ASSERT_FALSE(renderings.empty());
-    Image shown;
-    auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      shown = MainWindowOnScreen();
-      for (const Image& r : renderings) {
-        if (r.width == shown.width && r.height == shown.height && r.pixels == shown.pixels) {
-          return;
-        }
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    const std::string base = ::testing::TempDir() + "varnelo_" + name;
-    shown.WritePng(base + "_actual.png");
-    renderings.front().WritePng(base + "_expected.png");
-    ADD_FAILURE() << "the screen never showed the headless rendering (" << renderings.size()
-                  << " caret phases); see " << base << "_actual.png and _expected.png";
-  }
-
-  void Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    ASSERT_EQ(xvfb::Run(args).exit_code, 0) << "xdotool failed";
-  }
-
-  void ExpectExitCode(int expected) {
-    ASSERT_TRUE(tool_->WaitFinished(20s)) << "varnelo did not end";
-    EXPECT_EQ(tool_->result().exit_code, expected) << tool_->result().errors;
-  }
-
-  // The program ended with exit code -1 and said why in one line.
-  void ExpectFatalEnd(const std::string& reason) {
-    ASSERT_TRUE(tool_->WaitFinished(20s)) << "varnelo did not end";
-    const std::string& errors = tool_->result().errors;
-    EXPECT_EQ(tool_->result().exit_code, kExitFatal) << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_NE(errors.find(reason), std::string::npos) << errors;
-  }
-
   // A click in the main window where no control is (it stands centred on a 1920x1080 screen).
   void ClickBanner() { Xdotool({"mousemove", "896", "393", "click", "1"}); }
-
-  // Starts openbox and waits until it manages the screen.
-  void StartWindowManager() {
-    manager_ = std::make_unique<xvfb::Background>(std::vector<std::string>{"openbox"});
-    auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (xvfb::Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
-           std::string::npos) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
-      std::this_thread::sleep_for(50ms);
-    }
-    // It announces itself before it has taken over the windows already mapped.
-    std::this_thread::sleep_for(500ms);
-  }
-
-  xvfb::Server server_;
-  std::unique_ptr<xvfb::Background> tool_;
-  std::unique_ptr<xvfb::Background> manager_;
-  unsigned long main_ = 0;
-  int width_ = 0;
-  int height_ = 0;
 };
 
 struct Screen {
@@ -239,8 +147,8 @@ TEST_F(VarneloOnXvfbTest, WithoutFontsOpensTheWindowAndNamesThePackageToInstall)
   const std::string errors = dir + "varnelo_no_fonts_" + std::to_string(getpid()) + ".err";
   std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   StartOn(1024, 768,
-          {"env", "FONTCONFIG_FILE=" + config, "sh", "-c", "exec \"$0\" 2>\"$1\"", VARNELO_PATH,
-           errors});
+          {.command = {"env", "FONTCONFIG_FILE=" + config, "sh", "-c", "exec \"$0\" 2>\"$1\"",
+                       VARNELO_PATH, errors}});
   Xdotool({"key", "Escape"});
   ExpectExitCode(0);
   std::ifstream in(errors);
@@ -300,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 class VarneloDepthTest : public VarneloOnXvfbTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(VarneloDepthTest, DrawsWhatTheHeadlessHostDraws) {
-  StartOn(1920, 1080, {VARNELO_PATH}, GetParam());
+  StartOn(1920, 1080, {.depth = GetParam()});
   ExpectScreenShows(HeadlessRenderings(1920, 1080, {}), "depth_" + std::to_string(GetParam()));
   Xdotool({"key", "Escape"});
   ExpectExitCode(0);

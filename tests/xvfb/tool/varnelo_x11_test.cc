@@ -37,103 +37,29 @@ using host::HeadlessHost;
 using host::Image;
 using host::WindowId;
 
-constexpr int kWidth = 728;
-constexpr int kHeight = 413;
+using xvfb_tool::kHeight;
+using xvfb_tool::kWidth;
 constexpr int VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SPACE = 0x20;
 constexpr unsigned kShift = static_cast<unsigned>(host::Modifier::kShift);
 
 using xvfb_tool::HeadlessRenderings;
 using xvfb_tool::Step;
 
-class VarneloOnX11Test : public ::testing::Test {
+class VarneloOnX11Test : public xvfb_tool::ToolOnDisplayTest {
  protected:
   // with_manager: openbox manages the display before the tool starts; before_tool runs on
   // the display before the tool starts (an input method's session, say).
   void StartOn(int width, int height, bool with_manager = false,
                const std::function<void()>& before_tool = {}) {
-    if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
-    std::string error;
-    ASSERT_TRUE(server_.Start(width, height, &error)) << error;
-    if (with_manager) {
-      if (!xvfb::OnPath("openbox"))
-        GTEST_SKIP() << "openbox is not installed (make test installs it)";
-      manager_ = std::make_unique<xvfb::Background>(std::vector<std::string>{"openbox"});
-      auto deadline = std::chrono::steady_clock::now() + 15s;
-      while (xvfb::Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
-             std::string::npos) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
-        std::this_thread::sleep_for(50ms);
-      }
-      std::this_thread::sleep_for(500ms);  // openbox announces itself before it is ready
-    }
-    if (before_tool) before_tool();
-    if (HasFatalFailure()) return;
-    width_ = width;
-    height_ = height;
-    tool_ = std::make_unique<xvfb::Background>(tool_command_, "", xvfb::ErrorOutput::kOurs);
-    ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
-    main_ = WaitForWindow("Varnelo");
-    ASSERT_NE(main_, 0u) << "the main window never appeared";
+    ToolOnDisplayTest::StartOn(width, height,
+                               {.command = tool_command_,
+                                .with_manager = with_manager,
+                                .before_tool = before_tool,
+                                .errors = xvfb::ErrorOutput::kOurs});
   }
 
-  void TearDown() override {
-    tool_.reset();  // stops the tool if a test left it running
-    manager_.reset();
-    server_.Stop();
-  }
-
-  unsigned long WaitForWindow(const std::string& title) {
-    return xvfb_tool::WaitForWindow(*tool_, title);
-  }
-
-  bool Visible(unsigned long window) { return xvfb_tool::Visible(window); }
-
-  Image Screenshot() { return xvfb_tool::Screenshot(server_.display()); }
-
-  Image MainWindowOnScreen() {
-    Image screen = Screenshot();
-    return screen.Crop({(width_ - kWidth) / 2, (height_ - kHeight) / 2, kWidth, kHeight});
-  }
-
-  // Waits until the screen shows the main window as one of the renderings.
-  void ExpectScreenShows(const std::vector<Image>& renderings, const std::string& name) {
-    ASSERT_FALSE(renderings.empty());
-    Image shown;
-    auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      shown = MainWindowOnScreen();
-      for (const Image& r : renderings) {
-        if (r.width == shown.width && r.height == shown.height && r.pixels == shown.pixels) {
-          return;
-        }
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    const std::string base = ::testing::TempDir() + "varnelo_" + name;
-    shown.WritePng(base + "_actual.png");
-    renderings.front().WritePng(base + "_expected.png");
-    ADD_FAILURE() << "the screen never showed the headless rendering (" << renderings.size()
-                  << " caret phases); see " << base << "_actual.png and _expected.png";
-  }
-
-  void Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    ASSERT_EQ(xvfb::Run(args).exit_code, 0) << "xdotool failed";
-  }
-
-  void ExpectExitCode(int expected) {
-    ASSERT_TRUE(tool_->WaitFinished(20s)) << "varnelo did not end";
-    EXPECT_EQ(tool_->result().exit_code, expected);
-  }
-
-  // How the tool is started: as it stands, or with SDL_VIDEODRIVER for the SDL host.
-  std::vector<std::string> tool_command_ = {VARNELO_PATH};
-  xvfb::Server server_;
-  std::unique_ptr<xvfb::Background> manager_;
-  std::unique_ptr<xvfb::Background> tool_;
-  unsigned long main_ = 0;
-  int width_ = 0;
-  int height_ = 0;
+  // How the tool is started: empty as it stands, or with SDL_VIDEODRIVER for the SDL host.
+  std::vector<std::string> tool_command_;
 };
 
 // Where the window's upper-left corner stands on the screen, as X reports it.
