@@ -117,14 +117,8 @@ class VarneloExeTest : public ::testing::Test {
   void StartDisplay(int width, int height) {
     std::string error;
     ASSERT_TRUE(server_.Start(width, height, &error)) << error;
-    manager_ = std::make_unique<xvfb::Background>(std::vector<std::string>{"openbox"});
-    auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (xvfb::Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
-           std::string::npos) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
-      std::this_thread::sleep_for(50ms);
-    }
-    std::this_thread::sleep_for(500ms);  // openbox announces itself before it manages windows
+    manager_ = xvfb::StartOpenbox();
+    ASSERT_NE(manager_, nullptr) << "openbox did not start";
     ASSERT_EQ(xvfb::Run({kWineRun, kWineDir, "--start-server"}, "", 120s).exit_code, 0)
         << "the wineserver did not start";
     wine_started_ = true;

@@ -321,4 +321,16 @@ bool Background::WaitFinished(std::chrono::milliseconds limit) {
   return true;
 }
 
+std::unique_ptr<Background> StartOpenbox() {
+  auto manager = std::make_unique<Background>(std::vector<std::string>{"openbox"});
+  auto deadline = Clock::now() + std::chrono::seconds(15);
+  while (Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
+         std::string::npos) {
+    if (Clock::now() >= deadline || manager->Finished()) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return manager;
+}
+
 }  // namespace xvfb

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,11 @@ class Background {
   CommandResult result_;
   bool done_ = false;
 };
+
+// Starts openbox on the display DISPLAY names and returns it once it manages the screen (it
+// has announced itself and settled: it announces itself before it has taken over the
+// windows already mapped); nullptr when it did not come up within 15 seconds.
+std::unique_ptr<Background> StartOpenbox();
 
 bool OnPath(const std::string& program);
 

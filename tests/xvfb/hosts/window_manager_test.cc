@@ -36,16 +36,11 @@ class WindowManagerTest : public HostTestBase, public ::testing::WithParamInterf
       GTEST_SKIP() << "openbox is not installed (make test installs it)";
     std::string error;
     ASSERT_TRUE(server_.Start(1280, 800, &error)) << error;
-    manager_ = std::make_unique<xvfb::Background>(std::vector<std::string>{"openbox"});
     // SDL looks for a window manager once, when it starts: the host starts after openbox has
     // announced itself, and after it has settled (a window mapped while it finishes starting
     // is never managed).
-    auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (!ManagerAnnounced()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
-      std::this_thread::sleep_for(50ms);
-    }
-    std::this_thread::sleep_for(500ms);
+    manager_ = xvfb::StartOpenbox();
+    ASSERT_NE(manager_, nullptr) << "openbox did not start";
     host_ = MakeHost(&error);
     ASSERT_NE(host_, nullptr) << error;
   }

@@ -150,15 +150,8 @@ void ToolOnDisplayTest::ExpectFatalEnd(const std::string& reason) {
 }
 
 void ToolOnDisplayTest::StartWindowManager() {
-  manager_ = std::make_unique<xvfb::Background>(std::vector<std::string>{"openbox"});
-  auto deadline = std::chrono::steady_clock::now() + 15s;
-  while (xvfb::Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") ==
-         std::string::npos) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "openbox did not start";
-    std::this_thread::sleep_for(50ms);
-  }
-  // It announces itself before it has taken over the windows already mapped.
-  std::this_thread::sleep_for(500ms);
+  manager_ = xvfb::StartOpenbox();
+  ASSERT_NE(manager_, nullptr) << "openbox did not start";
 }
 
 }  // namespace xvfb_tool
