@@ -172,8 +172,9 @@ void X11Host::Present(WindowId id, const PixelsView& surface, const Rect* change
   const bool drawn_in_frame = surface.pixels == frame.pixels && surface.width == frame.width &&
                               surface.height == frame.height &&
                               surface.stride_bytes == frame.width * 4;
-  // The platform has left any earlier frame now.
-  FreeFrame(&window->previous_frame);
+  // The platform has left any earlier frame now, unless it still draws there (it could not
+  // make its surface over the new frame, and kept the old one).
+  if (surface.pixels != window->previous_frame.pixels) FreeFrame(&window->previous_frame);
   if (!drawn_in_frame &&
       (frame.pixels == nullptr || frame.width != surface.width || frame.height != surface.height)) {
     FreeFrame(&frame);
