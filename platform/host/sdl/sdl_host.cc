@@ -435,8 +435,22 @@ void SdlHost::SetWindowTitle(WindowId id, std::string_view utf8_title) {
 void SdlHost::SetWindowIcons(WindowId id, const PixelsView& big, const PixelsView& small) {
   Window* window = Find(id);
   if (window == nullptr) return;
-  // SDL takes one image; the window manager scales it for the taskbar and the switcher, so
-  // the larger one serves best.
+  if (x11_.attached()) {
+    // Both images, as the X11 host gives them: the window manager picks the size it needs.
+    std::vector<std::uint32_t> icons;
+    for (const PixelsView* view : {&big, &small}) {
+      if (!UsableView(*view)) continue;
+      icons.push_back(static_cast<std::uint32_t>(view->width));
+      icons.push_back(static_cast<std::uint32_t>(view->height));
+      for (int y = 0; y < view->height; ++y) {
+        const std::uint32_t* row = RowOf(*view, y);
+        for (int x = 0; x < view->width; ++x) icons.push_back(Unpremultiply(row[x]));
+      }
+    }
+    x11_.SetIcons(window->x_window, icons);
+    return;
+  }
+  // Elsewhere SDL takes one image; the larger one serves best when scaled.
   const PixelsView& icon = UsableView(big) ? big : small;
   if (!UsableView(icon)) return;
   SDL_Surface* surface =

@@ -332,6 +332,18 @@ void X11Display::Undecorate(unsigned long window) {
   XFlush(display);
 }
 
+void X11Display::SetIcons(unsigned long window, const std::vector<std::uint32_t>& icons) {
+  if (display_ == nullptr || window == 0 || icons.empty()) return;
+  auto* display = static_cast<Display*>(display_);
+  // Xlib takes format 32 as longs, whatever their size.
+  const std::vector<long> values(icons.begin(), icons.end());
+  Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  XChangeProperty(display, window, icon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(values.data()),
+                  static_cast<int>(values.size()));
+  XFlush(display);
+}
+
 bool X11Display::WindowManagerChanged(const SDL_SysWMmsg& msg) {
   if (display_ == nullptr || msg.subsystem != SDL_SYSWM_X11) return false;
   const XEvent& event = msg.msg.x11.event;

@@ -85,6 +85,9 @@ class X11Display {
   // marks the window transient for the root window, which a later window manager takes for
   // a dialog and frames.
   void Undecorate(unsigned long window);
+  // Sets the window's icons (_NET_WM_ICON): width, height, then the straight-alpha ARGB
+  // pixels of each, one after the other. SDL sets one image only.
+  void SetIcons(unsigned long window, const std::vector<std::uint32_t>& icons);
   // Whether this SDL system event says a window manager came or went (its announcement on
   // the root window changed, or the window it names was destroyed); the next
   // WindowManagerRunning asks afresh.

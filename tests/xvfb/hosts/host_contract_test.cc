@@ -385,10 +385,8 @@ TEST_P(HostContractTest, TheIconsAreSetWithStraightAlpha) {
   EXPECT_EQ(icon.rfind("_NET_WM_ICON = 32, 32, ", 0), 0u) << icon.substr(0, 80);
   EXPECT_NE(icon.find("32, 32, " + std::to_string(0x80800000u) + ","), std::string::npos)
       << icon.substr(0, 80);
-  if (GetParam().small_icon) {
-    EXPECT_NE(icon.find(", 16, 16, " + std::to_string(0xFF00FF00u) + ","), std::string::npos)
-        << "the small icon follows the big one";
-  }
+  EXPECT_NE(icon.find(", 16, 16, " + std::to_string(0xFF00FF00u) + ","), std::string::npos)
+      << "the small icon follows the big one";
 }
 
 // Another client reads the clipboard while the host serves it from its event loop.

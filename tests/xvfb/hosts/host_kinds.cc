@@ -10,13 +10,11 @@ const HostKind kHosts[2] = {
     {"Sdl", [](std::string* error) -> std::unique_ptr<Host> { return SdlHost::Create(error); },
      [](const Host* host, WindowId id) {
        return xvfb::XWindowOf(static_cast<const SdlHost*>(host)->SdlWindow(id));
-     },
-     false},
+     }},
     {"X11", [](std::string* error) -> std::unique_ptr<Host> { return X11Host::Create(error); },
      [](const Host* host, WindowId id) -> unsigned long {
        return static_cast<const X11Host*>(host)->XWindowOf(id);
-     },
-     true},
+     }},
 };
 
 }  // namespace host

@@ -1,6 +1,6 @@
 // The two hosts for a real display, as the suites run against both see them: how to start
-// one, how to find the X window of one of its windows, and the little they do differently;
-// and the fixture those suites share.
+// one and how to find the X window of one of its windows; and the fixture those suites
+// share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@ struct HostKind {
   const char* name;
   std::unique_ptr<Host> (*create)(std::string* error);
   unsigned long (*xwindow)(const Host* host, WindowId id);
-  bool small_icon;  // SDL takes one icon per window, the big one
 };
 inline void PrintTo(const HostKind& kind, std::ostream* os) { *os << kind.name; }
 
