@@ -1,4 +1,4 @@
-// UTF-8 checking by the rules of RFC 3629.
+// UTF-8 checking by the rules of RFC 3629, and Latin-1.
 
 #include "host/utf8_text.h"
 
@@ -49,6 +49,59 @@ std::string KeepValidUtf8(std::string_view text) {
     out.append(text.substr(i, length));
     i += length;
   }
+  return out;
+}
+
+std::u32string DecodeUtf8(std::string_view text) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t length = CharacterLength(text, i);
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k)
+      c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += length;
+  }
+  return out;
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | c >> 6));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | c >> 12));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | c >> 18));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string Latin1ToUtf8(std::string_view latin1) {
+  std::u32string text;
+  for (char c : latin1) text.push_back(static_cast<unsigned char>(c));
+  return EncodeUtf8(text);
+}
+
+std::string Utf8ToLatin1(std::string_view utf8) {
+  std::string out;
+  for (char32_t c : DecodeUtf8(utf8)) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
   return out;
 }
 

@@ -1,4 +1,5 @@
-// Text from the display, checked before the platform sees it.
+// Text between the display and the platform, which both display hosts share: UTF-8 checked
+// before the platform sees it, and Latin-1 (STRING, for the X clients that ask for it).
 #pragma once
 
 #include <string>
@@ -10,5 +11,16 @@ namespace host {
 // well-formed character (stray continuation bytes, cut sequences, overlong forms, UTF-16
 // surrogates, values past U+10FFFF) is dropped.
 std::string KeepValidUtf8(std::string_view text);
+
+// The code points of the well-formed UTF-8 characters of text, dropped as KeepValidUtf8 drops
+// them, and back.
+std::u32string DecodeUtf8(std::string_view text);
+std::string EncodeUtf8(std::u32string_view text);
+
+// Latin-1 bytes (STRING) as UTF-8.
+std::string Latin1ToUtf8(std::string_view latin1);
+// UTF-8 as Latin-1 for clients that ask for STRING; characters without a Latin-1 form
+// become '?', as the toolkits' own conversions have them.
+std::string Utf8ToLatin1(std::string_view utf8);
 
 }  // namespace host

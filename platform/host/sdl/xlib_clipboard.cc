@@ -20,36 +20,6 @@ namespace {
 // A requestor that stops deleting the property is given up after this long.
 constexpr std::uint64_t kOutgoingStallMs = 10000;
 
-std::string Latin1ToUtf8(const std::string& latin1) {
-  std::string out;
-  out.reserve(latin1.size());
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-// The text in Latin-1, or false where it has characters Latin-1 lacks.
-bool Utf8ToLatin1(const std::string& utf8, std::string* latin1) {
-  latin1->clear();
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      latin1->push_back(static_cast<char>(c));
-    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
-      latin1->push_back(static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F)));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 XlibClipboard::~XlibClipboard() {
@@ -310,18 +280,15 @@ void XlibClipboard::Answer(void* request_event) {
                       request.target == atoms_.text || request.target == XA_STRING)) {
     std::shared_ptr<const std::string> bytes = text_;
     ::Atom type = request.target == atoms_.text ? atoms_.utf8 : request.target;
-    bool servable = true;
     if (request.target == XA_STRING) {
-      std::string latin1;
-      servable = Utf8ToLatin1(*text_, &latin1);
-      bytes = std::make_shared<const std::string>(std::move(latin1));
+      bytes = std::make_shared<const std::string>(Utf8ToLatin1(*text_));
     }
-    if (servable && bytes->size() <= chunk_bytes_) {
+    if (bytes->size() <= chunk_bytes_) {
       XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(bytes->data()),
                       static_cast<int>(bytes->size()));
       reply.xselection.property = property;
-    } else if (servable) {
+    } else {
       // Too large for one request: announce the size, then one part each time the
       // requestor deletes the property.
       XSelectInput(display, request.requestor, PropertyChangeMask);

@@ -1,4 +1,4 @@
-// UTF-8 decoding and the legacy encodings of window names and STRING selections.
+// The legacy encodings of window names: STRING (Latin-1) and COMPOUND_TEXT.
 
 #include "host/x11/x11_text.h"
 
@@ -30,70 +30,6 @@ bool Gb2312Bytes(iconv_t cd, char32_t c, char out[2]) {
 }
 
 }  // namespace
-
-std::u32string DecodeUtf8(std::string_view text) {
-  std::u32string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    int length = 0;
-    char32_t c = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2, c = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, c = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, c = lead & 0x07, minimum = 0x10000;
-    } else {
-      ++i;  // a stray continuation byte or an invalid lead
-      continue;
-    }
-    if (i + length > text.size()) {
-      ++i;
-      continue;
-    }
-    bool ok = true;
-    for (int k = 1; k < length && ok; ++k) {
-      const unsigned char b = static_cast<unsigned char>(text[i + k]);
-      ok = (b & 0xC0) == 0x80;
-      c = c << 6 | (b & 0x3F);
-    }
-    if (!ok || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      ++i;
-      continue;
-    }
-    out.push_back(c);
-    i += length;
-  }
-  return out;
-}
-
-std::string EncodeUtf8(std::u32string_view text) {
-  std::string out;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | c >> 6));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | c >> 12));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | c >> 18));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 std::string LegacyTitle(std::string_view utf8, LegacyEncoding* encoding) {
   const std::u32string text = DecodeUtf8(utf8);
@@ -127,18 +63,6 @@ std::string LegacyTitle(std::string_view utf8, LegacyEncoding* encoding) {
     }
   }
   if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-  return out;
-}
-
-std::string Latin1ToUtf8(std::string_view latin1) {
-  std::u32string text;
-  for (char c : latin1) text.push_back(static_cast<unsigned char>(c));
-  return EncodeUtf8(text);
-}
-
-std::string Utf8ToLatin1(std::string_view utf8) {
-  std::string out;
-  for (char32_t c : DecodeUtf8(utf8)) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
   return out;
 }
 

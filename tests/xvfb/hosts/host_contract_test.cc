@@ -408,16 +408,27 @@ TEST_P(HostContractTest, TheClipboardIsSharedWithOtherClientsInUtf8) {
   EXPECT_TRUE(host_->HasClipboardText());
   EXPECT_EQ(host_->GetClipboardText(), ours);
   EXPECT_EQ(ReadWithXclip(host_.get()), ours);
-  // A text Latin-1 holds goes to a client that asks for STRING in Latin-1.
-  host_->SetClipboardText("Café B·12");
-  xvfb::Background latin1({"xclip", "-o", "-selection", "clipboard", "-target", "STRING"});
-  while (!latin1.Finished()) {
-    Event event;
-    host_->WaitEvent(&event, 20);
+  // A client that asks for STRING gets Latin-1, with '?' for what Latin-1 lacks.
+  const struct {
+    const char* text;
+    std::string latin1;
+  } strings[] = {{"Café B·12",
+                  "Caf\xE9 B\xB7"
+                  "12"},
+                 {"粤B·12345 查询",
+                  "?B\xB7"
+                  "12345 ??"}};
+  for (const auto& c : strings) {
+    SCOPED_TRACE(c.text);
+    host_->SetClipboardText(c.text);
+    xvfb::Background latin1({"xclip", "-o", "-selection", "clipboard", "-target", "STRING"});
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!latin1.Finished() && std::chrono::steady_clock::now() < deadline) {
+      Event event;
+      host_->WaitEvent(&event, 20);
+    }
+    EXPECT_EQ(latin1.result().output, c.latin1);
   }
-  EXPECT_EQ(latin1.result().output,
-            "Caf\xE9 B\xB7"
-            "12");
 
   const std::string theirs = "沪A 00001";
   xvfb::Background writer({"xclip", "-i", "-selection", "clipboard", "-quiet", "-loops", "1"},
