@@ -2,6 +2,7 @@
 // copy of each window's presented pixels, and the screen composed from them.
 
 #include "host/headless/headless_host.h"
+#include "host/pixels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,26 +16,6 @@ constexpr std::uint32_t kDesktopColour = 0xFF3A6EA5;  // RGB(58, 110, 165)
 // What a screen shows of a window whose pixels it does not have (never presented, or
 // grown since the last Present).
 constexpr std::uint32_t kUnpaintedColour = 0xFF000000;
-
-Rect Intersect(const Rect& a, const Rect& b) {
-  int left = std::max(a.x, b.x);
-  int top = std::max(a.y, b.y);
-  int right = std::min(a.x + a.width, b.x + b.width);
-  int bottom = std::min(a.y + a.height, b.y + b.height);
-  if (right <= left || bottom <= top) return Rect{};
-  return Rect{left, top, right - left, bottom - top};
-}
-
-const std::uint32_t* RowOf(const PixelsView& view, int y) {
-  return reinterpret_cast<const std::uint32_t*>(
-      reinterpret_cast<const unsigned char*>(view.pixels) +
-      static_cast<std::ptrdiff_t>(y) * view.stride_bytes);
-}
-
-bool UsableView(const PixelsView& view) {
-  return view.pixels != nullptr && view.width > 0 && view.height > 0 &&
-         view.stride_bytes >= view.width * static_cast<int>(sizeof(std::uint32_t));
-}
 
 void FillRect(Image* image, const Rect& r, std::uint32_t colour) {
   Rect clipped = Intersect(r, Rect{0, 0, image->width, image->height});

@@ -3,6 +3,7 @@
 // platform's hit test.
 
 #include "host/sdl/sdl_host.h"
+#include "host/pixels.h"
 
 #include <SDL2/SDL.h>
 #include <signal.h>
@@ -21,15 +22,6 @@ namespace {
 
 constexpr std::uint32_t kUnpainted = 0xFF000000;
 
-Rect Intersect(const Rect& a, const Rect& b) {
-  int left = std::max(a.x, b.x);
-  int top = std::max(a.y, b.y);
-  int right = std::min(a.x + a.width, b.x + b.width);
-  int bottom = std::min(a.y + a.height, b.y + b.height);
-  if (right <= left || bottom <= top) return Rect{};
-  return Rect{left, top, right - left, bottom - top};
-}
-
 SDL_SystemCursor SystemCursorFor(CursorShape shape) {
   switch (shape) {
     case CursorShape::kIBeam:
@@ -46,29 +38,6 @@ SDL_SystemCursor SystemCursorFor(CursorShape shape) {
       break;
   }
   return SDL_SYSTEM_CURSOR_ARROW;
-}
-
-// SDL wants straight alpha; the platform's icons are premultiplied.
-std::uint32_t Unpremultiply(std::uint32_t p) {
-  std::uint32_t a = p >> 24;
-  if (a == 0) return 0;
-  if (a == 0xFF) return p;
-  auto channel = [a](std::uint32_t c) {
-    return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
-  };
-  return a << 24 | channel((p >> 16) & 0xFF) << 16 | channel((p >> 8) & 0xFF) << 8 |
-         channel(p & 0xFF);
-}
-
-bool UsableView(const PixelsView& view) {
-  return view.pixels != nullptr && view.width > 0 && view.height > 0 &&
-         view.stride_bytes >= view.width * static_cast<int>(sizeof(std::uint32_t));
-}
-
-const std::uint32_t* RowOf(const PixelsView& view, int y) {
-  return reinterpret_cast<const std::uint32_t*>(
-      reinterpret_cast<const unsigned char*>(view.pixels) +
-      static_cast<std::ptrdiff_t>(y) * view.stride_bytes);
 }
 
 // The video drivers worth trying, in SDL's own order of preference: the ones whose display
@@ -438,15 +407,8 @@ void SdlHost::SetWindowIcons(WindowId id, const PixelsView& big, const PixelsVie
   if (x11_.attached()) {
     // Both images, as the X11 host gives them: the window manager picks the size it needs.
     std::vector<std::uint32_t> icons;
-    for (const PixelsView* view : {&big, &small}) {
-      if (!UsableView(*view)) continue;
-      icons.push_back(static_cast<std::uint32_t>(view->width));
-      icons.push_back(static_cast<std::uint32_t>(view->height));
-      for (int y = 0; y < view->height; ++y) {
-        const std::uint32_t* row = RowOf(*view, y);
-        for (int x = 0; x < view->width; ++x) icons.push_back(Unpremultiply(row[x]));
-      }
-    }
+    AppendIcon(big, &icons);
+    AppendIcon(small, &icons);
     x11_.SetIcons(window->x_window, icons);
     return;
   }

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/pixels.h"
 #include "host/x11/x11_host.h"
 #include "host/x11/x11_ibus.h"
 #include "host/x11/x11_keyboard.h"
@@ -25,15 +26,6 @@
 
 namespace host {
 namespace {
-
-Rect Intersect(const Rect& a, const Rect& b) {
-  int left = std::max(a.x, b.x);
-  int top = std::max(a.y, b.y);
-  int right = std::min(a.x + a.width, b.x + b.width);
-  int bottom = std::min(a.y + a.height, b.y + b.height);
-  if (right <= left || bottom <= top) return Rect{};
-  return Rect{left, top, right - left, bottom - top};
-}
 
 // Request sequence numbers, which wrap: whether a comes at or after b.
 bool AtOrAfter(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) >= 0; }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/pixels.h"
 #include "host/x11/x11_atoms.h"
 #include "host/x11/x11_host.h"
 #include "host/x11/x11_ibus.h"
@@ -39,35 +40,6 @@ constexpr std::uint16_t kCursorGlyphs[] = {
     24,   // circle: kNo
     60,   // hand2: kHand
 };
-
-// Straight alpha for _NET_WM_ICON; the platform's icons are premultiplied.
-std::uint32_t Unpremultiply(std::uint32_t p) {
-  std::uint32_t a = p >> 24;
-  if (a == 0) return 0;
-  if (a == 0xFF) return p;
-  auto channel = [a](std::uint32_t c) {
-    return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
-  };
-  return a << 24 | channel((p >> 16) & 0xFF) << 16 | channel((p >> 8) & 0xFF) << 8 |
-         channel(p & 0xFF);
-}
-
-bool UsableView(const PixelsView& view) {
-  return view.pixels != nullptr && view.width > 0 && view.height > 0 &&
-         view.stride_bytes >= view.width * static_cast<int>(sizeof(std::uint32_t));
-}
-
-void AppendIcon(const PixelsView& view, std::vector<std::uint32_t>* out) {
-  if (!UsableView(view)) return;
-  out->push_back(static_cast<std::uint32_t>(view.width));
-  out->push_back(static_cast<std::uint32_t>(view.height));
-  for (int y = 0; y < view.height; ++y) {
-    const auto* row =
-        reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(view.pixels) +
-                                               static_cast<std::ptrdiff_t>(y) * view.stride_bytes);
-    for (int x = 0; x < view.width; ++x) out->push_back(Unpremultiply(row[x]));
-  }
-}
 
 }  // namespace
 
