@@ -197,8 +197,12 @@ std::int64_t EditWindow::TextX(std::size_t pos) const {
   return run_x_[run] + RunPositions(run)[pos - run_start_[run]];
 }
 
-std::size_t EditWindow::UpperBound(std::int64_t x) const {
-  auto next = std::upper_bound(run_x_.begin(), run_x_.end(), x);
+std::size_t EditWindow::Bound(std::int64_t x, bool upper) const {
+  // The same search over the runs' starts, then within one run's positions.
+  auto search = [upper](auto first, auto last, auto value) {
+    return upper ? std::upper_bound(first, last, value) : std::lower_bound(first, last, value);
+  };
+  auto next = search(run_x_.begin(), run_x_.end(), x);
   if (next == run_x_.begin()) {
     return 0;
   }
@@ -210,22 +214,7 @@ std::size_t EditWindow::UpperBound(std::int64_t x) const {
   const std::vector<int>& in = RunPositions(run);
   auto local = static_cast<int>(x - run_x_[run]);
   return run_start_[run] +
-         static_cast<std::size_t>(std::upper_bound(in.begin(), in.end(), local) - in.begin());
-}
-
-std::size_t EditWindow::LowerBound(std::int64_t x) const {
-  auto next = std::lower_bound(run_x_.begin(), run_x_.end(), x);
-  if (next == run_x_.begin()) {
-    return 0;
-  }
-  if (next == run_x_.end()) {
-    return run_start_.back() + 1;
-  }
-  std::size_t run = static_cast<std::size_t>(next - run_x_.begin()) - 1;
-  const std::vector<int>& in = RunPositions(run);
-  auto local = static_cast<int>(x - run_x_[run]);
-  return run_start_[run] +
-         static_cast<std::size_t>(std::lower_bound(in.begin(), in.end(), local) - in.begin());
+         static_cast<std::size_t>(search(in.begin(), in.end(), local) - in.begin());
 }
 
 void EditWindow::Remeasure() {

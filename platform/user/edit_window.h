@@ -124,8 +124,9 @@ class EditWindow {
   std::int64_t TextX(std::size_t pos) const;
   // The first byte whose x is greater than x (UpperBound) or not less than x (LowerBound);
   // one past the text's size when there is none.
-  std::size_t UpperBound(std::int64_t x) const;
-  std::size_t LowerBound(std::int64_t x) const;
+  std::size_t UpperBound(std::int64_t x) const { return Bound(x, true); }
+  std::size_t LowerBound(std::int64_t x) const { return Bound(x, false); }
+  std::size_t Bound(std::int64_t x, bool upper) const;
   RECT FormatRect() const;
   int ClientX(std::size_t pos) const;
   std::size_t PosFromClientX(int x) const;
