@@ -18,7 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -88,23 +87,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Clock::time_point start = Clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    execvp(program[0], program);
-    std::fprintf(stderr, "first_frame: cannot run %s: %s\n", program[0], std::strerror(errno));
-    _exit(127);
-  }
-  auto end_child = [&] {
-    kill(child, SIGTERM);
-    int status = 0;
-    for (int tries = 0; tries < 300 && waitpid(child, &status, WNOHANG) == 0; ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (waitpid(child, &status, WNOHANG) == 0) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-    }
-  };
+  const pid_t child = StartProgram(program, "first_frame");
 
   Window window = 0;
   double map_ms = 0;
@@ -128,7 +111,7 @@ int main(int argc, char** argv) {
   if (frame_ms == 0) {
     std::fprintf(stderr, "first_frame: no drawn window titled \"%s\" within 30 seconds\n",
                  title.c_str());
-    end_child();
+    EndProgram(child);
     return 1;
   }
   std::printf("map_ms %.1f\nframe_ms %.1f\n", map_ms, frame_ms);
@@ -142,7 +125,7 @@ int main(int argc, char** argv) {
   }
   std::printf("peak_rss_kib %ld\n", ProcStatusKib(child, "VmHWM"));
   std::fflush(stdout);
-  end_child();
+  EndProgram(child);
   XCloseDisplay(display);
   return 0;
 }

@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,23 +114,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "key_latency: the X server lacks DAMAGE or XTEST\n");
     return 2;
   }
-  pid_t child = fork();
-  if (child == 0) {
-    execvp(program[0], program);
-    std::fprintf(stderr, "key_latency: cannot run %s: %s\n", program[0], std::strerror(errno));
-    _exit(127);
-  }
-  auto end_child = [&] {
-    kill(child, SIGTERM);
-    int status = 0;
-    for (int tries = 0; tries < 300 && waitpid(child, &status, WNOHANG) == 0; ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (waitpid(child, &status, WNOHANG) == 0) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-    }
-  };
+  const pid_t child = StartProgram(program, "key_latency");
   const Clock::time_point start = Clock::now();
   Window window = 0;
   while (MsSince(start) < 30000) {
@@ -142,7 +125,7 @@ int main(int argc, char** argv) {
   if (window == 0 || !Drawn(display, window)) {
     std::fprintf(stderr, "key_latency: no drawn window titled \"%s\" within 30 seconds\n",
                  title.c_str());
-    end_child();
+    EndProgram(child);
     return 1;
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -164,7 +147,7 @@ int main(int argc, char** argv) {
     if (changed) samples.push_back(ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
-  end_child();
+  EndProgram(child);
   XCloseDisplay(display);
   if (samples.empty()) {
     std::fprintf(stderr, "key_latency: no key press changed the window's pixels\n");

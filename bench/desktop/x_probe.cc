@@ -5,7 +5,16 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 std::string TitleOf(Display* display, Window window) {
@@ -80,4 +89,26 @@ bool Drawn(Display* display, Window window) {
   }
   XDestroyImage(image);
   return colours.size() >= 4;
+}
+
+pid_t StartProgram(char** program, const char* probe) {
+  pid_t child = fork();
+  if (child == 0) {
+    execvp(program[0], program);
+    std::fprintf(stderr, "%s: cannot run %s: %s\n", probe, program[0], std::strerror(errno));
+    _exit(127);
+  }
+  return child;
+}
+
+void EndProgram(pid_t child) {
+  kill(child, SIGTERM);
+  int status = 0;
+  for (int tries = 0; tries < 300 && waitpid(child, &status, WNOHANG) == 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
 }

@@ -1,8 +1,10 @@
-// What the desktop probes (first_frame, key_latency) share: finding a program's window by
-// its title and telling a drawn window from an empty one, watched from outside the program.
+// What the desktop probes (first_frame, key_latency) share: starting and ending the program
+// they watch, finding its window by its title and telling a drawn window from an empty one,
+// watched from outside the program.
 #pragma once
 
 #include <X11/Xlib.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -13,3 +15,9 @@ std::string TitleOf(Display* display, Window window);
 Window FindMapped(Display* display, const std::string& title);
 // Whether the window shows a drawn picture: four or more colours on a sampling grid.
 bool Drawn(Display* display, Window window);
+
+// Starts program[0] with its arguments (a null-ended list); in the child, a failure to run it
+// is said on standard error under the probe's name, and the child ends with 127.
+pid_t StartProgram(char** program, const char* probe);
+// Ends the program: SIGTERM, then SIGKILL after three seconds.
+void EndProgram(pid_t child);
