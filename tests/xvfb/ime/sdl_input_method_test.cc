@@ -21,27 +21,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class Daemon { kIbus, kFcitx5 };
+using xvfb::Daemon;
 
 class SdlInputMethodTest : public ::testing::TestWithParam<Daemon> {
  protected:
   void SetUp() override {
-    const bool ibus = GetParam() == Daemon::kIbus;
     // SDL picks its input-method client once in a process's life (at its first video start)
     // and keeps it: one daemon's case per process (ctest runs each case in its own).
     static Daemon first = GetParam();
     if (GetParam() != first) {
       GTEST_SKIP() << "SDL chose its client for the other daemon in this process already";
     }
-    if (!xvfb::Server::Available() ||
-        !(ibus ? xvfb::IbusSession::Available("/usr/libexec/ibus-engine-libpinyin")
-               : xvfb::IbusSession::Fcitx5Available())) {
-      GTEST_SKIP() << "the input method is not installed (make test installs ibus, "
-                      "ibus-libpinyin, fcitx5 and fcitx5-chinese-addons)";
+    if (!xvfb::Server::Available() || !xvfb::IbusSession::Installed(GetParam())) {
+      GTEST_SKIP() << xvfb::kDaemonMissing;
     }
     std::string error;
     ASSERT_TRUE(server_.Start(800, 600, &error)) << error;
-    ASSERT_TRUE(ibus ? session_.Start("libpinyin", &error) : session_.StartFcitx5(&error)) << error;
+    ASSERT_TRUE(session_.StartPinyin(GetParam(), &error)) << error;
     // As in a desktop session: the address file and the session bus, no IBUS_ADDRESS.
     unsetenv("IBUS_ADDRESS");
     host_ = SdlHost::Create(&error);
@@ -144,9 +140,8 @@ TEST_P(SdlInputMethodTest, ALongCompositionArrivesWholeAndIsCommittedWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Daemons, SdlInputMethodTest,
-                         ::testing::Values(Daemon::kIbus, Daemon::kFcitx5), [](const auto& info) {
-                           return info.param == Daemon::kIbus ? "IBus" : "Fcitx5";
-                         });
+                         ::testing::Values(Daemon::kIbus, Daemon::kFcitx5),
+                         [](const auto& info) { return xvfb::DaemonName(info.param); });
 
 }  // namespace
 }  // namespace host

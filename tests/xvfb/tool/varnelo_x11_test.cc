@@ -197,12 +197,12 @@ int DifferingPixels(const Image& a, const Image& b) {
 
 // The input method daemon: IBus with ibus-libpinyin, or fcitx5 with its pinyin; and the host
 // the tool runs on (SDL_VIDEODRIVER=x11 chooses the SDL host on the same display).
-enum class Daemon { kIbus, kFcitx5 };
+using xvfb::Daemon;
 enum class ToolHost { kX11, kSdl };
 using InputMethodCase = std::tuple<ToolHost, Daemon>;
 std::string CaseName(const ::testing::TestParamInfo<InputMethodCase>& info) {
   return std::string(std::get<0>(info.param) == ToolHost::kX11 ? "X11" : "SDL") + "_" +
-         (std::get<1>(info.param) == Daemon::kIbus ? "IBus" : "Fcitx5");
+         xvfb::DaemonName(std::get<1>(info.param));
 }
 
 class VarneloInputMethodTest : public VarneloOnX11Test,
@@ -214,21 +214,16 @@ class VarneloInputMethodTest : public VarneloOnX11Test,
   // candidate_window: fcitx5 draws its own candidate window on the display.
   void StartWithInputMethod(bool with_manager, const std::function<void()>& after_daemon = {},
                             bool candidate_window = false) {
-    const bool ibus = std::get<1>(GetParam()) == Daemon::kIbus;
-    if (!xvfb::Server::Available() ||
-        !(ibus ? xvfb::IbusSession::Available("/usr/libexec/ibus-engine-libpinyin")
-               : xvfb::IbusSession::Fcitx5Available())) {
-      GTEST_SKIP() << "the input method is not installed (make test installs ibus, "
-                      "ibus-libpinyin, fcitx5 and fcitx5-chinese-addons)";
+    const Daemon daemon = std::get<1>(GetParam());
+    if (!xvfb::Server::Available() || !xvfb::IbusSession::Installed(daemon)) {
+      GTEST_SKIP() << xvfb::kDaemonMissing;
     }
     if (std::get<0>(GetParam()) == ToolHost::kSdl) {
       tool_command_ = {"env", "SDL_VIDEODRIVER=x11", VARNELO_PATH};
     }
     StartOn(1920, 1080, with_manager, [&] {
       std::string error;
-      ASSERT_TRUE(ibus ? session_.Start("libpinyin", &error)
-                       : session_.StartFcitx5(&error, candidate_window))
-          << error;
+      ASSERT_TRUE(session_.StartPinyin(daemon, &error, candidate_window)) << error;
       if (after_daemon) after_daemon();
       unsetenv("IBUS_ADDRESS");
     });

@@ -166,4 +166,13 @@ IbusSession::~IbusSession() {
   }
 }
 
+bool IbusSession::Installed(Daemon daemon) {
+  return daemon == Daemon::kIbus ? Available("/usr/libexec/ibus-engine-libpinyin")
+                                 : Fcitx5Available();
+}
+
+bool IbusSession::StartPinyin(Daemon daemon, std::string* error, bool candidate_window) {
+  return daemon == Daemon::kIbus ? Start("libpinyin", error) : StartFcitx5(error, candidate_window);
+}
+
 }  // namespace xvfb

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,17 @@
 #include "xvfb/xvfb_server.h"
 
 namespace xvfb {
+
+// The input methods the tests type Chinese through, each with its pinyin: IBus with
+// ibus-libpinyin, fcitx5 with fcitx5-chinese-addons.
+enum class Daemon { kIbus, kFcitx5 };
+// "IBus" or "Fcitx5", for the tests' names.
+inline const char* DaemonName(Daemon daemon) { return daemon == Daemon::kIbus ? "IBus" : "Fcitx5"; }
+inline void PrintTo(Daemon daemon, std::ostream* os) { *os << DaemonName(daemon); }
+// What a test that needs a daemon the machine lacks says as it skips.
+constexpr const char* kDaemonMissing =
+    "the input method is not installed (make test installs ibus, ibus-libpinyin, fcitx5 and "
+    "fcitx5-chinese-addons)";
 
 class IbusSession {
  public:
@@ -35,6 +47,9 @@ class IbusSession {
   // candidate window (the classic user interface, an X window named "Fcitx5 Input Window")
   // when asked, and with no window of its own otherwise.
   bool StartFcitx5(std::string* error, bool candidate_window = false);
+  // The daemon and its pinyin: installed, and started (candidate_window as for fcitx5).
+  static bool Installed(Daemon daemon);
+  bool StartPinyin(Daemon daemon, std::string* error, bool candidate_window = false);
 
  private:
   std::string folder_;

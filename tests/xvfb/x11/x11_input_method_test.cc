@@ -22,25 +22,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kPinyinEngine = "/usr/libexec/ibus-engine-libpinyin";
 constexpr int VK_ESCAPE = 0x1B;
 
-enum class Daemon { kIbus, kFcitx5 };
-void PrintTo(Daemon d, std::ostream* os) { *os << (d == Daemon::kIbus ? "IBus" : "fcitx5"); }
+using xvfb::Daemon;
 
 class X11InputMethodTest : public xvfb::X11HostFixture,
                            public ::testing::WithParamInterface<Daemon> {
  protected:
   void SetUp() override {
-    const bool ibus = GetParam() == Daemon::kIbus;
-    if (!xvfb::Server::Available() || !(ibus ? xvfb::IbusSession::Available(kPinyinEngine)
-                                             : xvfb::IbusSession::Fcitx5Available())) {
-      GTEST_SKIP() << "the input method is not installed (make test installs ibus, "
-                      "ibus-libpinyin, fcitx5 and fcitx5-chinese-addons)";
+    if (!xvfb::Server::Available() || !xvfb::IbusSession::Installed(GetParam())) {
+      GTEST_SKIP() << xvfb::kDaemonMissing;
     }
     std::string error;
     ASSERT_TRUE(server_.Start(800, 600, &error)) << error;
-    ASSERT_TRUE(ibus ? session_.Start("libpinyin", &error) : session_.StartFcitx5(&error)) << error;
+    ASSERT_TRUE(session_.StartPinyin(GetParam(), &error)) << error;
     BeforeHost();
     if (HasFatalFailure()) return;
     // The host finds the daemon through the file the daemon writes for the display.
@@ -162,9 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Daemons, X11CandidateWindowTest, ::testing::Values(Daem
                          [](const auto&) { return "IBus"; });
 
 INSTANTIATE_TEST_SUITE_P(Daemons, X11InputMethodTest,
-                         ::testing::Values(Daemon::kIbus, Daemon::kFcitx5), [](const auto& info) {
-                           return info.param == Daemon::kIbus ? "IBus" : "Fcitx5";
-                         });
+                         ::testing::Values(Daemon::kIbus, Daemon::kFcitx5),
+                         [](const auto& info) { return xvfb::DaemonName(info.param); });
 
 }  // namespace
 }  // namespace host
