@@ -109,9 +109,12 @@ WatchdogTimer& Watchdog() {
 // the program ends in order (its windows destroyed, its clean-up run) with 0. One pipe for the
 // process, made with the first host.
 int term_pipe[2] = {-1, -1};
+// Set with the pipe's byte, so a look that finds nothing costs no read.
+volatile sig_atomic_t term_asked = 0;
 
 void OnTerm(int) {
   const int saved = errno;
+  term_asked = 1;
   const char byte = 't';
   if (write(term_pipe[1], &byte, 1) < 0) {
     // Full already: the end is asked for.
@@ -320,11 +323,12 @@ X11Host::~X11Host() {
 }
 
 bool X11Host::TermAsked() {
-  if (term_pipe[0] < 0) return false;
+  if (term_asked == 0) return false;
+  term_asked = 0;
   char bytes[16];
-  bool asked = false;
-  while (read(term_pipe[0], bytes, sizeof bytes) > 0) asked = true;
-  return asked;
+  while (read(term_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+  return true;
 }
 
 void X11Host::NoteLost(const char* why) {
