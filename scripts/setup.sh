@@ -18,6 +18,7 @@ packages=(
   libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxcb-randr0-dev libxcb-icccm4-dev
   libxkbcommon-dev libxkbcommon-x11-dev libdbus-1-dev libwayland-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libxdamage-dev libxtst-dev
   fonts-wqy-zenhei fonts-noto-cjk
   xvfb xdotool x11-utils imagemagick
   nodejs npm
