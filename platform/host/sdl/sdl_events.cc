@@ -39,6 +39,33 @@ bool SdlHost::TakePending(Event* event) {
   return true;
 }
 
+bool SdlHost::HeldAsTheFocusCame(const SDL_KeyboardEvent& key) const {
+  // As a window gains the focus, SDL reports the modifiers held down at that moment as
+  // presses (after reporting them released as the focus left the window before). They are
+  // no presses: a key goes down once, as on Windows, where the focus moving between a
+  // program's windows sends no key messages. Passed on, the Alt still held from Alt+Space
+  // would close the system menu it opened, and the Alt held through Alt+Tab would put the
+  // window into menu mode as it is let go.
+  switch (key.keysym.scancode) {
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_MODE:
+      break;
+    default:
+      return false;
+  }
+  // SDL makes them in the same call that reports the focus; a hand pressing a key within the
+  // same millisecond is not told apart.
+  return key.repeat == 0 && key.windowID == focus_gained_window_ &&
+         key.timestamp - focus_gained_at_ <= 1;
+}
+
 void SdlHost::Translate(const SDL_Event& e) {
   // SDL names the window an event belongs to; one that is gone gets nothing.
   auto window_of = [this](Uint32 sdl_id, Window** window) {
@@ -53,6 +80,7 @@ void SdlHost::Translate(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (!window_of(e.key.windowID, &window)) return;
+      if (e.type == SDL_KEYDOWN && HeldAsTheFocusCame(e.key)) return;
       WindowsKey key = MapSdlKey(e.key.keysym);
       if (key.vk == 0) return;
       out.type = e.type == SDL_KEYDOWN ? Event::Type::kKeyDown : Event::Type::kKeyUp;
@@ -183,6 +211,8 @@ void SdlHost::TranslateWindowEvent(const SDL_WindowEvent& e) {
       return;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       out.type = Event::Type::kFocusGained;
+      focus_gained_window_ = e.windowID;
+      focus_gained_at_ = e.timestamp;
       if (window->role == WindowRole::kNormal) active_ = window->id;
       // SDL now places the candidate window from this window's position.
       if (SDL_IsTextInputActive()) PlaceTextInputRect();

@@ -98,6 +98,8 @@ class SdlHost final : public Host {
   // Turns one SDL event into host events at the back of pending_.
   void Translate(const SDL_Event& e);
   void TranslateWindowEvent(const SDL_WindowEvent& e);
+  // Whether a key-down is SDL reporting a modifier already held as a window gains the focus.
+  bool HeldAsTheFocusCame(const SDL_KeyboardEvent& key) const;
   void TranslateXEvent(const SDL_SysWMmsg& msg);
   // Repeats the map request of shown windows the server has not mapped for a while; the
   // milliseconds until the next repeat is due, or -1 when none is.
@@ -122,6 +124,10 @@ class SdlHost final : public Host {
   // The window the program last activated or the host last focused: it keeps the focus
   // when a window manager starts (which puts the focus on a window of its own) or ends.
   WindowId active_ = 0;
+  // The window that last gained the focus, and when (SDL's milliseconds): the modifier
+  // presses SDL reports with it are keys held from before, not presses.
+  Uint32 focus_gained_window_ = 0;
+  Uint32 focus_gained_at_ = 0;
   bool on_x11_ = false;
   XlibClipboard clipboard_;
   mutable Rect last_screen_{0, 0, 1920, 1080};

@@ -219,6 +219,28 @@ TEST_P(HostContractTest, KeysArriveAsVirtualKeysWithTheirModifiersAndScanCodes) 
   EXPECT_TRUE(Only(Event::Type::kTextInput).empty()) << "text input is off until asked for";
 }
 
+// A key goes down once, whichever of the program's windows has the focus when it does: Alt
+// held from Alt+Space into the system menu, or through a switch of windows, is not pressed
+// again in the window the focus comes to (where its press would close the menu, or its
+// release begin menu mode).
+TEST_P(HostContractTest, AModifierHeldAsTheFocusMovesIsPressedOnce) {
+  WindowId a = ShowFocusedWindow({0, 0, 100, 100});
+  WindowId b = ShowWindow({200, 0, 100, 100}, 0xFF000000);
+  Xdotool({"keydown", "alt"});
+  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kKeyDown; }));
+  host_->RaiseWindow(b, true);
+  ASSERT_TRUE(PumpUntil(
+      [b](const Event& e) { return e.type == Event::Type::kFocusGained && e.window == b; }));
+  PumpFor(200ms);
+  Xdotool({"keyup", "alt"});
+  ASSERT_TRUE(PumpUntil(
+      [b](const Event& e) { return e.type == Event::Type::kKeyUp && e.window == b; }));
+  std::vector<Event> downs = Only(Event::Type::kKeyDown);
+  ASSERT_EQ(downs.size(), 1u) << "the held Alt was pressed again as the focus came";
+  EXPECT_EQ(downs[0].key, VK_MENU);
+  EXPECT_EQ(downs[0].window, a);
+}
+
 TEST_P(HostContractTest, AHeldKeyRepeats) {
   ShowFocusedWindow({100, 100, 200, 100});
   Xdotool({"keydown", "b"});
