@@ -75,22 +75,49 @@ bool X11Host::Drain() {
   }
   if (clipboard_) clipboard_->Expire();
   AskAgainForMaps();
-  if (input_method_) TakeInputMethodOutput(focused_);
+  if (input_method_) TakeInputMethodOutput();
   return any;
 }
 
-void X11Host::TakeInputMethodOutput(WindowId window) {
+void X11Host::TakeInputMethodOutput() {
   for (X11InputMethod::Output& output : input_method_->Take()) {
-    if (window == 0 || Find(window) == nullptr) continue;
-    // After text input has ended only the end of a composition is news.
-    if (!text_input_on_ && (output.commit || !output.text.empty())) continue;
-    Event out;
-    out.window = window;
-    out.type = output.commit ? Event::Type::kTextInput : Event::Type::kComposition;
-    out.text = std::move(output.text);
-    out.x = output.cursor;
-    pending_.push_back(std::move(out));
+    if (output.kind == X11InputMethod::Output::Kind::kAnswer) {
+      for (BehindInputMethod& waiting : behind_input_method_) {
+        if (waiting.offered != output.key) continue;
+        waiting.offered = 0;
+        waiting.taken = output.taken;
+        break;
+      }
+    } else if (behind_input_method_.empty()) {
+      DeliverInputMethodOutput(std::move(output));
+    } else {
+      BehindInputMethod later;
+      later.output = std::move(output);
+      behind_input_method_.push_back(std::move(later));
+    }
   }
+  while (!behind_input_method_.empty() && behind_input_method_.front().offered == 0) {
+    BehindInputMethod next = std::move(behind_input_method_.front());
+    behind_input_method_.pop_front();
+    if (!next.is_key) {
+      DeliverInputMethodOutput(std::move(next.output));
+    } else if (!next.taken) {
+      DeliverKey(next.key, next.press, next.repeat);
+    }
+  }
+}
+
+void X11Host::DeliverInputMethodOutput(X11InputMethod::Output output) {
+  if (focused_ == 0 || Find(focused_) == nullptr) return;
+  const bool commit = output.kind == X11InputMethod::Output::Kind::kCommit;
+  // After text input has ended only the end of a composition is news.
+  if (!text_input_on_ && (commit || !output.text.empty())) return;
+  Event out;
+  out.window = focused_;
+  out.type = commit ? Event::Type::kTextInput : Event::Type::kComposition;
+  out.text = std::move(output.text);
+  out.x = output.cursor;
+  pending_.push_back(std::move(out));
 }
 
 void X11Host::Handle(xcb_generic_event_t* event) {
@@ -245,22 +272,38 @@ void X11Host::Handle(xcb_generic_event_t* event) {
 void X11Host::HandleKey(xcb_generic_event_t* event, bool press) {
   auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
   last_time_ = e->time;
-  Window* window = FindByXWindow(e->event);
-  if (window == nullptr) return;
+  if (FindByXWindow(e->event) == nullptr) return;
   if (!keyboard_) SetUpKeyboard();
   if (!keyboard_) return;
   const bool repeat = press && keys_down_[e->detail];
   keys_down_[e->detail] = press;
+  // The input method sees the key first, and the program gets it once the input method has
+  // said it does not want it; one it takes is its own (its composition and its commits come
+  // back from it). Nothing waits for its answer, and a key that comes while one is awaited
+  // waits behind it, offered or not.
+  std::uint32_t offered = 0;
   if (input_method_ && text_input_on_) {
-    // The input method sees the key first; one it takes is its own (its composition and its
-    // commits come back as events).
-    const std::uint32_t keysym = keyboard_->KeysymOf(e->detail, e->state);
-    const bool taken = input_method_->ProcessKey(keysym, e->detail - 8u, e->state, !press);
-    TakeInputMethodOutput(window->id);
-    if (taken) return;
+    offered = input_method_->OfferKey(keyboard_->KeysymOf(e->detail, e->state), e->detail - 8u,
+                                      e->state, !press);
   }
+  if (offered == 0 && behind_input_method_.empty()) {
+    DeliverKey(*e, press, repeat);
+    return;
+  }
+  BehindInputMethod key;
+  key.offered = offered;
+  key.is_key = true;
+  key.key = *e;
+  key.press = press;
+  key.repeat = repeat;
+  behind_input_method_.push_back(key);
+}
+
+void X11Host::DeliverKey(const xcb_key_press_event_t& e, bool press, bool repeat) {
+  Window* window = FindByXWindow(e.event);
+  if (window == nullptr || !keyboard_) return;
   X11Keyboard::Key key =
-      press ? keyboard_->Press(e->detail, e->state) : keyboard_->Release(e->detail, e->state);
+      press ? keyboard_->Press(e.detail, e.state) : keyboard_->Release(e.detail, e.state);
   if (key.key.vk != 0) {
     Event out;
     out.type = press ? Event::Type::kKeyDown : Event::Type::kKeyUp;
@@ -406,6 +449,9 @@ bool X11Host::WaitEvent(Event* event, int timeout_ms) {
     }
     const int map = AskAgainForMaps();
     if (map >= 0 && (wait < 0 || map < wait)) wait = map;
+    // A key the input method has not answered is the program's at its time.
+    const int answer = input_method_ ? input_method_->MsUntilAnswerDue() : -1;
+    if (answer >= 0 && (wait < 0 || answer < wait)) wait = answer;
     WaitReadable(wait);
   }
 }

@@ -47,12 +47,12 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/x11/x11_ibus.h"
 
 namespace host {
 
 class X11Keyboard;
 class X11Clipboard;
-class X11InputMethod;
 
 class X11Host final : public Host {
  public:
@@ -203,12 +203,16 @@ class X11Host final : public Host {
   bool WaitReadable(int timeout_ms);
   void Handle(xcb_generic_event_t* event);
   void HandleKey(xcb_generic_event_t* event, bool press);
+  // A key the input method did not take, or was not offered: the program's.
+  void DeliverKey(const xcb_key_press_event_t& key, bool press, bool repeat);
   void HandleButton(xcb_generic_event_t* event, bool press);
   void HandleClientMessage(xcb_generic_event_t* event);
   void HandleConfigure(xcb_generic_event_t* event);
   bool TakePending(Event* event);
-  // Turns what the input method sent into composition and text events for `window`.
-  void TakeInputMethodOutput(WindowId window);
+  // Turns what the input method sent into composition and text events for the focused
+  // window, and hands the keys it has answered for to the program, each in its order.
+  void TakeInputMethodOutput();
+  void DeliverInputMethodOutput(X11InputMethod::Output output);
   // The window moved by (dx, dy): when it holds the text caret, the input method's candidate
   // window goes along with the caret.
   void MoveTextCaretWith(const Window& window, int dx, int dy);
@@ -239,6 +243,18 @@ class X11Host final : public Host {
   std::unique_ptr<X11Keyboard> keyboard_;
   std::unique_ptr<X11Clipboard> clipboard_;
   std::unique_ptr<X11InputMethod> input_method_;  // null without a running IBus daemon
+  // A key offered to the input method and waiting for its answer, and whatever came after it
+  // (keys, what the input method sent), which waits behind it.
+  struct BehindInputMethod {
+    std::uint32_t offered = 0;  // the offer's number while its answer is awaited
+    bool is_key = false;
+    bool taken = false;  // answered: the input method took the key
+    xcb_key_press_event_t key{};
+    bool press = false;
+    bool repeat = false;
+    X11InputMethod::Output output;  // when not a key
+  };
+  std::deque<BehindInputMethod> behind_input_method_;
   std::string display_name_;
   std::uint32_t cursor_font_ = 0;
   std::uint32_t cursors_[6] = {};

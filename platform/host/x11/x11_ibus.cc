@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +40,7 @@ struct DbusLibrary {
   decltype(&::dbus_message_append_args_valist) dbus_message_append_args_valist = nullptr;
   decltype(&::dbus_message_get_args) dbus_message_get_args = nullptr;
   decltype(&::dbus_message_get_path) dbus_message_get_path = nullptr;
+  decltype(&::dbus_message_get_reply_serial) dbus_message_get_reply_serial = nullptr;
   decltype(&::dbus_message_get_type) dbus_message_get_type = nullptr;
   decltype(&::dbus_message_is_signal) dbus_message_is_signal = nullptr;
   decltype(&::dbus_message_iter_get_arg_type) dbus_message_iter_get_arg_type = nullptr;
@@ -90,6 +92,7 @@ bool LoadDbus() {
       Bind(module, "dbus_message_append_args_valist", &library.dbus_message_append_args_valist) &&
       Bind(module, "dbus_message_get_args", &library.dbus_message_get_args) &&
       Bind(module, "dbus_message_get_path", &library.dbus_message_get_path) &&
+      Bind(module, "dbus_message_get_reply_serial", &library.dbus_message_get_reply_serial) &&
       Bind(module, "dbus_message_get_type", &library.dbus_message_get_type) &&
       Bind(module, "dbus_message_is_signal", &library.dbus_message_is_signal) &&
       Bind(module, "dbus_message_iter_get_arg_type", &library.dbus_message_iter_get_arg_type) &&
@@ -105,6 +108,12 @@ bool LoadDbus() {
 }
 
 const DbusLibrary& Lib() { return g_library; }
+
+std::uint64_t MonotonicMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
 
 constexpr const char* kService = "org.freedesktop.IBus";
 constexpr const char* kPath = "/org/freedesktop/IBus";
@@ -267,28 +276,39 @@ void X11InputMethod::Call(const char* method, int first_type, ...) {
   Lib().dbus_connection_flush(connection_);
 }
 
-bool X11InputMethod::ProcessKey(std::uint32_t keysym, std::uint32_t keycode, std::uint32_t state,
-                                bool release) {
-  if (!Lib().dbus_connection_get_is_connected(connection_)) return false;
+std::uint32_t X11InputMethod::OfferKey(std::uint32_t keysym, std::uint32_t keycode,
+                                       std::uint32_t state, bool release) {
+  Read();
+  if (silent_ || !Lib().dbus_connection_get_is_connected(connection_)) return 0;
   if (release) state |= kReleaseMask;
   DBusMessage* call = Lib().dbus_message_new_method_call(kService, context_.c_str(),
                                                          kContextInterface, "ProcessKeyEvent");
   Lib().dbus_message_append_args(call, DBUS_TYPE_UINT32, &keysym, DBUS_TYPE_UINT32, &keycode,
                                  DBUS_TYPE_UINT32, &state, DBUS_TYPE_INVALID);
-  DBusError error;
-  Lib().dbus_error_init(&error);
-  DBusMessage* reply =
-      Lib().dbus_connection_send_with_reply_and_block(connection_, call, kCallTimeoutMs, &error);
+  dbus_uint32_t serial = 0;
+  const bool sent = Lib().dbus_connection_send(connection_, call, &serial) && serial != 0;
   Lib().dbus_message_unref(call);
-  dbus_bool_t handled = FALSE;
-  if (reply == nullptr ||
-      !Lib().dbus_message_get_args(reply, &error, DBUS_TYPE_BOOLEAN, &handled, DBUS_TYPE_INVALID)) {
-    handled = FALSE;  // no answer in time, or not a yes or no: the key is the program's
+  if (!sent) return 0;
+  Lib().dbus_connection_flush(connection_);
+  offered_.push_back({serial, MonotonicMs() + static_cast<std::uint64_t>(kAnswerMs)});
+  return serial;
+}
+
+int X11InputMethod::MsUntilAnswerDue() const {
+  if (offered_.empty()) return -1;
+  const std::uint64_t now = MonotonicMs();
+  return offered_.front().due <= now ? 0 : static_cast<int>(offered_.front().due - now);
+}
+
+void X11InputMethod::GiveUpOffered(bool silent_input_method) {
+  for (const Offered& offered : offered_) {
+    Output answer;
+    answer.kind = Output::Kind::kAnswer;
+    answer.key = offered.serial;
+    output_.push_back(std::move(answer));
   }
-  if (reply != nullptr) Lib().dbus_message_unref(reply);
-  Lib().dbus_error_free(&error);
-  Read();
-  return handled != FALSE;
+  offered_.clear();
+  if (silent_input_method) silent_ = true;
 }
 
 void X11InputMethod::FocusIn(const Rect& caret) {
@@ -317,14 +337,36 @@ void X11InputMethod::Read() {
   if (connection_ == nullptr) return;
   Lib().dbus_connection_read_write(connection_, 0);
   while (DBusMessage* message = Lib().dbus_connection_pop_message(connection_)) {
-    if (Lib().dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_SIGNAL &&
+    // Anything from the other end means it is listening again.
+    silent_ = false;
+    const int type = Lib().dbus_message_get_type(message);
+    if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) {
+      // The answer to a key offered, if it names one still waiting: true when the input
+      // method took the key; false, an error, or a reply of another shape, when it did not.
+      const dbus_uint32_t serial = Lib().dbus_message_get_reply_serial(message);
+      for (auto it = offered_.begin(); it != offered_.end(); ++it) {
+        if (it->serial != serial) continue;
+        Output answer;
+        answer.kind = Output::Kind::kAnswer;
+        answer.key = serial;
+        dbus_bool_t taken = FALSE;
+        if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+            Lib().dbus_message_get_args(message, nullptr, DBUS_TYPE_BOOLEAN, &taken,
+                                        DBUS_TYPE_INVALID)) {
+          answer.taken = taken != FALSE;
+        }
+        output_.push_back(std::move(answer));
+        offered_.erase(it);
+        break;
+      }
+    } else if (type == DBUS_MESSAGE_TYPE_SIGNAL &&
         context_ ==
             (Lib().dbus_message_get_path(message) ? Lib().dbus_message_get_path(message) : "")) {
       DBusMessageIter args;
       const bool has_args = Lib().dbus_message_iter_init(message, &args);
       Output out;
       if (Lib().dbus_message_is_signal(message, kContextInterface, "CommitText")) {
-        out.commit = true;
+        out.kind = Output::Kind::kCommit;
         if (has_args && ReadIbusText(&args, &out.text) && !out.text.empty()) {
           output_.push_back(std::move(out));
         }
@@ -354,6 +396,14 @@ void X11InputMethod::Read() {
 
 std::vector<X11InputMethod::Output> X11InputMethod::Take() {
   Read();
+  if (!offered_.empty()) {
+    if (!Lib().dbus_connection_get_is_connected(connection_)) {
+      GiveUpOffered(false);
+    } else if (offered_.front().due <= MonotonicMs()) {
+      // The keys offered after it wait behind it and are given up with it.
+      GiveUpOffered(true);
+    }
+  }
   std::vector<Output> out = std::move(output_);
   output_.clear();
   return out;

@@ -3,14 +3,16 @@
 // for the display). Nothing is started: without a running daemon there is no input method,
 // and keys go through the keyboard and its compose table as before.
 //
-// Keys go to the input method while text input is on; those it takes come back as its
-// composition (pre-edit) and its committed text. Every call waits with a bound, and a reply
-// or signal of an unexpected shape is ignored. Left out: fcitx5's own protocol (fcitx5 serves
+// Keys go to the input method while text input is on, without waiting for its answer; those
+// it takes come back as its composition (pre-edit) and its committed text, and those it does
+// not as answers, so the host hands them to the program in their order. Every call that
+// waits has a bound, and a reply or signal of an unexpected shape is ignored. Left out: fcitx5's own protocol (fcitx5 serves
 // IBus clients through its IBus frontend), surrounding text, and the input method's own
 // property panel.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,31 +33,53 @@ class X11InputMethod {
 
   // The descriptor to wait on beside the X connection's; -1 when the bus is gone.
   int fd() const;
-  // Offers a key to the input method (keysym, X key code, X modifier state); true when it
-  // took it.
-  bool ProcessKey(std::uint32_t keysym, std::uint32_t keycode, std::uint32_t state, bool release);
+  // Offers a key to the input method (keysym, X key code, X modifier state) and returns at
+  // once: the answer comes from Take(), under the number returned here. 0 when the key is
+  // not offered (the bus is gone, or the input method left a key unanswered and has said
+  // nothing since): the key is the program's.
+  std::uint32_t OfferKey(std::uint32_t keysym, std::uint32_t keycode, std::uint32_t state,
+                         bool release);
   void FocusIn(const Rect& caret);
   void FocusOut();
   void SetCaret(const Rect& caret);
 
   struct Output {
-    bool commit = false;  // committed text; otherwise the new composition (empty: none)
-    std::string text;     // UTF-8
-    int cursor = 0;       // in the composition, in characters
+    enum class Kind { kComposition, kCommit, kAnswer };
+    Kind kind = Kind::kComposition;
+    std::string text;       // UTF-8: the new composition (empty: none), or the committed text
+    int cursor = 0;         // in the composition, in characters
+    std::uint32_t key = 0;  // kAnswer: the number OfferKey gave the key
+    bool taken = false;     // kAnswer: the input method took the key (it is not the program's)
   };
-  // What the input method sent since the last call, in order.
+  // What the input method sent since the last call, in order. A key it has not answered
+  // within kAnswerMs, or when the bus goes, is answered here as not taken.
   std::vector<Output> Take();
+  // Milliseconds until the oldest unanswered key's time is up; -1 when no key waits.
+  int MsUntilAnswerDue() const;
+  // An input method loading its dictionaries answers the first key late (a second and more,
+  // on a machine just started); one that has stopped never does.
+  static constexpr int kAnswerMs = 3000;
 
  private:
   X11InputMethod() = default;
   void Read();
   void Call(const char* method, int first_type, ...);
+  // Answers every key offered and not yet answered, as not taken.
+  void GiveUpOffered(bool silent_input_method);
+
+  struct Offered {
+    std::uint32_t serial;  // the call's, which its answer names
+    std::uint64_t due;     // monotonic milliseconds
+  };
 
   DBusConnection* connection_ = nullptr;
   std::string context_;  // the input context's object path
   bool focused_ = false;
   Rect caret_;
   std::vector<Output> output_;
+  std::deque<Offered> offered_;  // oldest first
+  // A key went unanswered and nothing has come since: keys are not offered.
+  bool silent_ = false;
 };
 
 }  // namespace host

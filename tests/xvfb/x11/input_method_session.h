@@ -50,6 +50,9 @@ class IbusSession {
   // The daemon and its pinyin: installed, and started (candidate_window as for fcitx5).
   static bool Installed(Daemon daemon);
   bool StartPinyin(Daemon daemon, std::string* error, bool candidate_window = false);
+  // The session and its bus alone, without an input method (one of the test's own may take
+  // IBus's name on it); false with *error when the bus does not come up.
+  bool StartBus(std::string* error);
 
  private:
   std::string folder_;
@@ -58,7 +61,6 @@ class IbusSession {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
   std::unique_ptr<Background> bus_;
   std::unique_ptr<Background> daemon_;
-  bool StartBus(std::string* error);
 };
 
 }  // namespace xvfb

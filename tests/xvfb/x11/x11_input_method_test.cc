@@ -4,14 +4,20 @@
 // commits a Chinese character as text, and Esc cancels a composition without reaching the
 // program. Without a daemon the keys are the program's as before (the other host tests).
 // With IBus, a stand-in panel on the daemon's bus sees where the candidate window goes: at
-// the caret the host was given, following it.
+// the caret the host was given, following it. With a stand-in daemon of the tests' own, the
+// answers a real one gives only by chance: late, never, or of the wrong shape.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/x11/x11_host.h"
+#include "host/x11/x11_ibus.h"
+#include "xvfb/x11/ibus_stand_in.h"
 #include "xvfb/x11/ibus_test_panel.h"
 #include "xvfb/x11/input_method_session.h"
 #include "xvfb/x11/x11_host_fixture.h"
@@ -25,6 +31,7 @@ using namespace std::chrono_literals;
 constexpr int VK_ESCAPE = 0x1B;
 
 using xvfb::Daemon;
+using xvfb::IbusStandIn;
 
 class X11InputMethodTest : public xvfb::X11HostFixture,
                            public ::testing::WithParamInterface<Daemon> {
@@ -151,6 +158,143 @@ TEST_P(X11CandidateWindowTest, StandsAtTheCaretAndFollowsIt) {
   // A caret of no width still gives the panel a rectangle it can stand a window beside.
   host_->StartTextInput({200, 130, 0, 0});
   EXPECT_EQ(panel_.WaitForCursor(at({200, 130, 1, 1}), 5s), (Location{200, 130, 1, 1}));
+}
+
+// The X11 host with the stand-in daemon on a session bus of the test's own.
+class X11InputMethodStandInTest : public xvfb::X11HostFixture {
+ protected:
+  void SetUp() override {
+    if (!xvfb::Server::Available() || !xvfb::OnPath("dbus-daemon")) {
+      GTEST_SKIP() << xvfb::kDaemonMissing;
+    }
+    std::string error;
+    ASSERT_TRUE(server_.Start(800, 600, &error)) << error;
+    ASSERT_TRUE(session_.StartBus(&error)) << error;
+    const std::string bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_TRUE(stand_in_.Start(bus, StartingPolicy(), &error)) << error;
+    // IBus's own clients find a daemon through this as well; the session puts it back.
+    setenv("IBUS_ADDRESS", bus.c_str(), 1);
+    host_ = X11Host::Create(&error);
+    ASSERT_NE(host_, nullptr) << error;
+    id_ = ShowFocusedWindow({100, 100, 300, 100});
+    host_->StartTextInput({150, 120, 1, 14});
+  }
+  void TearDown() override {
+    host_.reset();
+    server_.Stop();
+  }
+  virtual IbusStandIn::Policy StartingPolicy() const = 0;
+
+  // Pumps until the stand-in has answered `count` keys and the host has read the answers.
+  void PumpUntilAnswered(int count) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (stand_in_.Answered() < count && std::chrono::steady_clock::now() < deadline) {
+      PumpFor(50ms);
+    }
+    ASSERT_GE(stand_in_.Answered(), count) << "the stand-in was not offered the keys";
+    PumpFor(300ms);
+  }
+  std::string LastComposition() const {
+    std::string last;
+    for (const Event& e : seen_) {
+      if (e.type == Event::Type::kComposition) last = e.text;
+    }
+    return last;
+  }
+  std::vector<int> KeysDown() const {
+    std::vector<int> keys;
+    for (const Event& e : Only(Event::Type::kKeyDown)) keys.push_back(e.key);
+    return keys;
+  }
+
+  xvfb::IbusSession session_;
+  IbusStandIn stand_in_;
+  WindowId id_ = 0;
+};
+
+struct AnswerCase {
+  const char* name;
+  IbusStandIn::Policy policy;
+  bool taken;  // the keys are the input method's
+};
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class X11InputMethodAnswerTest : public X11InputMethodStandInTest,
+                                 public ::testing::WithParamInterface<AnswerCase> {
+  IbusStandIn::Policy StartingPolicy() const override { return GetParam().policy; }
+};
+
+// The host never waits for the input method's answer: a key it did not take reaches the
+// program once, in the order typed, when the answer comes; a key it took never does. A click
+// made while the answers are awaited is not held up behind them.
+TEST_P(X11InputMethodAnswerTest, KeysAreTheProgramsOnceAndInOrderUnlessTaken) {
+  Xdotool({"key", "--delay", "20", "n", "i"});
+  Xdotool({"mousemove", "200", "150", "click", "1"});
+  ASSERT_NO_FATAL_FAILURE(PumpUntilAnswered(4));  // two presses, two releases
+  if (GetParam().taken) {
+    EXPECT_EQ(LastComposition(), "ni");
+    EXPECT_TRUE(KeysDown().empty()) << "the input method's keys reached the program";
+    EXPECT_TRUE(Only(Event::Type::kTextInput).empty());
+  } else {
+    EXPECT_EQ(KeysDown(), (std::vector<int>{'N', 'I'}));
+    EXPECT_EQ(Only(Event::Type::kKeyUp).size(), 2u);
+    const std::vector<Event> text = Only(Event::Type::kTextInput);
+    ASSERT_EQ(text.size(), 2u);
+    EXPECT_EQ(text[0].text, "n");
+    EXPECT_EQ(text[1].text, "i");
+    EXPECT_EQ(LastComposition(), "");
+  }
+  if (GetParam().policy.delay > 0ms) {
+    auto first_of_keys = std::find_if(seen_.begin(), seen_.end(), [](const Event& e) {
+      return e.type == Event::Type::kKeyDown || e.type == Event::Type::kComposition;
+    });
+    auto click = std::find_if(seen_.begin(), seen_.end(), [](const Event& e) {
+      return e.type == Event::Type::kMouseDown;
+    });
+    ASSERT_NE(click, seen_.end());
+    EXPECT_LT(click, first_of_keys) << "the host waited for the input method's answers";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, X11InputMethodAnswerTest,
+    ::testing::Values(AnswerCase{"TakenLate", {IbusStandIn::Answer::kTakeLetters, 1000ms}, true},
+                      AnswerCase{"RefusedLate", {IbusStandIn::Answer::kTakeNothing, 1000ms}, false},
+                      AnswerCase{"NotABoolean", {IbusStandIn::Answer::kNotABoolean, 0ms}, false},
+                      AnswerCase{"AnError", {IbusStandIn::Answer::kError, 0ms}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class X11SilentInputMethodTest : public X11InputMethodStandInTest {
+  IbusStandIn::Policy StartingPolicy() const override {
+    return {IbusStandIn::Answer::kNever, 0ms};
+  }
+};
+
+// An input method that stops answering costs one bounded wait: the key is the program's when
+// its time is up, and later keys are not offered to it until it speaks again.
+TEST_F(X11SilentInputMethodTest, CostsOneBoundedWaitUntilItAnswersAgain) {
+  const auto bound = std::chrono::milliseconds(X11InputMethod::kAnswerMs) + 5s;
+  Xdotool({"key", "a"});
+  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kKeyUp; }, bound))
+      << "a key the input method never answered did not reach the program";
+  Xdotool({"key", "b"});
+  ASSERT_TRUE(PumpUntil(
+      [](const Event& e) { return e.type == Event::Type::kKeyUp && e.key == 'B'; }, bound));
+  EXPECT_EQ(KeysDown(), (std::vector<int>{'A', 'B'}));
+  for (const IbusStandIn::Offered& offered : stand_in_.OfferedKeys()) {
+    EXPECT_NE(offered.keysym, static_cast<std::uint32_t>('b')) << "offered to a silent input method";
+  }
+
+  // It answers the keys it held (too late: they were the program's), and is offered keys
+  // again; it now takes letters.
+  stand_in_.SetPolicy({IbusStandIn::Answer::kTakeNothing, 0ms});
+  ASSERT_NO_FATAL_FAILURE(PumpUntilAnswered(2));
+  stand_in_.SetPolicy({IbusStandIn::Answer::kTakeLetters, 0ms});
+  seen_.clear();
+  Xdotool({"key", "n"});
+  ASSERT_NO_FATAL_FAILURE(PumpUntilAnswered(4));
+  EXPECT_EQ(LastComposition(), "n");
+  EXPECT_TRUE(KeysDown().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Daemons, X11CandidateWindowTest, ::testing::Values(Daemon::kIbus),
