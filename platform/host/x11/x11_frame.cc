@@ -328,10 +328,21 @@ void X11Host::PutFrame(Window* window, const Rect* rects, int count) {
 void X11Host::SetUpKeyboard() {
   if (keyboard_ || !Usable()) return;
   keyboard_ = std::make_unique<X11Keyboard>(*this, xkb_available_);
-  if (!input_method_) {
-    input_method_ = X11InputMethod::Connect(display_name_);
-    if (input_method_ && text_input_on_) input_method_->FocusIn(text_caret_);
+  ConnectInputMethod();
+}
+
+void X11Host::ConnectInputMethod() {
+  if (input_method_ && input_method_->Connected()) return;
+  const std::uint64_t now = NowMs();
+  if (input_method_looked_at_ != 0 && now - input_method_looked_at_ < kInputMethodLookMs) return;
+  input_method_looked_at_ = now;
+  if (input_method_) {
+    // The keys the one that has gone did not answer are the program's.
+    TakeInputMethodOutput();
+    input_method_.reset();
   }
+  input_method_ = X11InputMethod::Connect(display_name_);
+  if (input_method_ && text_input_on_) input_method_->FocusIn(text_caret_);
 }
 
 }  // namespace host

@@ -79,6 +79,9 @@ class X11Host final : public Host {
   int ScreenWidth() const override;
   int ScreenHeight() const override;
   std::uint64_t NowMs() const override;
+  // Without an input method, the host looks for one as a field takes the focus, at most once
+  // in this many milliseconds.
+  static constexpr int kInputMethodLookMs = 2000;
   WindowId CreateWindow(const WindowSpec& desc) override;
   void DestroyWindow(WindowId id) override;
   void SetWindowBounds(WindowId id, const Rect& bounds) override;
@@ -197,6 +200,9 @@ class X11Host final : public Host {
   static constexpr int kMapAgainMs = 1000;
   void ReadScreenSize();
   void SetUpKeyboard();
+  // Connects to the input method when none is connected (none ran before, or the one there
+  // was has gone), looking at most once in kInputMethodLookMs.
+  void ConnectInputMethod();
   // Reads what the connection has and turns it into pending events; false when nothing was
   // there.
   bool Drain();
@@ -255,6 +261,7 @@ class X11Host final : public Host {
     X11InputMethod::Output output;  // when not a key
   };
   std::deque<BehindInputMethod> behind_input_method_;
+  std::uint64_t input_method_looked_at_ = 0;  // monotonic ms; 0: never
   std::string display_name_;
   std::uint32_t cursor_font_ = 0;
   std::uint32_t cursors_[6] = {};

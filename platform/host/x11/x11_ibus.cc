@@ -20,9 +20,9 @@ namespace {
 // case, and every start off a desktop session) does not load it and the libraries it brings.
 struct DbusLibrary {
   decltype(&::dbus_bus_add_match) dbus_bus_add_match = nullptr;
-  decltype(&::dbus_bus_register) dbus_bus_register = nullptr;
   decltype(&::dbus_connection_close) dbus_connection_close = nullptr;
-  decltype(&::dbus_connection_flush) dbus_connection_flush = nullptr;
+  decltype(&::dbus_connection_get_is_authenticated) dbus_connection_get_is_authenticated =
+      nullptr;
   decltype(&::dbus_connection_get_is_connected) dbus_connection_get_is_connected = nullptr;
   decltype(&::dbus_connection_get_unix_fd) dbus_connection_get_unix_fd = nullptr;
   decltype(&::dbus_connection_open_private) dbus_connection_open_private = nullptr;
@@ -72,9 +72,9 @@ bool LoadDbus() {
   DbusLibrary library;
   g_loaded =
       Bind(module, "dbus_bus_add_match", &library.dbus_bus_add_match) &&
-      Bind(module, "dbus_bus_register", &library.dbus_bus_register) &&
       Bind(module, "dbus_connection_close", &library.dbus_connection_close) &&
-      Bind(module, "dbus_connection_flush", &library.dbus_connection_flush) &&
+      Bind(module, "dbus_connection_get_is_authenticated",
+           &library.dbus_connection_get_is_authenticated) &&
       Bind(module, "dbus_connection_get_is_connected", &library.dbus_connection_get_is_connected) &&
       Bind(module, "dbus_connection_get_unix_fd", &library.dbus_connection_get_unix_fd) &&
       Bind(module, "dbus_connection_open_private", &library.dbus_connection_open_private) &&
@@ -108,6 +108,11 @@ bool LoadDbus() {
 }
 
 const DbusLibrary& Lib() { return g_library; }
+
+// Writes what is queued on the connection as far as the socket takes it now. libdbus's own
+// flush waits without a bound until all is written, which a daemon that stops reading never
+// lets happen; what is left goes with the next read.
+void Send(DBusConnection* connection) { Lib().dbus_connection_read_write(connection, 0); }
 
 std::uint64_t MonotonicMs() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -208,10 +213,27 @@ std::unique_ptr<X11InputMethod> X11InputMethod::Connect(const std::string& displ
   im->connection_ = connection;
   // A daemon that goes away must not end the program.
   Lib().dbus_connection_set_exit_on_disconnect(connection, FALSE);
-  if (!Lib().dbus_bus_register(connection, &error)) {
+  // The connection's authentication, which libdbus would wait for without a bound inside the
+  // first call, and the bus's greeting, which dbus_bus_register would wait 25 s for: here
+  // each within the bound every call has.
+  const std::uint64_t deadline = MonotonicMs() + kCallTimeoutMs;
+  while (!Lib().dbus_connection_get_is_authenticated(connection) &&
+         Lib().dbus_connection_get_is_connected(connection)) {
+    const std::uint64_t now = MonotonicMs();
+    if (now >= deadline) return nullptr;
+    Lib().dbus_connection_read_write(connection, static_cast<int>(deadline - now));
+  }
+  if (!Lib().dbus_connection_get_is_connected(connection)) return nullptr;
+  DBusMessage* hello = Lib().dbus_message_new_method_call(
+      "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
+  DBusMessage* greeting =
+      Lib().dbus_connection_send_with_reply_and_block(connection, hello, kCallTimeoutMs, &error);
+  Lib().dbus_message_unref(hello);
+  if (greeting == nullptr) {
     Lib().dbus_error_free(&error);
     return nullptr;
   }
+  Lib().dbus_message_unref(greeting);
   DBusMessage* call =
       Lib().dbus_message_new_method_call(kService, kPath, kService, "CreateInputContext");
   const char* client = "varnelo";
@@ -247,10 +269,14 @@ X11InputMethod::~X11InputMethod() {
     Lib().dbus_message_set_no_reply(call, TRUE);
     Lib().dbus_connection_send(connection_, call, nullptr);
     Lib().dbus_message_unref(call);
-    Lib().dbus_connection_flush(connection_);
+    Send(connection_);
   }
   Lib().dbus_connection_close(connection_);
   Lib().dbus_connection_unref(connection_);
+}
+
+bool X11InputMethod::Connected() const {
+  return connection_ != nullptr && Lib().dbus_connection_get_is_connected(connection_);
 }
 
 int X11InputMethod::fd() const {
@@ -273,7 +299,7 @@ void X11InputMethod::Call(const char* method, int first_type, ...) {
   Lib().dbus_message_set_no_reply(call, TRUE);
   Lib().dbus_connection_send(connection_, call, nullptr);
   Lib().dbus_message_unref(call);
-  Lib().dbus_connection_flush(connection_);
+  Send(connection_);
 }
 
 std::uint32_t X11InputMethod::OfferKey(std::uint32_t keysym, std::uint32_t keycode,
@@ -289,7 +315,7 @@ std::uint32_t X11InputMethod::OfferKey(std::uint32_t keysym, std::uint32_t keyco
   const bool sent = Lib().dbus_connection_send(connection_, call, &serial) && serial != 0;
   Lib().dbus_message_unref(call);
   if (!sent) return 0;
-  Lib().dbus_connection_flush(connection_);
+  Send(connection_);
   offered_.push_back({serial, MonotonicMs() + static_cast<std::uint64_t>(kAnswerMs)});
   return serial;
 }

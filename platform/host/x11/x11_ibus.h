@@ -1,7 +1,8 @@
 // The X11 host's input method: IBus, spoken to over its own bus as its own clients do, when
 // an ibus-daemon runs for this display (IBUS_ADDRESS, or the address file the daemon writes
 // for the display). Nothing is started: without a running daemon there is no input method,
-// and keys go through the keyboard and its compose table as before.
+// and keys go through the keyboard and its compose table as before (the host looks again as
+// the field takes the focus, for a daemon started later or started again).
 //
 // Keys go to the input method while text input is on, without waiting for its answer; those
 // it takes come back as its composition (pre-edit) and its committed text, and those it does
@@ -31,6 +32,8 @@ class X11InputMethod {
   X11InputMethod(const X11InputMethod&) = delete;
   X11InputMethod& operator=(const X11InputMethod&) = delete;
 
+  // Whether the bus is still there (a daemon that ends or starts again closes it).
+  bool Connected() const;
   // The descriptor to wait on beside the X connection's; -1 when the bus is gone.
   int fd() const;
   // Offers a key to the input method (keysym, X key code, X modifier state) and returns at

@@ -389,8 +389,11 @@ void X11Host::SetCursor(CursorShape shape) {
 }
 
 void X11Host::StartTextInput(const Rect& caret) {
+  const bool starting = !text_input_on_;
   text_input_on_ = true;
   text_caret_ = caret;
+  // A field taking the focus looks for an input method started since (or started again).
+  if (starting && keyboard_) ConnectInputMethod();
   // The candidate window follows the caret.
   if (input_method_) input_method_->FocusIn(caret);
 }

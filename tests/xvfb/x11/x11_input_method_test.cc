@@ -8,9 +8,13 @@
 // answers a real one gives only by chance: late, never, or of the wrong shape.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -171,7 +175,9 @@ class X11InputMethodStandInTest : public xvfb::X11HostFixture {
     ASSERT_TRUE(server_.Start(800, 600, &error)) << error;
     ASSERT_TRUE(session_.StartBus(&error)) << error;
     const std::string bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    ASSERT_TRUE(stand_in_.Start(bus, StartingPolicy(), &error)) << error;
+    if (StandInAtStart()) {
+      ASSERT_TRUE(stand_in_.Start(bus, StartingPolicy(), &error)) << error;
+    }
     // IBus's own clients find a daemon through this as well; the session puts it back.
     setenv("IBUS_ADDRESS", bus.c_str(), 1);
     host_ = X11Host::Create(&error);
@@ -184,6 +190,8 @@ class X11InputMethodStandInTest : public xvfb::X11HostFixture {
     server_.Stop();
   }
   virtual IbusStandIn::Policy StartingPolicy() const = 0;
+  // Whether the stand-in is there before the host starts; if not, nothing owns IBus's name.
+  virtual bool StandInAtStart() const { return true; }
 
   // Pumps until the stand-in has answered `count` keys and the host has read the answers.
   void PumpUntilAnswered(int count) {
@@ -295,6 +303,65 @@ TEST_F(X11SilentInputMethodTest, CostsOneBoundedWaitUntilItAnswersAgain) {
   ASSERT_NO_FATAL_FAILURE(PumpUntilAnswered(4));
   EXPECT_EQ(LastComposition(), "n");
   EXPECT_TRUE(KeysDown().empty());
+}
+
+class X11LateInputMethodTest : public X11InputMethodStandInTest {
+ protected:
+  IbusStandIn::Policy StartingPolicy() const override {
+    return {IbusStandIn::Answer::kTakeLetters, 0ms};
+  }
+  bool StandInAtStart() const override { return false; }
+};
+
+// An input method started after the program (a session whose input method comes up late) is
+// used once the field next takes the focus.
+TEST_F(X11LateInputMethodTest, IsUsedFromTheFieldsNextFocus) {
+  Xdotool({"key", "a"});
+  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kKeyUp; }));
+  EXPECT_EQ(KeysDown(), std::vector<int>{'A'});
+
+  std::string error;
+  ASSERT_TRUE(stand_in_.Start(std::getenv("DBUS_SESSION_BUS_ADDRESS"), StartingPolicy(), &error))
+      << error;
+  // The host looks for one at most so often; the field loses the focus and takes it again.
+  PumpFor(std::chrono::milliseconds(X11Host::kInputMethodLookMs) + 200ms);
+  host_->StopTextInput();
+  host_->StartTextInput({150, 120, 1, 14});
+  seen_.clear();
+  Xdotool({"key", "n"});
+  ASSERT_NO_FATAL_FAILURE(PumpUntilAnswered(2));
+  EXPECT_EQ(LastComposition(), "n");
+  EXPECT_TRUE(KeysDown().empty()) << "the key went past the input method";
+}
+
+// A daemon whose bus takes the connection and then never answers (stopped, or hung) costs the
+// host a bounded wait as it connects, and the keys are the program's.
+using X11HungInputMethodTest = xvfb::X11HostFixture;
+TEST_F(X11HungInputMethodTest, CostsABoundedWait) {
+  char folder[] = "/tmp/varnelo-hung-bus-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/bus";
+  // A socket that is listened on and never read: connecting succeeds, and nothing answers.
+  const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listening, 4), 0);
+  xvfb::ScopedEnv ibus("IBUS_ADDRESS", ("unix:path=" + path).c_str());
+
+  StartDisplay(800, 600);
+  if (HasFatalFailure() || IsSkipped()) return;
+  const auto before = std::chrono::steady_clock::now();
+  ShowFocusedWindow({100, 100, 300, 100});  // the first frame, then the input method
+  host_->StartTextInput({150, 120, 1, 14});
+  Xdotool({"key", "a"});
+  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kKeyUp; }));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "the wait has no bound";
+  EXPECT_EQ(Only(Event::Type::kKeyDown).size(), 1u);
+  close(listening);
+  unlink(path.c_str());
+  rmdir(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Daemons, X11CandidateWindowTest, ::testing::Values(Daemon::kIbus),
