@@ -2,6 +2,8 @@
 
 #include <dbus/dbus.h>
 
+#include "xvfb/x11/bus_name.h"
+
 namespace xvfb {
 namespace {
 
@@ -41,21 +43,8 @@ void AppendText(DBusMessageIter* args, const std::string& text) {
 
 bool IbusStandIn::Start(const std::string& address, Policy policy, std::string* error) {
   policy_ = policy;
-  DBusError e;
-  dbus_error_init(&e);
-  connection_ = dbus_connection_open_private(address.c_str(), &e);
-  if (connection_ == nullptr || !dbus_bus_register(connection_, &e)) {
-    *error = std::string("cannot connect to the session bus: ") + (e.message ? e.message : "");
-    dbus_error_free(&e);
-    return false;
-  }
-  dbus_connection_set_exit_on_disconnect(connection_, FALSE);
-  if (dbus_bus_request_name(connection_, kName, DBUS_NAME_FLAG_DO_NOT_QUEUE, &e) !=
-      DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
-    *error = std::string("cannot take IBus's name: ") + (e.message ? e.message : "taken");
-    dbus_error_free(&e);
-    return false;
-  }
+  connection_ = ConnectOwning(address, kName, "the stand-in daemon", error);
+  if (connection_ == nullptr) return false;
   thread_ = std::thread([this] { Serve(); });
   return true;
 }

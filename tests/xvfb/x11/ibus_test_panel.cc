@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "xvfb/x11/bus_name.h"
+
 namespace xvfb {
 namespace {
 
@@ -58,21 +60,8 @@ bool ReadLookupTable(DBusMessageIter* variant, std::vector<std::string>* candida
 }  // namespace
 
 bool IbusTestPanel::Start(const std::string& address, std::string* error) {
-  DBusError e;
-  dbus_error_init(&e);
-  connection_ = dbus_connection_open_private(address.c_str(), &e);
-  if (connection_ == nullptr || !dbus_bus_register(connection_, &e)) {
-    *error = std::string("cannot connect to the IBus daemon: ") + (e.message ? e.message : "");
-    dbus_error_free(&e);
-    return false;
-  }
-  dbus_connection_set_exit_on_disconnect(connection_, FALSE);
-  const int owner = dbus_bus_request_name(connection_, kPanelName, DBUS_NAME_FLAG_DO_NOT_QUEUE, &e);
-  if (owner != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
-    *error = std::string("cannot take the panel's name: ") + (e.message ? e.message : "taken");
-    dbus_error_free(&e);
-    return false;
-  }
+  connection_ = ConnectOwning(address, kPanelName, "the panel", error);
+  if (connection_ == nullptr) return false;
   thread_ = std::thread([this] { Serve(); });
   return true;
 }

@@ -37,6 +37,15 @@ constexpr int VK_ESCAPE = 0x1B;
 using xvfb::Daemon;
 using xvfb::IbusStandIn;
 
+// The composition the events leave behind: the text of the last one (empty: none).
+std::string LastCompositionIn(const std::vector<Event>& events) {
+  std::string last;
+  for (const Event& e : events) {
+    if (e.type == Event::Type::kComposition) last = e.text;
+  }
+  return last;
+}
+
 class X11InputMethodTest : public xvfb::X11HostFixture,
                            public ::testing::WithParamInterface<Daemon> {
  protected:
@@ -57,21 +66,10 @@ class X11InputMethodTest : public xvfb::X11HostFixture,
     host_->StartTextInput({150, 120, 1, 14});
   }
 
-  void TearDown() override {
-    host_.reset();
-    server_.Stop();
-  }
-
   // Runs once the input method is up, before the host connects to it.
   virtual void BeforeHost() {}
 
-  std::string LastComposition() const {
-    std::string last;
-    for (const Event& e : seen_) {
-      if (e.type == Event::Type::kComposition) last = e.text;
-    }
-    return last;
-  }
+  std::string LastComposition() const { return LastCompositionIn(seen_); }
 
   xvfb::IbusSession session_;
   WindowId id_ = 0;
@@ -185,10 +183,6 @@ class X11InputMethodStandInTest : public xvfb::X11HostFixture {
     id_ = ShowFocusedWindow({100, 100, 300, 100});
     host_->StartTextInput({150, 120, 1, 14});
   }
-  void TearDown() override {
-    host_.reset();
-    server_.Stop();
-  }
   virtual IbusStandIn::Policy StartingPolicy() const = 0;
   // Whether the stand-in is there before the host starts; if not, nothing owns IBus's name.
   virtual bool StandInAtStart() const { return true; }
@@ -202,13 +196,7 @@ class X11InputMethodStandInTest : public xvfb::X11HostFixture {
     ASSERT_GE(stand_in_.Answered(), count) << "the stand-in was not offered the keys";
     PumpFor(300ms);
   }
-  std::string LastComposition() const {
-    std::string last;
-    for (const Event& e : seen_) {
-      if (e.type == Event::Type::kComposition) last = e.text;
-    }
-    return last;
-  }
+  std::string LastComposition() const { return LastCompositionIn(seen_); }
   std::vector<int> KeysDown() const {
     std::vector<int> keys;
     for (const Event& e : Only(Event::Type::kKeyDown)) keys.push_back(e.key);
