@@ -180,7 +180,7 @@ void X11Host::Handle(xcb_generic_event_t* event) {
       }
       focused_ = gained ? window->id : 0;
       if (keyboard_) keyboard_->ResetComposition();
-      if (gained && text_input_on_ && keyboard_) ConnectInputMethod();
+      if (gained && text_input_on_) ConnectInputMethod();
       if (input_method_) {
         if (gained && text_input_on_) {
           input_method_->FocusIn(text_caret_);

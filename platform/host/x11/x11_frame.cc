@@ -332,7 +332,8 @@ void X11Host::SetUpKeyboard() {
 }
 
 void X11Host::ConnectInputMethod() {
-  if (input_method_ && input_method_->Connected()) return;
+  // Not before the first frame, which sets up the keyboard and then comes here.
+  if (!keyboard_ || (input_method_ && input_method_->Connected())) return;
   const std::uint64_t now = NowMs();
   if (input_method_looked_at_ != 0 && now - input_method_looked_at_ < kInputMethodLookMs) return;
   input_method_looked_at_ = now;

@@ -32,7 +32,6 @@
 #include "host/x11/x11_window.h"
 
 namespace host {
-namespace {
 
 std::uint64_t MonotonicMs() {
   timespec now{};
@@ -40,6 +39,8 @@ std::uint64_t MonotonicMs() {
   return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
          static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
 }
+
+namespace {
 
 // The watchdog behind X11Host::Bounded: one timer and one signal handler for the process, set
 // up the first time a call is bounded and kept. The handler does nothing unless a call is

@@ -54,6 +54,9 @@ namespace host {
 class X11Keyboard;
 class X11Clipboard;
 
+// Milliseconds of the monotonic clock every wait and deadline of the X11 host counts in.
+std::uint64_t MonotonicMs();
+
 class X11Host final : public Host {
  public:
   // Connects to the display DISPLAY names. Returns null, with *error saying what failed and

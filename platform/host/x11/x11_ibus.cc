@@ -6,11 +6,11 @@
 #include <dlfcn.h>
 #include <signal.h>
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <fstream>
 
+#include "host/x11/x11_host.h"
 #include "host/x11/x11_text.h"
 
 namespace host {
@@ -113,12 +113,6 @@ const DbusLibrary& Lib() { return g_library; }
 // flush waits without a bound until all is written, which a daemon that stops reading never
 // lets happen; what is left goes with the next read.
 void Send(DBusConnection* connection) { Lib().dbus_connection_read_write(connection, 0); }
-
-std::uint64_t MonotonicMs() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
 
 constexpr const char* kService = "org.freedesktop.IBus";
 constexpr const char* kPath = "/org/freedesktop/IBus";

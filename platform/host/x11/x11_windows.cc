@@ -393,7 +393,7 @@ void X11Host::StartTextInput(const Rect& caret) {
   text_input_on_ = true;
   text_caret_ = caret;
   // A field taking the focus looks for an input method started since (or started again).
-  if (starting && keyboard_) ConnectInputMethod();
+  if (starting) ConnectInputMethod();
   // The candidate window follows the caret.
   if (input_method_) input_method_->FocusIn(caret);
 }
