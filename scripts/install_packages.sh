@@ -17,9 +17,11 @@ install_missing_packages() {
   echo "$name: installing ${missing[*]:-nothing new (updating the package lists)}"
   local log
   log=$(mktemp)
-  if ! { "${sudo[@]}" apt-get update -qq &&
+  # Another set-up on the machine may hold dpkg's lock: wait for it rather than fail.
+  local lock=(-o DPkg::Lock::Timeout=900)
+  if ! { "${sudo[@]}" apt-get "${lock[@]}" update -qq &&
          { ((${#missing[@]} == 0)) ||
-           DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+           DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y -qq \
              --no-install-recommends "${missing[@]}"; }; } >"$log" 2>&1; then
     cat "$log" >&2
     echo "$name: installing Debian packages failed (log above)" >&2
