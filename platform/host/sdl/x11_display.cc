@@ -48,8 +48,8 @@ int ReportFailedRequest(Display* display, XErrorEvent* error) {
   XGetErrorText(display, error->error_code, text, static_cast<int>(sizeof text));
   char line[256];
   std::snprintf(line, sizeof line,
-                "An X request failed (%s, request %d.%d); the program goes on.\n", text,
-                error->request_code, error->minor_code);
+                "%s: an X request failed (%s, request %d.%d); the program goes on.\n",
+                program_invocation_short_name, text, error->request_code, error->minor_code);
   deferred_failures += line;
   return 0;
 }
@@ -115,7 +115,8 @@ void X11Display::ReportFailures() {
   if (deferred_failures.empty()) return;
   std::fputs(deferred_failures.c_str(), stderr);
   if (deferred_count > kMaxDeferredLines) {
-    std::fprintf(stderr, "(%d more X requests failed.)\n", deferred_count - kMaxDeferredLines);
+    std::fprintf(stderr, "%s: %d more X requests failed.\n", program_invocation_short_name,
+                 deferred_count - kMaxDeferredLines);
   }
   deferred_failures.clear();
   deferred_count = 0;

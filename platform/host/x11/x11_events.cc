@@ -237,7 +237,7 @@ void X11Host::Handle(xcb_generic_event_t* event) {
       }
       if (FindByXWindow(e->window) != nullptr) {
         // Another client destroyed a window of ours: the program cannot go on without it.
-        NoteLost("A window of the program was destroyed by another X client; the program ends.");
+        NoteLost("a window of the program was destroyed by another X client; the program ends.");
       } else if (wm_window_ != 0 && e->window == wm_window_) {
         wm_window_ = 0;
         WindowManagerChanged();

@@ -140,7 +140,7 @@ void WatchForTerm() {
 }
 
 std::string StoppedLine(const char* while_doing) {
-  return std::string("The X display stopped answering ") + while_doing + "; the program ends.";
+  return std::string("the X display stopped answering ") + while_doing + "; the program ends.";
 }
 
 constexpr const char* kWhatToDo =
@@ -335,7 +335,8 @@ bool X11Host::TermAsked() {
 void X11Host::NoteLost(const char* why) {
   if (gone_) return;
   gone_ = true;
-  std::fprintf(stderr, "%s\n", why);
+  // In the form of every other line the program writes there.
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why);
   std::fflush(stderr);
   // The program cannot go on without its display or its window, and no close of its own ran:
   // it ends here, as the SDL host's program does, with -1.
@@ -345,7 +346,7 @@ void X11Host::NoteLost(const char* why) {
 bool X11Host::Usable() {
   if (!gone_ && xcb_connection_has_error(connection_)) {
     NoteLost(
-        "The connection to the X display was lost (the X server closed or crashed); the "
+        "the connection to the X display was lost (the X server closed or crashed); the "
         "program ends.");
   }
   return !gone_;
@@ -358,7 +359,8 @@ void X11Host::ArmWatchdog(const char* while_doing, int timeout_ms) {
   if (!watchdog.ready || (connection_ != nullptr && fd < 0)) return;
   watch_while_ = while_doing;
   if (connection_ == nullptr) {
-    std::snprintf(g_watch_line, sizeof g_watch_line, "%s\n", StoppedLine(while_doing).c_str());
+    std::snprintf(g_watch_line, sizeof g_watch_line, "%s: %s\n", program_invocation_short_name,
+                  StoppedLine(while_doing).c_str());
     g_watch_line_length.store(std::strlen(g_watch_line));
   }
   g_watch_fired.store(false);

@@ -225,6 +225,8 @@ class X11Host final : public Host {
   // The window moved by (dx, dy): when it holds the text caret, the input method's candidate
   // window goes along with the caret.
   void MoveTextCaretWith(const Window& window, int dx, int dy);
+  // Ends the process with -1 after one line on standard error: the program's name, then
+  // `why`.
   void NoteLost(const char* why);
   void ArmWatchdog(const char* while_doing, int timeout_ms);
   // Stops the timer; if it fired, the program ends here (the connection is shut down).

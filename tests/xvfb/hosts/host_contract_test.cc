@@ -233,8 +233,8 @@ TEST_P(HostContractTest, AModifierHeldAsTheFocusMovesIsPressedOnce) {
       [b](const Event& e) { return e.type == Event::Type::kFocusGained && e.window == b; }));
   PumpFor(200ms);
   Xdotool({"keyup", "alt"});
-  ASSERT_TRUE(PumpUntil(
-      [b](const Event& e) { return e.type == Event::Type::kKeyUp && e.window == b; }));
+  ASSERT_TRUE(
+      PumpUntil([b](const Event& e) { return e.type == Event::Type::kKeyUp && e.window == b; }));
   std::vector<Event> downs = Only(Event::Type::kKeyDown);
   ASSERT_EQ(downs.size(), 1u) << "the held Alt was pressed again as the focus came";
   EXPECT_EQ(downs[0].key, VK_MENU);
@@ -731,6 +731,8 @@ TEST_P(DisplayLossTest, EndsTheProcessWithOneLineAndMinusOne) {
   ASSERT_TRUE(WIFEXITED(status)) << "the program died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_EQ(errors.rfind(std::string(program_invocation_short_name) + ": ", 0), 0u)
+      << "not in the form of the program's other lines: " << errors;
   if (loss == Loss::kWindowDestroyed) {
     EXPECT_NE(errors.find("destroyed"), std::string::npos) << errors;
     EXPECT_NE(errors.find("another X client"), std::string::npos) << errors;

@@ -146,6 +146,8 @@ void ToolOnDisplayTest::ExpectFatalEnd(const std::string& reason) {
   const std::string& errors = tool_->result().errors;
   EXPECT_EQ(tool_->result().exit_code, kExitFatal) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_EQ(errors.rfind("varnelo: ", 0), 0u)
+      << "not in the form of the program's lines: " << errors;
   EXPECT_NE(errors.find(reason), std::string::npos) << errors;
 }
 

@@ -411,6 +411,8 @@ TEST_F(VarneloOnXvfbTest, TheServerKilledAtAnyMomentEndsItWithOneLineAndExitCode
         << "run " << run << ", killed after " << moment << " ms (-1: a signal): " << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1)
         << "run " << run << ", killed after " << moment << " ms: " << errors;
+    EXPECT_EQ(errors.rfind("varnelo: ", 0), 0u)
+        << "run " << run << ", killed after " << moment << " ms: " << errors;
   }
 }
 

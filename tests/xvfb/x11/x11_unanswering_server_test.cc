@@ -33,9 +33,11 @@ using host::X11Host;
 // The watchdog's limit, and as much again for a slow machine: beyond that it hangs.
 constexpr auto kEndsWithin = std::chrono::milliseconds(2 * X11Host::kServerCallTimeoutMs + 5000);
 
-bool OneLineSaying(const std::string& said, const std::string& what) {
-  return !said.empty() && said.back() == '\n' && std::count(said.begin(), said.end(), '\n') == 1 &&
-         said.find(what) != std::string::npos;
+// One line, in the form of every line a program writes there: the program's name, then what
+// happened.
+bool OneLineSaying(const std::string& said, const std::string& program, const std::string& what) {
+  return said.rfind(program + ": ", 0) == 0 && said.back() == '\n' &&
+         std::count(said.begin(), said.end(), '\n') == 1 && said.find(what) != std::string::npos;
 }
 
 constexpr const char* kWhileReadingTheKeyboard = "while the keyboard map was read";
@@ -140,7 +142,8 @@ TEST_P(X11UnansweringServerTest, TheProgramEndsWithOneLineAndMinusOne) {
   ASSERT_TRUE(tool_->WaitFinished(kEndsWithin))
       << "the program hangs on a server that stopped answering in " << c.function;
   EXPECT_EQ(tool_->result().exit_code, 255) << "varnelo did not end with -1 (a signal?)";
-  EXPECT_TRUE(OneLineSaying(tool_->result().errors, std::string("stopped answering ") + c.said))
+  EXPECT_TRUE(
+      OneLineSaying(tool_->result().errors, "varnelo", std::string("stopped answering ") + c.said))
       << tool_->result().errors;
 #endif
 }
@@ -235,7 +238,8 @@ TEST_P(X11HostWritingToAStoppedServerTest, EndsTheProcessWithOneLineAndMinusOne)
   ASSERT_TRUE(done) << "the host hangs writing to a server that stopped reading";
   ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 255);
-  EXPECT_TRUE(OneLineSaying(said, std::string("stopped answering ") + X11Host::kWhileSending))
+  EXPECT_TRUE(OneLineSaying(said, program_invocation_short_name,
+                            std::string("stopped answering ") + X11Host::kWhileSending))
       << said;
 }
 
