@@ -186,15 +186,25 @@ void SdlHost::TranslateWindowEvent(const SDL_WindowEvent& e) {
   Event out;
   out.window = window->id;
   switch (e.event) {
-    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_MOVED: {
+      int x = e.data1;
+      int y = e.data2;
+      // SDL takes a synthetic ConfigureNotify at its word, and any client can send one;
+      // without a window manager (the only one that may) it is another client's claim, and
+      // the server is asked where the window is.
+      if (x11_.attached() && !x11_.WindowManagerRunning() &&
+          !x11_.PlaceOnScreen(x11_.XWindowOf(window->sdl), &x, &y)) {
+        return;
+      }
       // The echo of a move the platform asked for is no news to it.
-      if (e.data1 == window->bounds.x && e.data2 == window->bounds.y) return;
-      window->bounds.x = e.data1;
-      window->bounds.y = e.data2;
+      if (x == window->bounds.x && y == window->bounds.y) return;
+      window->bounds.x = x;
+      window->bounds.y = y;
       out.type = Event::Type::kMoved;
-      out.x = e.data1;
-      out.y = e.data2;
+      out.x = x;
+      out.y = y;
       break;
+    }
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
       // The X server keeps no pixels of a covered window, and a new size brings a new

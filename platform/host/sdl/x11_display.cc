@@ -255,6 +255,17 @@ bool X11Display::WindowManagerRunning() {
   return running;
 }
 
+bool X11Display::PlaceOnScreen(unsigned long window, int* x, int* y) {
+  if (display_ == nullptr || window == 0) return false;
+  auto* display = static_cast<Display*>(display_);
+  ::Window child = 0;
+  FailureTrap trap;
+  const bool translated =
+      XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, x, y, &child) != 0;
+  XSync(display, False);
+  return translated && !trap.failed();
+}
+
 namespace {
 
 // The value of an 8-bit channel in a channel of the mask's width and place, rounded.

@@ -72,6 +72,9 @@ class X11Display {
   // leaves its announcement on the root window; it counts only while the window it names
   // exists and names itself.
   bool WindowManagerRunning();
+  // Where the server has the window's upper-left corner on the screen (a round trip); false
+  // when it cannot say.
+  bool PlaceOnScreen(unsigned long window, int* x, int* y);
   // Draws 0xAARRGGBB pixels (a rectangle of them, row stride in pixels) into a window at
   // (x, y) in the visual's own channel layout. SDL draws only the visuals whose layout it
   // has a name for, and leaves a window on a 10-bit (depth 30) screen black; this serves

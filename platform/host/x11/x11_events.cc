@@ -388,6 +388,11 @@ void X11Host::HandleConfigure(xcb_generic_event_t* event) {
   int x = e->x;
   int y = e->y;
   const bool synthetic = (event->response_type & 0x80) != 0;
+  // A synthetic one is the window manager's word for where it put the window (ICCCM 4.1.5),
+  // and any client can send one: without a manager it is another client's claim, and taking
+  // it would put every click elsewhere than the server does. The server's own events, and its
+  // answers, say where the window is then.
+  if (synthetic && !WindowManagerRunning()) return;
   if (!synthetic && window->parent != root_) {
     // Inside a window manager's frame the event gives the place in the frame; the screen
     // place is asked for.

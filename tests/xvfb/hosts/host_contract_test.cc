@@ -367,6 +367,13 @@ TEST_P(HostContractTest, AMoveByAnotherClientIsReportedOnceAndItsOwnMovesNot) {
   host_->SetWindowBounds(id, {160, 95, 200, 100});
   PumpFor(300ms);
   EXPECT_TRUE(Only(Event::Type::kMoved).empty()) << "the echo of our own moves";
+  // Another client's claim of a place, in the synthetic ConfigureNotify only a window manager
+  // may send (none runs here), moves nothing: the window is where the server has it.
+  xvfb::CommandResult forged = xvfb::Run(
+      {XVFB_HOSTILE_CLIENT, "forge-configure", std::to_string(XWindowOf(id)), "700", "500"});
+  ASSERT_EQ(forged.exit_code, 0) << "the forged event was not sent";
+  PumpFor(300ms);
+  EXPECT_TRUE(Only(Event::Type::kMoved).empty()) << "a forged place was taken for the window's";
   Xdotool({"windowmove", std::to_string(XWindowOf(id)), "-20", "300"});
   ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMoved; }));
   EXPECT_EQ(seen_.back().window, id);
