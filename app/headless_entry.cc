@@ -12,6 +12,8 @@ namespace varnelo {
 
 int RunProgramHeadless(host::HeadlessHost& host, const runtime::Program& program) {
   PlatformStartup(&host);
+  // Per-monitor aware, as varnelo.exe's manifest declares it on Windows.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   int code = runtime::RunProgram(program);
   PlatformShutdown();
   return code;

@@ -62,6 +62,8 @@ int RunOnSdlHost(std::string* error) {
   host::Host* display = create(error);
   if (display == nullptr) return kNoDisplay;
   PlatformStartup(display);
+  // Per-monitor aware, as varnelo.exe's manifest declares it on Windows.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   const int code = runtime::RunProgram(ToolProgram());
   PlatformShutdown();
   destroy(display);

@@ -14,6 +14,8 @@ int RunOnX11Host(std::string* error) {
   std::unique_ptr<host::X11Host> display = host::X11Host::Create(error);
   if (!display) return kNoDisplay;
   PlatformStartup(display.get());
+  // Per-monitor aware, as varnelo.exe's manifest declares it on Windows.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   const int code = runtime::RunProgram(ToolProgram());
   PlatformShutdown();
   return display->Gone() ? -1 : code;

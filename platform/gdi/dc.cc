@@ -223,6 +223,14 @@ HDC CreateCompatibleDC(HDC dc) {
   return gdi::AsDC(gdi::AddObject(std::make_unique<gdi::Dc>(gdi::DcKind::kMemory)));
 }
 
+int GetDeviceCaps(HDC dc, int index) {
+  if (FindDc(dc) == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return index == LOGPIXELSX || index == LOGPIXELSY ? 96 : 0;
+}
+
 BOOL DeleteDC(HDC dc) {
   gdi::Dc* d = FindDc(dc);
   // USER's DCs are given back with ReleaseDC/EndPaint, never deleted by the program.

@@ -94,7 +94,10 @@ struct Event {
     kMoved,          // window, x, y: the host moved the window (e.g. a drag by the WM)
     kExposed,        // window: the host lost the window's pixels; present it again
     kScreenChanged,  // the screen's size changed: ScreenWidth and ScreenHeight answer anew
-    kHostGone,       // the display went away, or SIGTERM asked the program to end: it must end
+    // window: the window whose scale changed (it went to an output of another scale), or 0
+    // when the desktop's scale changed for every window and for new ones: Dpi answers anew
+    kDpiChanged,
+    kHostGone,  // the display went away, or SIGTERM asked the program to end: it must end
   };
   Type type = Type::kNone;
   WindowId window = 0;  // 0 where the host cannot tell; the platform then finds it by point
@@ -121,6 +124,15 @@ class Host {
   // Milliseconds on the host's monotonic clock; the headless host's clock moves only when the
   // test moves it.
   virtual std::uint64_t NowMs() const = 0;
+
+  // ---- Scale ----
+  // The scale a window is drawn at, in dots per inch: 96 is 1x, 120 is 1.25x, 192 is 2x (a
+  // scale given in 120ths, as Wayland's fractional scale is, is n * 96 / 120). id 0 asks for
+  // the scale a new window gets (that of the primary screen, or of the desktop's setting).
+  // The platform lays out and draws the window's frame, controls and text at that DPI in
+  // device pixels, so the host shows the surface as it is, never stretched. A host reports
+  // a change with kDpiChanged. The default, 96, is a host that knows no scale.
+  virtual int Dpi(WindowId /*id*/) const { return 96; }
 
   // ---- Top-level windows ----
   // Creates the host side of a top-level window, hidden. Returns 0 when it cannot.

@@ -222,6 +222,9 @@ void HandleHostEvent(const host::Event& event) {
     case Type::kScreenChanged:
       OnScreenChanged();
       break;
+    case Type::kDpiChanged:
+      OnHostDpiChanged(event.window);
+      break;
     case Type::kHostGone:
       s.host_gone = true;
       break;

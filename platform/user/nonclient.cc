@@ -1,7 +1,8 @@
 // The geometry of the non-client area: the frame layout for a window's styles (classic
 // metrics: fixed frame 3, sizing frame 4, border 1, client edge 2, caption 19 with its
-// 16x14 buttons), and from it WM_NCCALCSIZE and WM_NCHITTEST (whose client part is the
-// window's actual client rectangle).
+// 16x14 buttons at 96 DPI; at another DPI the metrics of that DPI, the window's own), and
+// from it WM_NCCALCSIZE and WM_NCHITTEST (whose client part is the window's actual client
+// rectangle).
 //
 // Scroll bars (WS_VSCROLL, WS_HSCROLL) and menu bars are left out: no window here has one,
 // and nothing in the platform draws them.
@@ -12,8 +13,6 @@
 
 namespace user::nonclient {
 namespace {
-
-constexpr int kSmallIconSize = 16;
 
 // A rectangle from its edges, with right and bottom never before left and top.
 RECT MakeRect(int left, int top, int right, int bottom) {
@@ -27,8 +26,9 @@ bool HasSystemIcon(DWORD style, DWORD ex_style) {
          (ex_style & (WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW)) == 0;
 }
 
-FrameLayout LayoutFrame(DWORD style, DWORD ex_style, int width, int height) {
+FrameLayout LayoutFrame(DWORD style, DWORD ex_style, int width, int height, UINT dpi) {
   FrameLayout l;
+  l.dpi = dpi;
   width = std::max(width, 0);
   height = std::max(height, 0);
   l.window = RECT{0, 0, width, height};
@@ -36,20 +36,20 @@ FrameLayout LayoutFrame(DWORD style, DWORD ex_style, int width, int height) {
 
   if (style & WS_THICKFRAME) {
     l.kind = FrameKind::kThick;
-    l.frame = GetSystemMetrics(SM_CXSIZEFRAME);
+    l.frame = GetSystemMetricsForDpi(SM_CXSIZEFRAME, dpi);
     l.sizable = true;
   } else if ((style & WS_DLGFRAME) || (ex_style & WS_EX_DLGMODALFRAME)) {
     l.kind = FrameKind::kFixed;
-    l.frame = GetSystemMetrics(SM_CXFIXEDFRAME);
+    l.frame = GetSystemMetricsForDpi(SM_CXFIXEDFRAME, dpi);
   } else if (style & WS_BORDER) {
     l.kind = FrameKind::kBorder;
-    l.frame = GetSystemMetrics(SM_CXBORDER);
+    l.frame = GetSystemMetricsForDpi(SM_CXBORDER, dpi);
   }
   const int f = l.frame;
 
   int caption = 0;
   if ((style & WS_CAPTION) == WS_CAPTION) {
-    caption = GetSystemMetrics(l.tool_window ? SM_CYSMCAPTION : SM_CYCAPTION);
+    caption = GetSystemMetricsForDpi(l.tool_window ? SM_CYSMCAPTION : SM_CYCAPTION, dpi);
     l.caption_band = MakeRect(f, f, width - f, f + caption);
     // The bar stops one line short of the band: that line keeps the frame colour and
     // separates the caption from the client area.
@@ -81,9 +81,9 @@ FrameLayout LayoutFrame(DWORD style, DWORD ex_style, int width, int height) {
 
     int text_left = bar.left + 2;
     if (HasSystemIcon(style, ex_style)) {
-      const int icon_top = bar.top + std::max(0, (bar_height - kSmallIconSize) / 2);
-      l.icon = MakeRect(bar.left + 2, icon_top, bar.left + 2 + kSmallIconSize,
-                        icon_top + kSmallIconSize);
+      const int icon_size = GetSystemMetricsForDpi(SM_CXSMICON, dpi);
+      const int icon_top = bar.top + std::max(0, (bar_height - icon_size) / 2);
+      l.icon = MakeRect(bar.left + 2, icon_top, bar.left + 2 + icon_size, icon_top + icon_size);
       l.sys_icon = MakeRect(bar.left, bar.top, l.icon.right + 1, bar.bottom);
       text_left = l.icon.right + 3;
     }
@@ -93,8 +93,8 @@ FrameLayout LayoutFrame(DWORD style, DWORD ex_style, int width, int height) {
 
   l.inside_frame = MakeRect(f, f + caption, width - f, height - f);
   int edge = 0;
-  if (ex_style & WS_EX_STATICEDGE) edge += GetSystemMetrics(SM_CXBORDER);
-  if (ex_style & WS_EX_CLIENTEDGE) edge += GetSystemMetrics(SM_CXEDGE);
+  if (ex_style & WS_EX_STATICEDGE) edge += GetSystemMetricsForDpi(SM_CXBORDER, dpi);
+  if (ex_style & WS_EX_CLIENTEDGE) edge += GetSystemMetricsForDpi(SM_CXEDGE, dpi);
   const RECT& in = l.inside_frame;
   l.client = MakeRect(in.left + edge, in.top + edge, in.right - edge, in.bottom - edge);
   // A window smaller than its frame: the client area is empty, at the inner corner.
@@ -110,7 +110,7 @@ FrameLayout LayoutOf(HWND hwnd) {
   GetWindowRect(hwnd, &r);
   const auto style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
   const auto ex_style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
-  return LayoutFrame(style, ex_style, r.right - r.left, r.bottom - r.top);
+  return LayoutFrame(style, ex_style, r.right - r.left, r.bottom - r.top, GetDpiForWindow(hwnd));
 }
 
 LRESULT CalcSize(HWND hwnd, WPARAM calc_valid_rects, LPARAM params) {
@@ -120,8 +120,8 @@ LRESULT CalcSize(HWND hwnd, WPARAM calc_valid_rects, LPARAM params) {
                                 : reinterpret_cast<RECT*>(params);
   const auto style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
   const auto ex_style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
-  const FrameLayout l =
-      LayoutFrame(style, ex_style, rect->right - rect->left, rect->bottom - rect->top);
+  const FrameLayout l = LayoutFrame(style, ex_style, rect->right - rect->left,
+                                    rect->bottom - rect->top, GetDpiForWindow(hwnd));
   const LONG left = rect->left;
   const LONG top = rect->top;
   *rect =
@@ -149,7 +149,7 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
   if (l.sizable) {
     const int f = l.frame;
     // Corners reach along the edges as far as the caption is high, so they are easy to hit.
-    const int corner = f + GetSystemMetrics(SM_CYCAPTION) - 1;
+    const int corner = f + GetSystemMetricsForDpi(SM_CYCAPTION, l.dpi) - 1;
     const bool left = p.x < f;
     const bool right = p.x >= width - f;
     const bool top = p.y < f;

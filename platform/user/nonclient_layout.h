@@ -30,6 +30,7 @@ struct CaptionButtons {
 // empty rectangles.
 struct FrameLayout {
   FrameKind kind = FrameKind::kNone;
+  UINT dpi = USER_DEFAULT_SCREEN_DPI;
   int frame = 0;        // width of the outer frame on every side
   RECT window{};        // (0, 0, width, height)
   RECT caption_band{};  // the whole caption height, the line beneath the bar included
@@ -48,10 +49,11 @@ struct FrameLayout {
   bool sizable = false;
 };
 
-// The layout for the styles and an outer size. width and height may be smaller than the
-// frame; the client rectangle then shrinks to nothing at its top-left.
-FrameLayout LayoutFrame(DWORD style, DWORD ex_style, int width, int height);
-// The layout of a live window (its styles and current outer size).
+// The layout for the styles and an outer size at a DPI (the metrics of that DPI). width and
+// height may be smaller than the frame; the client rectangle then shrinks to nothing at its
+// top-left.
+FrameLayout LayoutFrame(DWORD style, DWORD ex_style, int width, int height, UINT dpi);
+// The layout of a live window (its styles, current outer size and DPI).
 FrameLayout LayoutOf(HWND hwnd);
 
 // Whether the window's caption shows the system menu icon (WS_SYSMENU without the modal

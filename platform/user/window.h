@@ -86,6 +86,9 @@ struct Window {
   HICON icon_small = nullptr;
   Stage stage = Stage::kCreating;
   bool desktop = false;
+  // Top-level windows: the DPI the window is laid out and drawn at (dpi.cc); a child has
+  // its top-level window's.
+  UINT dpi = USER_DEFAULT_SCREEN_DPI;
 
   // Painting. The update region is in window coordinates (origin: the outer top-left).
   Region update;
@@ -189,6 +192,13 @@ struct UserState {
 
   std::vector<DcRecord> dcs;
   pixman_image_t* scratch_image = nullptr;  // target of GetDC(NULL): measuring only
+
+  // The program's DPI awareness (SetProcessDpiAwarenessContext), once set, and the system
+  // DPI, fixed when it was set (96 for an unaware program).
+  enum class DpiAwareness { kUnaware, kSystem, kPerMonitor };
+  DpiAwareness dpi_awareness = DpiAwareness::kUnaware;
+  bool dpi_awareness_set = false;
+  UINT system_dpi = USER_DEFAULT_SCREEN_DPI;
 };
 
 UserState& State();
@@ -251,6 +261,14 @@ bool NeedsPaint(const Window* w);
 // the siblings beneath it); filter as GetMessage's hwnd (nullptr: any).
 Window* FindPaintWindow(HWND filter);
 void PaintNow(HWND hwnd, UINT flags);  // RDW_UPDATENOW / RDW_ERASENOW
+
+// ---- Scaling (dpi.cc) ----
+// The DPI a new top-level window gets: the host's scale for new windows, as the program's
+// awareness lets it see it.
+UINT DpiForNewWindow();
+// The host's scale changed for one top-level window (host id) or, with 0, for all of them:
+// each whose DPI changes is told with WM_DPICHANGED and laid out again.
+void OnHostDpiChanged(host::WindowId id);
 
 // ---- Surfaces and presentation (surface.cc) ----
 bool CreateSurface(Window* w, const std::string& utf8_title, host::WindowRole role);

@@ -236,6 +236,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
   w->extra.assign(static_cast<std::size_t>(cls->wnd_extra), 0);
   w->rect = RECT{x, y, x + width, y + height};
   w->client = RECT{0, 0, width, height};
+  if (parent_window == nullptr) w->dpi = user::DpiForNewWindow();
   w->handle = user::AllocateHandle(w);
   ++s.live_windows;
   HWND hwnd = w->handle;

@@ -523,36 +523,40 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
   return TRUE;
 }
 
-BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style) {
-  if (rect == nullptr) {
+BOOL AdjustWindowRectExForDpi(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style, UINT dpi) {
+  if (rect == nullptr || dpi == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   int frame = 0;
   if (style & WS_THICKFRAME) {
-    frame = GetSystemMetrics(SM_CXFRAME);
+    frame = GetSystemMetricsForDpi(SM_CXFRAME, dpi);
   } else if ((style & WS_DLGFRAME) || (ex_style & WS_EX_DLGMODALFRAME)) {
-    frame = GetSystemMetrics(SM_CXFIXEDFRAME);
+    frame = GetSystemMetricsForDpi(SM_CXFIXEDFRAME, dpi);
   } else if (style & WS_BORDER) {
-    frame = GetSystemMetrics(SM_CXBORDER);
+    frame = GetSystemMetricsForDpi(SM_CXBORDER, dpi);
   }
   int edge = 0;
   if (ex_style & WS_EX_CLIENTEDGE) {
-    edge += GetSystemMetrics(SM_CXEDGE);
+    edge += GetSystemMetricsForDpi(SM_CXEDGE, dpi);
   }
   if (ex_style & WS_EX_STATICEDGE) {
-    edge += GetSystemMetrics(SM_CXBORDER);
+    edge += GetSystemMetricsForDpi(SM_CXBORDER, dpi);
   }
   int caption = 0;
   if (user::HasCaption(style)) {
-    caption = (ex_style & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION)
-                                            : GetSystemMetrics(SM_CYCAPTION);
+    caption = (ex_style & WS_EX_TOOLWINDOW) ? GetSystemMetricsForDpi(SM_CYSMCAPTION, dpi)
+                                            : GetSystemMetricsForDpi(SM_CYCAPTION, dpi);
   }
   rect->left -= frame + edge;
   rect->right += frame + edge;
-  rect->top -= frame + edge + caption + (menu ? GetSystemMetrics(SM_CYMENU) : 0);
+  rect->top -= frame + edge + caption + (menu ? GetSystemMetricsForDpi(SM_CYMENU, dpi) : 0);
   rect->bottom += frame + edge;
   return TRUE;
+}
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style) {
+  return AdjustWindowRectExForDpi(rect, style, menu, ex_style, GetDpiForSystem());
 }
 
 HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {

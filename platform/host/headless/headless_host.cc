@@ -72,6 +72,32 @@ void HeadlessHost::SetScreenSize(int width, int height) {
   Queue(changed);  // as a display reports a change of resolution
 }
 
+void HeadlessHost::SetDpi(int dpi) {
+  dpi = std::max(dpi, 1);
+  if (dpi == dpi_) return;
+  dpi_ = dpi;
+  for (auto& [id, window] : windows_) window->dpi = dpi;
+  Event changed;
+  changed.type = Event::Type::kDpiChanged;
+  Queue(changed);
+}
+
+void HeadlessHost::SetWindowDpi(WindowId window, int dpi) {
+  Window* w = Find(window);
+  dpi = std::max(dpi, 1);
+  if (w == nullptr || w->dpi == dpi) return;
+  w->dpi = dpi;
+  Event changed;
+  changed.type = Event::Type::kDpiChanged;
+  changed.window = window;
+  Queue(changed);
+}
+
+int HeadlessHost::Dpi(WindowId id) const {
+  const Window* w = id != 0 ? Find(id) : nullptr;
+  return w != nullptr ? w->dpi : dpi_;
+}
+
 HeadlessHost::Window* HeadlessHost::Find(WindowId id) {
   auto it = windows_.find(id);
   return it == windows_.end() ? nullptr : it->second.get();
@@ -89,6 +115,7 @@ WindowId HeadlessHost::CreateWindow(const WindowSpec& desc) {
   window->info.bounds.height = std::max(desc.bounds.height, 0);
   window->info.title = desc.title;
   window->info.role = desc.role;
+  window->dpi = dpi_;
   WindowId id = next_id_++;
   windows_.emplace(id, std::move(window));
   // A new window starts above its siblings, as a new X window does; the platform restacks.

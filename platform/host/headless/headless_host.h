@@ -71,6 +71,11 @@ class HeadlessHost final : public Host {
   // ---- What the test controls ----
   // A new screen size; the program hears of it (kScreenChanged) as from a real display.
   void SetScreenSize(int width, int height);
+  // The desktop's scale in DPI (96 is 1x) for every window and for new ones; the program
+  // hears of a change (kDpiChanged for all windows) as from a desktop's scale setting.
+  void SetDpi(int dpi);
+  // One window's scale, as when it moves to a screen of another scale (kDpiChanged for it).
+  void SetWindowDpi(WindowId window, int dpi);
   void AdvanceClock(std::uint64_t ms);
 
   // Input, queued in order. Keys are virtual-key codes; modifiers are Modifier bits that are
@@ -125,6 +130,7 @@ class HeadlessHost final : public Host {
   // ---- Host ----
   int ScreenWidth() const override { return screen_width_; }
   int ScreenHeight() const override { return screen_height_; }
+  int Dpi(WindowId id) const override;
   std::uint64_t NowMs() const override { return now_ms_; }
   WindowId CreateWindow(const WindowSpec& desc) override;
   void DestroyWindow(WindowId id) override;
@@ -164,6 +170,7 @@ class HeadlessHost final : public Host {
 
   int screen_width_;
   int screen_height_;
+  int dpi_ = 96;
   std::uint64_t now_ms_ = 0;
   WindowId next_id_ = 1;
   std::map<WindowId, std::unique_ptr<Window>> windows_;

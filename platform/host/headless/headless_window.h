@@ -10,6 +10,7 @@ namespace host {
 
 struct HeadlessHost::Window {
   WindowInfo info;
+  int dpi = 96;  // the scale it is drawn at (SetDpi, SetWindowDpi)
   // The last presented surface, kept as the screen would show it; empty until the first
   // Present. Its size is the surface's, which lags the bounds until the platform presents
   // at the new size.

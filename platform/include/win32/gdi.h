@@ -65,6 +65,12 @@ constexpr UINT BS_HOLLOW = BS_NULL;
 // ---- Device contexts --------------------------------------------------------------------
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
+// Only the logical inches are answered. They are the DPI the stock fonts are made at, which
+// is 96 here at every scale (a DPI-aware program makes its fonts at its window's DPI from
+// them); 0 for any other index or an invalid DC.
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+int GetDeviceCaps(HDC dc, int index);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int saved);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old);

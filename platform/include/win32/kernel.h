@@ -27,6 +27,9 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byte, int mult
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, int wide_len, LPSTR multi_byte,
                         int multi_byte_len, LPCSTR default_char, BOOL* used_default_char);
 int lstrlenA(LPCSTR s);
+// number * numerator / denominator through 64 bits, rounded half away from zero; -1 when
+// denominator is 0 or the result does not fit an int.
+int MulDiv(int number, int numerator, int denominator);
 
 // ---- Errors -----------------------------------------------------------------------------
 constexpr DWORD ERROR_SUCCESS = 0;

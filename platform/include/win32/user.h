@@ -50,6 +50,10 @@ constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_STYLECHANGING = 0x007C;
 constexpr UINT WM_STYLECHANGED = 0x007D;
 constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+// The window's DPI changed: wparam holds the new DPI in both words, lparam the RECT (screen)
+// suggested for the window at that DPI. Sent to top-level windows of a per-monitor aware
+// program.
+constexpr UINT WM_DPICHANGED = 0x02E0;
 constexpr UINT WM_GETICON = 0x007F;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_NCCREATE = 0x0081;
@@ -817,6 +821,34 @@ constexpr int SM_CYFOCUSBORDER = 84;
 
 int GetSystemMetrics(int index);
 UINT GetDoubleClickTime();
+
+// ---- Scaling (DPI) ------------------------------------------------------------------------
+// A program that declares itself DPI aware lays itself out at each window's DPI; one that does
+// not is given 96 everywhere. Our hosts show every surface unstretched, so an unaware program
+// is drawn at 1x on a scaled screen.
+struct DPI_AWARENESS_CONTEXT__;
+using DPI_AWARENESS_CONTEXT = DPI_AWARENESS_CONTEXT__*;
+inline const DPI_AWARENESS_CONTEXT DPI_AWARENESS_CONTEXT_UNAWARE =
+    HandleFromValue<DPI_AWARENESS_CONTEXT>(-1);
+inline const DPI_AWARENESS_CONTEXT DPI_AWARENESS_CONTEXT_SYSTEM_AWARE =
+    HandleFromValue<DPI_AWARENESS_CONTEXT>(-2);
+inline const DPI_AWARENESS_CONTEXT DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE =
+    HandleFromValue<DPI_AWARENESS_CONTEXT>(-3);
+inline const DPI_AWARENESS_CONTEXT DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2 =
+    HandleFromValue<DPI_AWARENESS_CONTEXT>(-4);
+inline const DPI_AWARENESS_CONTEXT DPI_AWARENESS_CONTEXT_UNAWARE_GDISCALED =
+    HandleFromValue<DPI_AWARENESS_CONTEXT>(-5);
+constexpr UINT USER_DEFAULT_SCREEN_DPI = 96;
+
+// Once per process: FALSE with ERROR_ACCESS_DENIED when the awareness was set before,
+// ERROR_INVALID_PARAMETER for a value that is none of the above.
+BOOL SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT value);
+// The DPI of the window (a child has its top-level window's); 0 for an invalid handle.
+UINT GetDpiForWindow(HWND hwnd);
+// The DPI new windows get and GetSystemMetrics answers at: 96 unless the program is aware.
+UINT GetDpiForSystem();
+int GetSystemMetricsForDpi(int index, UINT dpi);
+BOOL AdjustWindowRectExForDpi(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style, UINT dpi);
 
 // ---- Drawing helpers of USER --------------------------------------------------------------
 constexpr UINT BDR_RAISEDOUTER = 0x0001;
