@@ -6,9 +6,6 @@ enable_language(RC)
 
 # Nothing beside the DLLs every Windows has: libgcc, libstdc++ and winpthread go in statically.
 add_link_options(-static -static-libgcc -static-libstdc++)
-# GCC 12 warns of overlapping copies inside its own std::string concatenation at -O2 for a
-# 32-bit target (a false positive of the compiler's range analysis, fixed in later releases).
-add_compile_options(-Wno-restrict)
 
 set(ZLIB_USE_STATIC_LIBS ON)  # libz-mingw-w64-dev has a DLL too; ship none
 find_package(JPEG REQUIRED)

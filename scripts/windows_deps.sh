@@ -74,8 +74,10 @@ build_cmake_package() {  # name, then the CMake options of its build
   local tree
   tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
   [[ -n "$tree" ]] || { echo "windows-deps: $name=$version did not unpack" >&2; exit 1; }
+  # -Wno-dev: CMake's warnings for a library's own authors (libjpeg-turbo's draws one on policy
+  # CMP0058) are not ours to act on.
   cmake -S "$tree" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$work/configure.log"
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -Wno-dev "$@" >"$work/configure.log"
   cmake --build "$work/build" -j "$jobs" >"$work/build.log"
   cmake --install "$work/build" >"$work/install.log"
   echo "$version" >"$dir/$name.stamp"

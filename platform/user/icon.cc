@@ -135,7 +135,7 @@ HICON BuiltInApplicationIcon(int size) {
 std::string NameKey(HINSTANCE instance, LPCSTR name) {
   std::string key = std::to_string(reinterpret_cast<ULONG_PTR>(instance)) + ":";
   if (IS_INTRESOURCE(name)) {
-    key += "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
+    key.append("#").append(std::to_string(reinterpret_cast<ULONG_PTR>(name)));
   } else {
     for (const char* p = name; *p; ++p) {
       key += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);

@@ -20,7 +20,7 @@ constexpr Choice<int> kSystemColors[] = {
 
 constexpr std::int64_t kMaxColor = 0x00FFFFFF;
 
-std::string Quote(std::string_view key) { return "`" + std::string(key) + "`"; }
+std::string Quote(std::string_view key) { return std::string("`").append(key).append("`"); }
 
 }  // namespace
 

@@ -65,7 +65,7 @@ class TableReader {
     std::string expected;
     for (const auto& c : choices) {
       if (!expected.empty()) expected += ", ";
-      expected += "\"" + std::string(c.name) + "\"";
+      expected.append("\"").append(c.name).append("\"");
     }
     FailAt(&node, "setting `" + std::string(key) + "` must be one of " + expected + ", not " +
                       Describe(node));

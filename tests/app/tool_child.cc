@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
   }
   const std::string scenario = argv[1];
   varnelo::runtime::SetObserver([](varnelo::runtime::Milestone m, std::string_view detail) {
-    Say(std::string(varnelo::runtime::MilestoneName(m)) +
-        (detail.empty() ? "" : " " + std::string(detail)));
+    std::string line(varnelo::runtime::MilestoneName(m));
+    if (!detail.empty()) line.append(" ").append(detail);
+    Say(line);
   });
 
   varnelo::runtime::Program program = varnelo::ToolProgram();

@@ -71,9 +71,14 @@ TEST_F(ResourcesTest, MissingResourcesSayWhy) {
 
 BOOL CALLBACK CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
   auto* names = reinterpret_cast<std::vector<std::string>*>(param);
+  // GCC 12 reports an overlapping copy inside std::string's operator+(const char*, string&&),
+  // a false positive of that release series' -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   names->push_back(IS_INTRESOURCE(name)
                        ? "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name))
                        : std::string(name));
+#pragma GCC diagnostic pop
   return TRUE;
 }
 

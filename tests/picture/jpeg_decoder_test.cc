@@ -134,8 +134,9 @@ TEST_P(JpegRejected, ErrorAndNoPicture) {
 }
 
 Bytes GarbageAfterSoi() {
-  Bytes bytes = {0xFF, 0xD8};
-  bytes.resize(64, 0x55);
+  Bytes bytes(64, 0x55);
+  bytes[0] = 0xFF;
+  bytes[1] = 0xD8;
   return bytes;
 }
 

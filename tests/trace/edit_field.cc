@@ -87,6 +87,10 @@ std::string State(HWND field) {
   const size_t a = static_cast<size_t>(ToByte(text, static_cast<int>(start)));
   const size_t b = static_cast<size_t>(ToByte(text, static_cast<int>(end)));
   std::string s;
+  // GCC 12 reports an overlapping copy inside std::string's operator+(const char*, string&&),
+  // a false positive of that release series' -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   if (a > text.size() || b > text.size() || a > b) {
     s = "\"" + text + "\"" +
         Format(" sel %lu,%lu", static_cast<unsigned long>(start), static_cast<unsigned long>(end));
@@ -95,6 +99,7 @@ std::string State(HWND field) {
   } else {
     s = "\"" + text.substr(0, a) + "[" + text.substr(a, b - a) + "]" + text.substr(b) + "\"";
   }
+#pragma GCC diagnostic pop
   s += notes;
   notes.clear();
   return s;
@@ -124,7 +129,12 @@ std::string Clipboard(HWND owner) {
   HGLOBAL mem = static_cast<HGLOBAL>(GetClipboardData(CF_TEXT));
   if (mem != nullptr) {
     const char* p = static_cast<const char*>(GlobalLock(mem));
+    // GCC 12 reports an overlapping copy inside std::string's operator+(const char*, string&&),
+    // a false positive of that release series' -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     text = "\"" + std::string(p != nullptr ? p : "") + "\"";
+#pragma GCC diagnostic pop
     GlobalUnlock(mem);
   }
   CloseClipboard();

@@ -253,7 +253,9 @@ TEST_F(EditTest, CaretKeysMoveOverWholeCharactersAndWords) {
     Select(c.anchor, c.caret);
     Press(c.key, c.modifiers);
     EXPECT_EQ(Sel(), Range(c.start, c.end));
-    if (c.caret_after < 10) EXPECT_EQ(CaretX(), CharX(c.caret_after));
+    if (c.caret_after < 10) {
+      EXPECT_EQ(CaretX(), CharX(c.caret_after));
+    }
   }
   EXPECT_EQ(Text(), Cat({"ab ", kZhong, kWen, " cd"}));
 }
@@ -827,7 +829,9 @@ TEST_F(EditTest, SetSelFollowsTheDocumentedRules) {
     SCOPED_TRACE(testing::Message() << c.start << "," << c.end);
     Select(c.start, c.end);
     EXPECT_EQ(Sel(), Range(c.sel_start, c.sel_end));
-    if (c.caret < 6) EXPECT_EQ(CaretX(), CharX(c.caret));
+    if (c.caret < 6) {
+      EXPECT_EQ(CaretX(), CharX(c.caret));
+    }
   }
   SetText(Cat({"a", kZhong, "b"}));
   Select(2, 2);  // inside 中: its start

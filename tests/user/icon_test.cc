@@ -223,8 +223,12 @@ TEST_F(IconTest, WindowIconsReachTheHost) {
   const host::Image host_small = host_.WindowIcon(PlatformHostWindow(hwnd), false);
   EXPECT_EQ(host_big.width, 32);
   EXPECT_EQ(host_small.width, 16);
-  if (host_big.width == 32) EXPECT_EQ(host_big.At(5, 5), kGreen);
-  if (host_small.width == 16) EXPECT_EQ(host_small.At(5, 5), kRed);
+  if (host_big.width == 32) {
+    EXPECT_EQ(host_big.At(5, 5), kGreen);
+  }
+  if (host_small.width == 16) {
+    EXPECT_EQ(host_small.At(5, 5), kRed);
+  }
   DestroyWindow(hwnd);
   DestroyIcon(big);
   DestroyIcon(small);

@@ -294,7 +294,9 @@ TEST_F(FrameTest, MenuStaysOnTheScreen) {
       EXPECT_EQ(r.right, 1915);
       EXPECT_EQ(r.bottom, 1075);
     }
-    if (c.x == 960) EXPECT_EQ((r.left + r.right) / 2, 960);
+    if (c.x == 960) {
+      EXPECT_EQ((r.left + r.right) / 2, 960);
+    }
   }
   host_.SetDriver(nullptr);
   DestroyMenu(menu);

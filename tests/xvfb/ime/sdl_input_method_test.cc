@@ -123,7 +123,9 @@ TEST_P(SdlInputMethodTest, ALongCompositionArrivesWholeAndIsCommittedWhole) {
   for (const Event& e : Only(Event::Type::kComposition)) last = e.text;
   EXPECT_GT(last.size(), 31u) << "the composition arrived cut short: " << last;
   std::string reached;
-  for (const Event& e : Only(Event::Type::kKeyDown)) reached += " " + std::to_string(e.key);
+  for (const Event& e : Only(Event::Type::kKeyDown)) {
+    reached.append(" ").append(std::to_string(e.key));
+  }
   EXPECT_EQ(reached, "") << "the input method's keys reached the program";
 
   // Space commits it; the committed text, in as many events as the host likes, is Chinese.

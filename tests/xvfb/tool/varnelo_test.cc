@@ -242,7 +242,12 @@ TEST_F(VarneloOnXvfbTest, AfterTheScreenShrinksTheBoxOpensOnIt) {
          std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
     ++number;
   }
+  // GCC 12 reports an overlapping copy inside std::string's operator+(const char*, string&&),
+  // a false positive of that release series' -Wrestrict.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   const std::string inner = ":" + std::to_string(number);
+#pragma GCC diagnostic pop
   xvfb::Background nested(
       {"Xephyr", inner, "-resizeable", "-screen", "1920x1080", "-nolisten", "tcp", "-noreset"});
   ScopedEnv inner_display("DISPLAY", inner.c_str());
