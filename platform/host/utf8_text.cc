@@ -2,6 +2,8 @@
 
 #include "host/utf8_text.h"
 
+#include <algorithm>
+
 namespace host {
 namespace {
 
@@ -94,14 +96,46 @@ std::string EncodeUtf8(std::u32string_view text) {
 }
 
 std::string Latin1ToUtf8(std::string_view latin1) {
-  std::u32string text;
-  for (char c : latin1) text.push_back(static_cast<unsigned char>(c));
-  return EncodeUtf8(text);
+  const auto high = static_cast<size_t>(std::count_if(
+      latin1.begin(), latin1.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+  std::string out;
+  out.reserve(latin1.size() + high);
+  for (char c : latin1) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | byte >> 6));
+      out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
+  return out;
 }
 
 std::string Utf8ToLatin1(std::string_view utf8) {
+  // Counted first, so the result is made once at its size.
+  size_t characters = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t length = CharacterLength(utf8, i);
+    characters += length != 0;
+    i += length != 0 ? length : 1;
+  }
   std::string out;
-  for (char32_t c : DecodeUtf8(utf8)) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+  out.reserve(characters);
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t length = CharacterLength(utf8, i);
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (length == 1) {
+      out.push_back(utf8[i]);
+    } else if (length == 2 && lead <= 0xC3) {
+      // U+0080 to U+00FF, the upper half of Latin-1.
+      out.push_back(
+          static_cast<char>((lead & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)));
+    } else if (length != 0) {
+      out.push_back('?');
+    }
+    i += length != 0 ? length : 1;
+  }
   return out;
 }
 

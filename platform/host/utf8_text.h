@@ -21,6 +21,8 @@ std::string EncodeUtf8(std::u32string_view text);
 std::string Latin1ToUtf8(std::string_view latin1);
 // UTF-8 as Latin-1 for clients that ask for STRING; characters without a Latin-1 form
 // become '?', as the toolkits' own conversions have them.
+// Both go straight from one form to the other, with nothing between them but the result: a
+// clipboard's text may be tens of megabytes.
 std::string Utf8ToLatin1(std::string_view utf8);
 
 }  // namespace host

@@ -47,6 +47,7 @@ TEST(Latin1, BothWaysWithAQuestionMarkForWhatItLacks) {
   EXPECT_EQ(Utf8ToLatin1("粤B·12345 查询"),
             "?B\xB7"
             "12345 ??");
+  EXPECT_EQ(Utf8ToLatin1("ĀЖ"), "??") << "two bytes past U+00FF";
   EXPECT_EQ(Utf8ToLatin1("a\xF0\x9F\x98\x80\x80z"), "a?z")
       << "one '?' a character, none for bad bytes";
   EXPECT_EQ(Latin1ToUtf8("Caf\xE9 \xFF"), "Café ÿ");

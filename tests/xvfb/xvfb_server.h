@@ -108,4 +108,8 @@ std::unique_ptr<Background> StartOpenbox();
 
 bool OnPath(const std::string& program);
 
+// The resident memory of a process (getpid() for the test's own) in KiB, from
+// /proc/PID/status; -1 when it cannot be read.
+long ResidentKib(pid_t pid);
+
 }  // namespace xvfb

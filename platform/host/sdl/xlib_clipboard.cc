@@ -82,6 +82,7 @@ void XlibClipboard::SetText(std::string_view utf8) {
   auto* display = static_cast<Display*>(display_);
   fetched_.reset();
   text_ = std::make_shared<const std::string>(utf8);
+  latin1_.reset();
   owned_since_ = ServerTime();
   XSetSelectionOwner(display, atoms_.clipboard, window_, owned_since_);
   owning_ = XGetSelectionOwner(display, atoms_.clipboard) == window_;
@@ -237,6 +238,7 @@ void XlibClipboard::Handle(void* event) {
       if (e->xselectionclear.selection == atoms_.clipboard) {
         owning_ = false;
         text_.reset();
+        latin1_.reset();
       }
       break;
     case PropertyNotify:
@@ -281,14 +283,16 @@ void XlibClipboard::Answer(void* request_event) {
     std::shared_ptr<const std::string> bytes = text_;
     ::Atom type = request.target == atoms_.text ? atoms_.utf8 : request.target;
     if (request.target == XA_STRING) {
-      bytes = std::make_shared<const std::string>(Utf8ToLatin1(*text_));
+      if (latin1_ == nullptr) latin1_ = std::make_shared<const std::string>(Utf8ToLatin1(*text_));
+      bytes = latin1_;
     }
+    DropStalledOutgoing();
     if (bytes->size() <= chunk_bytes_) {
       XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(bytes->data()),
                       static_cast<int>(bytes->size()));
       reply.xselection.property = property;
-    } else {
+    } else if (outgoing_.size() < kMostTransfers) {
       // Too large for one request: announce the size, then one part each time the
       // requestor deletes the property.
       XSelectInput(display, request.requestor, PropertyChangeMask);

@@ -60,6 +60,10 @@ class XlibClipboard {
   static constexpr std::uint64_t kSilentOwnerRestMs = 10000;
   // Fetched texts are cut off here: a hostile owner could otherwise send for ever.
   static constexpr std::size_t kMaxFetchedBytes = std::size_t{256} << 20;
+  // Transfers by INCR served at once: each holds a part in the server for a reader that may
+  // never take it; a desktop has a few readers at once (the program pasted into, a clipboard
+  // manager), and a reader beyond these is refused, as an owner without the form refuses.
+  static constexpr std::size_t kMostTransfers = 16;
 
  private:
   // One text being sent by INCR to one requestor's property.
@@ -93,6 +97,8 @@ class XlibClipboard {
   bool owning_ = false;
   unsigned long owned_since_ = 0;            // server time of taking the clipboard
   std::shared_ptr<const std::string> text_;  // ours while owning_; shared with transfers
+  // Its Latin-1 form, made for the first reader that asks for STRING and shared as text_ is.
+  std::shared_ptr<const std::string> latin1_;
   std::optional<std::string> fetched_;
   unsigned long silent_owner_ = 0;
   std::uint64_t silent_since_ms_ = 0;

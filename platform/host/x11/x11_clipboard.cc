@@ -53,7 +53,8 @@ std::uint32_t X11Clipboard::Window() {
 
 void X11Clipboard::SetText(std::string_view utf8) {
   if (!host_.Usable()) return;
-  text_ = KeepValidUtf8(utf8);
+  text_ = std::make_shared<const std::string>(KeepValidUtf8(utf8));
+  latin1_.reset();
   owned_ = true;
   fetched_valid_ = false;
   xcb_set_selection_owner(host_.connection(), Window(), host_.Atom(kAtomClipboard),
@@ -78,7 +79,7 @@ bool X11Clipboard::HasText() {
   if (!host_.Usable()) return false;
   // Another client may have taken the selection since we last looked.
   host_.Drain();
-  if (owned_) return !text_.empty();
+  if (owned_) return !text_->empty();
   if (fetched_valid_) return !fetched_.empty();
   const std::uint32_t owner = Owner();
   return owner != XCB_NONE && !Resting(owner);
@@ -87,7 +88,7 @@ bool X11Clipboard::HasText() {
 std::string X11Clipboard::GetText() {
   if (!host_.Usable()) return std::string();
   host_.Drain();
-  if (owned_) return text_;
+  if (owned_) return *text_;
   if (fetched_valid_) return fetched_;
   std::string data;
   std::uint32_t type = 0;
@@ -183,6 +184,9 @@ void X11Clipboard::Handle(const xcb_generic_event_t* event) {
       if (e->owner == window_ && e->selection == host_.Atom(kAtomClipboard)) {
         owned_ = false;
         fetched_valid_ = false;
+        // Transfers under way keep what they send; nobody else will ask for it.
+        text_.reset();
+        latin1_.reset();
       }
       return;
     }
@@ -203,6 +207,8 @@ void X11Clipboard::Handle(const xcb_generic_event_t* event) {
 }
 
 void X11Clipboard::Serve(const xcb_generic_event_t* event) {
+  // A transfer past its time makes room for this one.
+  Expire();
   auto* e = reinterpret_cast<const xcb_selection_request_event_t*>(event);
   xcb_connection_t* c = host_.connection();
   xcb_selection_notify_event_t notify{};
@@ -236,26 +242,30 @@ void X11Clipboard::Serve(const xcb_generic_event_t* event) {
       out.type = e->target == XCB_ATOM_STRING                  ? std::uint32_t{XCB_ATOM_STRING}
                  : e->target == host_.Atom(kAtomTextPlainUtf8) ? e->target
                                                                : utf8;
-      out.data = e->target == XCB_ATOM_STRING ? Utf8ToLatin1(text_) : text_;
+      if (e->target == XCB_ATOM_STRING && latin1_ == nullptr) {
+        latin1_ = std::make_shared<const std::string>(Utf8ToLatin1(*text_));
+      }
+      out.data = e->target == XCB_ATOM_STRING ? latin1_ : text_;
       // A quarter of the largest request leaves room for the request's own fields.
       const std::size_t piece = std::max<std::size_t>(4096, host_.max_request_bytes() / 4);
-      if (out.data.size() <= piece) {
+      if (out.data->size() <= piece) {
         // A request this large is written at once, and waits while the server does not read.
         host_.Bounded(X11Host::kWhileSending, [&] {
           xcb_change_property(c, XCB_PROP_MODE_REPLACE, e->requestor, property, out.type, 8,
-                              static_cast<std::uint32_t>(out.data.size()), out.data.data());
+                              static_cast<std::uint32_t>(out.data->size()), out.data->data());
         });
-      } else {
+        notify.property = property;
+      } else if (outgoing_.size() < kMostTransfers) {
         // Too large for one request: announce the size, then one piece per deletion.
         const std::uint32_t events[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
         xcb_change_window_attributes(c, e->requestor, XCB_CW_EVENT_MASK, events);
-        const auto size = static_cast<std::uint32_t>(out.data.size());
+        const auto size = static_cast<std::uint32_t>(out.data->size());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, e->requestor, property, host_.Atom(kAtomIncr),
                             32, 1, &size);
         out.deadline = host_.NowMs() + kTransferTimeoutMs;
         outgoing_.push_back(std::move(out));
+        notify.property = property;
       }
-      notify.property = property;
     }
   }
   xcb_send_event(c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT,
@@ -267,10 +277,10 @@ void X11Clipboard::SendNextPiece(Outgoing& out) {
   xcb_connection_t* c = host_.connection();
   if (out.finished) return;
   const std::size_t piece = std::max<std::size_t>(4096, host_.max_request_bytes() / 4);
-  const std::size_t size = std::min(piece, out.data.size() - out.sent);
+  const std::size_t size = std::min(piece, out.data->size() - out.sent);
   host_.Bounded(X11Host::kWhileSending, [&] {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, out.requestor, out.property, out.type, 8,
-                        static_cast<std::uint32_t>(size), out.data.data() + out.sent);
+                        static_cast<std::uint32_t>(size), out.data->data() + out.sent);
   });
   out.sent += size;
   out.deadline = host_.NowMs() + kTransferTimeoutMs;

@@ -7,11 +7,18 @@
 // was, and an owner that did not answer at all is taken for one without text for ten
 // seconds, so a hung program costs one wait and not one per menu and key); a transfer to a
 // reader that stops taking pieces is given up after five seconds.
+//
+// Every transfer of our text shares one copy of it (and one of its Latin-1 form, made for the
+// first reader that asks for STRING), so readers that never take what they asked for cost
+// the memory of their number of small records, not of their number of texts; at most
+// kMostTransfers are served at once, and a reader beyond them is refused, as an owner that
+// has no such form refuses.
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +52,11 @@ class X11Clipboard {
   static constexpr int kAnswerTimeoutMs = 1000;
   static constexpr int kTransferTimeoutMs = 5000;
   static constexpr std::uint64_t kSilentOwnerRestMs = 10000;
+  // Each transfer under way holds a piece of up to a quarter of the largest request (4 MiB
+  // with BIG-REQUESTS) in the server for a reader that may never take it, and asks the
+  // server for the reader's property changes; a few readers at once is what a desktop has
+  // (the program pasted into, a clipboard manager), sixteen leaves room for many more.
+  static constexpr std::size_t kMostTransfers = 16;
 
  private:
   // A transfer to another client in pieces.
@@ -52,7 +64,7 @@ class X11Clipboard {
     std::uint32_t requestor = 0;
     std::uint32_t property = 0;
     std::uint32_t type = 0;
-    std::string data;
+    std::shared_ptr<const std::string> data;  // shared with every other transfer of it
     std::size_t sent = 0;
     bool finished = false;  // the closing empty piece has gone
     std::uint64_t deadline = 0;
@@ -74,7 +86,8 @@ class X11Clipboard {
   X11Host& host_;
   std::uint32_t window_ = 0;
   bool owned_ = false;
-  std::string text_;
+  std::shared_ptr<const std::string> text_;    // ours while owned_, UTF-8
+  std::shared_ptr<const std::string> latin1_;  // its STRING form, once a reader asked
   std::vector<Outgoing> outgoing_;
   bool fetched_valid_ = false;
   std::string fetched_;

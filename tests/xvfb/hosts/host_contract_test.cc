@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -486,6 +487,56 @@ TEST_P(HostContractTest, FiveMegabytesGoBothWaysInPieces) {
   EXPECT_EQ(pasted.size(), big.size());
   EXPECT_TRUE(pasted == big) << "the large paste did not arrive whole";
   std::remove(path.c_str());
+}
+
+// Readers that ask for a large text of ours and never take it, in both its forms (UTF-8,
+// and Latin-1 made for them): their number costs no copy of the text each, only so many are
+// served at once, and once their time is up a reader gets the text whole again.
+TEST_P(HostContractTest, ReadersThatNeverTakeTheTextShareOneCopyAndAreCapped) {
+  ShowFocusedWindow({0, 0, 100, 100});
+  // Latin letters: the Latin-1 form is as large as the text itself.
+  const std::string ours(5u << 20, 'Q');
+  host_->SetClipboardText(ours);
+  PumpFor(100ms);
+  const long before = xvfb::ResidentKib(getpid());
+  std::vector<std::unique_ptr<xvfb::Background>> hoarders;
+  for (const char* target : {"UTF8_STRING", "STRING"}) {
+    hoarders.push_back(std::make_unique<xvfb::Background>(
+        std::vector<std::string>{XVFB_HOSTILE_CLIENT, "hoard", "50", target}));
+  }
+  int by_incr = 0, whole = 0, refused = 0;
+  for (auto& hoarder : hoarders) {
+    auto answered = [&] { return hoarder->Output().find('\n') != std::string::npos; };
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!answered() && std::chrono::steady_clock::now() < deadline) {
+      Event event;
+      host_->WaitEvent(&event, 20);
+    }
+    ASSERT_TRUE(answered()) << "the readers' requests went unanswered";
+    int incr_here = 0, whole_here = 0, refused_here = 0;
+    ASSERT_EQ(std::sscanf(hoarder->Output().c_str(), "incr %d whole %d refused %d", &incr_here,
+                          &whole_here, &refused_here),
+              3)
+        << hoarder->Output();
+    by_incr += incr_here;
+    whole += whole_here;
+    refused += refused_here;
+  }
+  EXPECT_GT(by_incr, 0) << "no reader was served";
+  EXPECT_EQ(whole, 0) << "5 MB went in one property";
+  EXPECT_GT(refused, 0) << "every one of 100 readers was served at once";
+  const long grown_kib = xvfb::ResidentKib(getpid()) - before;
+  // A copy is 5 MiB; one per reader served would be dozens of them.
+  EXPECT_LT(grown_kib, 4 * 5 * 1024) << "the readers cost a copy of the text each";
+
+  hoarders.clear();
+  std::string read;
+  auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (read != ours && std::chrono::steady_clock::now() < deadline) {
+    read = ReadWithXclip(host_.get());
+    if (read != ours) PumpFor(500ms);
+  }
+  EXPECT_TRUE(read == ours) << "the stalled transfers never made room for a reader";
 }
 
 TEST_P(HostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
