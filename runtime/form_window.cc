@@ -2,6 +2,7 @@
 // the controls, colours of the field, focus on activation, and closing.
 #include "form_window.h"
 
+#include "dpi.h"
 #include "form/gbk_text.h"
 #include "kinds/kinds.h"
 #include "program_state.h"
@@ -36,17 +37,18 @@ std::unique_ptr<FormWindow> FormWindow::Build(const form::WindowEntry& entry, st
   const form::Unit& own_unit = entry.own_unit();
   CreateResult made = OpsFor(form::Kind::kWindow)
                           .create({own_unit, nullptr, CommonStyle(own_unit, own_unit.kind),
-                                   &FormWindow::Proc, window.get()});
+                                   &FormWindow::Proc, window.get(), USER_DEFAULT_SCREEN_DPI});
   if (!made.control) {
     *error = Describe(own_unit) + ": " + made.error;
     return nullptr;
   }
   window->own_.reset(static_cast<WindowControl*>(made.control.release()));
 
+  const UINT dpi = DpiOf(window->hwnd());
   for (size_t i = 1; i < entry.units.size(); ++i) {
     const form::Unit& unit = entry.units[i];
     CreateResult control = OpsFor(unit.kind).create(
-        {unit, window->hwnd(), CommonStyle(unit, unit.kind), nullptr, nullptr});
+        {unit, window->hwnd(), CommonStyle(unit, unit.kind), nullptr, nullptr, dpi});
     if (!control.control) {
       *error = Describe(unit) + ": " + control.error;
       return nullptr;  // the destructor destroys the window and the controls made so far
@@ -143,6 +145,19 @@ LRESULT FormWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
       if (own_) own_->Raise(form::events::kWindowClosing);
       DestroyWindow(hwnd);
       return 0;
+
+    case WM_DPICHANGED:
+      if (own_) {
+        // The window at its size for the new DPI, where the system suggests; the controls
+        // laid out again at that DPI, and everything drawn anew.
+        const UINT dpi = LOWORD(wparam);
+        own_->MoveToDpi(dpi, *reinterpret_cast<const RECT*>(lparam));
+        for (const auto& control : controls_) control->Rescale(dpi);
+        RedrawWindow(hwnd, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        return 0;
+      }
+      break;
 
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wparam);

@@ -10,7 +10,7 @@ namespace {
 
 class ButtonControl : public Control {
  public:
-  explicit ButtonControl(const form::Unit& unit) : Control(unit), font_(settings().font) {}
+  ButtonControl(const form::Unit& unit, UINT dpi) : Control(unit), font_(settings().font, dpi) {}
 
   const form::ButtonSettings& settings() const {
     return std::get<form::ButtonSettings>(unit().settings);
@@ -21,6 +21,12 @@ class ButtonControl : public Control {
   }
 
   HFONT font() const { return font_.get(); }
+
+  void Rescale(UINT dpi) override {
+    font_.Remake(settings().font, dpi);
+    SendMessageA(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    Control::Rescale(dpi);
+  }
 
  private:
   UnitFont font_;
@@ -58,10 +64,11 @@ DWORD ButtonStyleFor(const form::ButtonSettings& s) {
 
 CreateResult CreateButton(const CreateArgs& args) {
   const form::Unit& unit = args.unit;
-  auto control = std::make_unique<ButtonControl>(unit);
+  auto control = std::make_unique<ButtonControl>(unit, args.dpi);
+  const RECT r = UnitRectAt(unit, args.dpi);
   HWND hwnd = CreateWindowExA(0, WC_BUTTONA, control->settings().text.c_str(),
-                              ButtonStyleFor(control->settings()) | args.common_style, unit.left,
-                              unit.top, unit.width, unit.height, args.parent,
+                              ButtonStyleFor(control->settings()) | args.common_style, r.left,
+                              r.top, r.right - r.left, r.bottom - r.top, args.parent,
                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)),
                               GetModuleHandleA(nullptr), nullptr);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its BUTTON window"};

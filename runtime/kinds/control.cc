@@ -3,11 +3,25 @@
 // procedure and window creation shared by the painted controls.
 #include "kinds/control.h"
 
+#include "dpi.h"
+
 namespace varnelo::runtime {
 
 void Control::Raise(int event) const {
   form::Handler handler = unit_.HandlerFor(event);
   if (handler != nullptr) handler();
+}
+
+RECT UnitRectAt(const form::Unit& unit, UINT dpi) {
+  const int left = ScaleToDpi(unit.left, dpi);
+  const int top = ScaleToDpi(unit.top, dpi);
+  return RECT{left, top, left + ScaleToDpi(unit.width, dpi), top + ScaleToDpi(unit.height, dpi)};
+}
+
+void Control::Rescale(UINT dpi) {
+  const RECT r = UnitRectAt(unit_, dpi);
+  SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK PaintedControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -35,10 +49,11 @@ LRESULT CALLBACK PaintedControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM l
 }
 
 HWND CreatePaintedChild(PaintedControl& control, DWORD ex_style, const char* class_name,
-                        const char* text, DWORD style, HWND parent) {
+                        const char* text, DWORD style, HWND parent, UINT dpi) {
   const form::Unit& unit = control.unit();
-  return CreateWindowExA(ex_style, class_name, text, WS_CHILD | WS_CLIPSIBLINGS | style, unit.left,
-                         unit.top, unit.width, unit.height, parent,
+  const RECT r = UnitRectAt(unit, dpi);
+  return CreateWindowExA(ex_style, class_name, text, WS_CHILD | WS_CLIPSIBLINGS | style, r.left,
+                         r.top, r.right - r.left, r.bottom - r.top, parent,
                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)),
                          GetModuleHandleA(nullptr), &control);
 }

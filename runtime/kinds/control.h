@@ -33,10 +33,18 @@ class Control {
   // called and waited for.
   void Raise(int event) const;
 
+  // The window's DPI changed: the control takes its rectangle at dpi (and its kind its fonts
+  // and pictures at dpi).
+  virtual void Rescale(UINT dpi);
+
  private:
   const form::Unit& unit_;
   HWND hwnd_ = nullptr;
 };
+
+// The unit's rectangle at dpi, in its window's client coordinates: Left, Top, Width and
+// Height each scaled from 96 DPI with MulDiv.
+RECT UnitRectAt(const form::Unit& unit, UINT dpi);
 
 // The control a window procedure of a private class or a subclass stored in GWLP_USERDATA.
 inline Control* ControlOf(HWND hwnd) {
@@ -59,9 +67,9 @@ class PaintedControl : public Control {
 LRESULT CALLBACK PaintedControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // Creates the child window of control, of the private class class_name (registered with
-// PaintedControlProc), at the unit's place and size with the unit's id as its child id, and
-// styled WS_CHILD | WS_CLIPSIBLINGS | style. nullptr when the platform refuses it.
+// PaintedControlProc), at the unit's place and size at dpi with the unit's id as its child
+// id, and styled WS_CHILD | WS_CLIPSIBLINGS | style. nullptr when the platform refuses it.
 HWND CreatePaintedChild(PaintedControl& control, DWORD ex_style, const char* class_name,
-                        const char* text, DWORD style, HWND parent);
+                        const char* text, DWORD style, HWND parent, UINT dpi);
 
 }  // namespace varnelo::runtime

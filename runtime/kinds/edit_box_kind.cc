@@ -20,8 +20,8 @@ namespace {
 
 class EditBoxControl : public Control {
  public:
-  explicit EditBoxControl(const form::Unit& unit)
-      : Control(unit), brush_(settings().back_color), font_(settings().font) {}
+  EditBoxControl(const form::Unit& unit, UINT dpi)
+      : Control(unit), brush_(settings().back_color), font_(settings().font, dpi) {}
 
   const form::EditBoxSettings& settings() const {
     return std::get<form::EditBoxSettings>(unit().settings);
@@ -54,6 +54,15 @@ class EditBoxControl : public Control {
   }
 
   HFONT font() const { return font_.get(); }
+
+  void Rescale(UINT dpi) override {
+    font_.Remake(settings().font, dpi);
+    SendMessageA(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    // The new place, and the text line laid out again in the font of the new size.
+    const RECT r = UnitRectAt(unit(), dpi);
+    SetWindowPos(hwnd(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
 
  private:
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -177,13 +186,14 @@ DWORD EditStyleFor(const form::EditBoxSettings& s) {
 
 CreateResult CreateEditBox(const CreateArgs& args) {
   const form::Unit& unit = args.unit;
-  auto control = std::make_unique<EditBoxControl>(unit);
+  auto control = std::make_unique<EditBoxControl>(unit, args.dpi);
   const form::EditBoxSettings& s = control->settings();
   const DWORD ex_style = s.border == form::EditBorder::kSunken ? WS_EX_CLIENTEDGE : 0;
+  const RECT r = UnitRectAt(unit, args.dpi);
   HWND hwnd = CreateWindowExA(
-      ex_style, WC_EDITA, s.text.c_str(), EditStyleFor(s) | args.common_style, unit.left, unit.top,
-      unit.width, unit.height, args.parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)),
-      GetModuleHandleA(nullptr), nullptr);
+      ex_style, WC_EDITA, s.text.c_str(), EditStyleFor(s) | args.common_style, r.left, r.top,
+      r.right - r.left, r.bottom - r.top, args.parent,
+      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)), GetModuleHandleA(nullptr), nullptr);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its EDIT window"};
   control->set_hwnd(hwnd);
   control->Subclass();

@@ -20,6 +20,7 @@ struct CreateArgs {
   DWORD common_style;   // WS_DISABLED and WS_TABSTOP from the unit's common settings
   WNDPROC window_proc;  // the window kind: the procedure of the form's windows
   LPVOID create_param;  // the window kind: handed to WM_NCCREATE
+  UINT dpi;             // controls: their window's DPI, which their rectangles and fonts take
 };
 
 struct CreateResult {

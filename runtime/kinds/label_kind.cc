@@ -17,11 +17,16 @@ constexpr char kLabelClass[] = "VarneloLabel";
 
 class LabelControl : public PaintedControl {
  public:
-  explicit LabelControl(const form::Unit& unit)
-      : PaintedControl(unit), back_brush_(settings().back_color), font_(settings().font) {}
+  LabelControl(const form::Unit& unit, UINT dpi)
+      : PaintedControl(unit), back_brush_(settings().back_color), font_(settings().font, dpi) {}
 
   const form::LabelSettings& settings() const {
     return std::get<form::LabelSettings>(unit().settings);
+  }
+
+  void Rescale(UINT dpi) override {
+    font_.Remake(settings().font, dpi);
+    PaintedControl::Rescale(dpi);
   }
 
   void Paint() override {
@@ -60,9 +65,9 @@ CreateResult CreateLabel(const CreateArgs& args) {
     return {nullptr, "the platform refused to register the label class"};
   }
   const form::Unit& unit = args.unit;
-  auto control = std::make_unique<LabelControl>(unit);
+  auto control = std::make_unique<LabelControl>(unit, args.dpi);
   HWND hwnd = CreatePaintedChild(*control, 0, kLabelClass, control->settings().text.c_str(),
-                                 args.common_style, args.parent);
+                                 args.common_style, args.parent, args.dpi);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its window"};
   return {std::move(control), ""};
 }

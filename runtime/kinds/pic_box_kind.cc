@@ -72,7 +72,8 @@ CreateResult CreatePicBox(const CreateArgs& args) {
     picture::DecodeResult decoded = picture::Decode(bytes);
     if (decoded.ok()) control->SetPicture(std::move(decoded.picture));
   }
-  HWND hwnd = CreatePaintedChild(*control, 0, kPicBoxClass, "", args.common_style, args.parent);
+  HWND hwnd =
+      CreatePaintedChild(*control, 0, kPicBoxClass, "", args.common_style, args.parent, args.dpi);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its window"};
   return {std::move(control), ""};
 }

@@ -6,8 +6,10 @@
 // The font is made for each paint from the unit's font record, with the character set,
 // output and clip precision, quality and pitch forced to DEFAULT_CHARSET,
 // OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY and DEFAULT_PITCH | FF_DONTCARE
-// whatever the record says, and released when the paint ends; DEFAULT_GUI_FONT stands in
-// when no font can be made. An empty text draws nothing.
+// whatever the record says, at the window's DPI, and released when the paint ends;
+// DEFAULT_GUI_FONT's face at that DPI stands in when no font can be made. An empty text
+// draws nothing.
+#include "dpi.h"
 #include "kinds/kinds.h"
 #include "kinds/unit_gdi.h"
 #include "window_classes.h"
@@ -34,15 +36,15 @@ class TransLabelControl : public PaintedControl {
     std::string text = WindowText(hwnd());
     if (!text.empty()) {
       HFONT made = MakeFont();
-      HGDIOBJ old_font =
-          SelectObject(dc, made != nullptr ? made : GetStockObject(DEFAULT_GUI_FONT));
+      if (made == nullptr) made = DefaultGuiFontAt(DpiOf(hwnd()));
+      HGDIOBJ old_font = SelectObject(dc, made);
       SetBkMode(dc, TRANSPARENT);
       const auto& s = settings();
       SetTextColor(dc, ColorValue(s.text_color));
       DrawTextA(dc, text.c_str(), -1, &r,
                 DrawTextFormat(s.alignment, s.vertical_alignment, s.word_wrap));
       SelectObject(dc, old_font);
-      if (made != nullptr) DeleteObject(made);
+      if (made != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(made);
     }
     EndPaint(hwnd(), &ps);
   }
@@ -50,7 +52,9 @@ class TransLabelControl : public PaintedControl {
  private:
   HFONT MakeFont() const {
     if (!settings().font) return nullptr;
-    LOGFONTA lf = *settings().font;
+    // The record's heights are at 96 DPI; the window's DPI is read at each paint, so a
+    // change of DPI needs nothing kept.
+    LOGFONTA lf = FontRecordAt(*settings().font, DpiOf(hwnd()));
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
     lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
@@ -69,7 +73,8 @@ CreateResult CreateTransLabel(const CreateArgs& args) {
   const form::Unit& unit = args.unit;
   auto control = std::make_unique<TransLabelControl>(unit);
   HWND hwnd = CreatePaintedChild(*control, WS_EX_TRANSPARENT, kTransLabelClass,
-                                 control->settings().text.c_str(), args.common_style, args.parent);
+                                 control->settings().text.c_str(), args.common_style, args.parent,
+                                 args.dpi);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its window"};
   return {std::move(control), ""};
 }

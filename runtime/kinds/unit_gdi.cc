@@ -2,6 +2,9 @@
 #include "kinds/unit_gdi.h"
 
 #include <string>
+#include <utility>
+
+#include "dpi.h"
 
 namespace varnelo::runtime {
 
@@ -24,16 +27,51 @@ Brush::~Brush() {
   if (owned_) DeleteObject(brush_);
 }
 
-UnitFont::UnitFont(const form::FontChoice& choice) {
+LOGFONTA FontRecordAt(const LOGFONTA& record, UINT dpi) {
+  LOGFONTA scaled = record;
+  scaled.lfHeight = ScaleToDpi(record.lfHeight, dpi);
+  scaled.lfWidth = ScaleToDpi(record.lfWidth, dpi);
+  return scaled;
+}
+
+UnitFont::UnitFont(const form::FontChoice& choice, UINT dpi) {
   if (choice) {
-    font_ = CreateFontIndirectA(&*choice);
+    const LOGFONTA scaled = FontRecordAt(*choice, dpi);
+    font_ = CreateFontIndirectA(&scaled);
     owned_ = font_ != nullptr;
   }
-  if (font_ == nullptr) font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  if (font_ == nullptr) {
+    font_ = DefaultGuiFontAt(dpi);
+    owned_ = font_ != GetStockObject(DEFAULT_GUI_FONT);
+  }
+}
+
+HFONT DefaultGuiFontAt(UINT dpi) {
+  const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  // The stock font is made at the screen's logical DPI, which is not the window's on a
+  // screen of another scale.
+  HDC screen = GetDC(nullptr);
+  const int stock_dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  LOGFONTA lf{};
+  if (stock_dpi <= 0 || static_cast<UINT>(stock_dpi) == dpi ||
+      GetObjectA(stock, sizeof lf, &lf) == 0) {
+    return stock;
+  }
+  lf.lfHeight = MulDiv(lf.lfHeight, static_cast<int>(dpi), stock_dpi);
+  lf.lfWidth = MulDiv(lf.lfWidth, static_cast<int>(dpi), stock_dpi);
+  HFONT made = CreateFontIndirectA(&lf);
+  return made != nullptr ? made : stock;
 }
 
 UnitFont::~UnitFont() {
   if (owned_) DeleteObject(font_);
+}
+
+void UnitFont::Remake(const form::FontChoice& choice, UINT dpi) {
+  UnitFont remade(choice, dpi);
+  std::swap(font_, remade.font_);
+  std::swap(owned_, remade.owned_);
 }
 
 UINT DrawTextFormat(form::HAlign alignment, form::VAlign vertical, bool word_wrap) {

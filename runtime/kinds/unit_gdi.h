@@ -27,16 +27,25 @@ class Brush {
   bool owned_ = false;
 };
 
-// A unit's font: made from its record, or DEFAULT_GUI_FONT when it has none or the record
-// cannot be made into a font.
+// A font record of the form (heights in pixels at 96 DPI) at dpi.
+LOGFONTA FontRecordAt(const LOGFONTA& record, UINT dpi);
+
+// DEFAULT_GUI_FONT's face at dpi: the stock object itself where it is made at that DPI,
+// else a font the caller deletes.
+HFONT DefaultGuiFontAt(UINT dpi);
+
+// A unit's font at a DPI: made from its record, or DEFAULT_GUI_FONT's face when it has none
+// or the record cannot be made into a font.
 class UnitFont {
  public:
-  explicit UnitFont(const form::FontChoice& choice);
+  UnitFont(const form::FontChoice& choice, UINT dpi);
   ~UnitFont();
   UnitFont(const UnitFont&) = delete;
   UnitFont& operator=(const UnitFont&) = delete;
 
   HFONT get() const { return font_; }
+  // The same choice at another DPI; the font made before is released.
+  void Remake(const form::FontChoice& choice, UINT dpi);
 
  private:
   HFONT font_ = nullptr;

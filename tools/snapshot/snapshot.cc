@@ -1,7 +1,10 @@
-// snapshot: runs the real tool on the headless host at a chosen screen size, plays a list of
-// steps, and writes a PNG of the screen (or of the main window alone).
+// snapshot: runs the real tool on the headless host at a chosen screen size and scale, plays
+// a list of steps, and writes a PNG of the screen (or of the main window alone).
 //
-//   snapshot [--screen WxH] [--window] --out FILE.png [STEP...]
+//   snapshot [--screen WxH] [--dpi N] [--window] --out FILE.png [STEP...]
+//
+// --dpi gives the desktop's scale (96 is 1x, 192 is 2x); click coordinates are then in the
+// window's pixels at that scale.
 //
 // Steps, played in order, each once the tool waits for input:
 //   key:NAME        a key press; NAME is Tab, Enter, Esc, Space, Backspace, Delete, Left,
@@ -27,6 +30,7 @@ namespace {
 struct Options {
   int screen_width = 1920;
   int screen_height = 1080;
+  int dpi = 96;
   bool window_only = false;
   std::string out;
   std::vector<std::string> steps;
@@ -114,7 +118,7 @@ std::string AddStep(const std::string& step, std::vector<host::HeadlessHost::Dri
 
 int Usage(const char* problem) {
   std::fprintf(stderr,
-               "snapshot: %s\nusage: snapshot [--screen WxH] [--window] --out FILE.png "
+               "snapshot: %s\nusage: snapshot [--screen WxH] [--dpi N] [--window] --out FILE.png "
                "[key:NAME|text:UTF8|click:X,Y|wait:MS ...]\n",
                problem);
   return 2;
@@ -130,6 +134,11 @@ int main(int argc, char** argv) {
       if (std::sscanf(argv[++i], "%dx%d", &options.screen_width, &options.screen_height) != 2 ||
           options.screen_width <= 0 || options.screen_height <= 0) {
         return Usage("--screen takes WIDTHxHEIGHT, e.g. 1366x768");
+      }
+    } else if (arg == "--dpi" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%d", &options.dpi) != 1 || options.dpi < 96 ||
+          options.dpi > 480) {
+        return Usage("--dpi takes a scale from 96 (1x) to 480 (5x), e.g. 192");
       }
     } else if (arg == "--window") {
       options.window_only = true;
@@ -161,6 +170,7 @@ int main(int argc, char** argv) {
   });
 
   host::HeadlessHost host(options.screen_width, options.screen_height);
+  host.SetDpi(options.dpi);
   size_t next = 0;
   host.SetDriver([&](host::HeadlessHost& h) {
     if (next >= steps.size()) return false;

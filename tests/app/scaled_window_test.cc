@@ -1,0 +1,135 @@
+// The main window on a scaled screen: at 120, 144, 192 and 288 DPI the window keeps the
+// form's layout, every rectangle and font height scaled from 96 DPI with MulDiv inside the
+// frame of that DPI, centred; and when the desktop's scale changes while it runs, the window
+// and its controls are laid out again at the new DPI.
+#include <gtest/gtest.h>
+
+#include "headless_entry.h"
+#include "tool_driver.h"
+#include "win32/platform.h"
+
+namespace tool_test {
+namespace {
+
+// The caption height of the frame at each DPI (the system metric, with its line beneath).
+int CaptionAt(int dpi) { return MulDiv(18, dpi, 96) + 1; }
+
+struct Placed {
+  std::uint32_t id;
+  RECT at96;  // the form's rectangle, in the client area
+};
+constexpr Placed kControls[] = {
+    {kBanner, {40, 8, 760, 104}},    {kQueryButton, {536, 112, 680, 144}},
+    {kCaption, {8, 112, 112, 152}},  {kPlateField, {120, 112, 520, 144}},
+    {kPicture, {-8, 168, 720, 408}},
+};
+
+RECT ScaledRect(const RECT& r, int dpi) {
+  const int left = MulDiv(r.left, dpi, 96);
+  const int top = MulDiv(r.top, dpi, 96);
+  return RECT{left, top, left + MulDiv(r.right - r.left, dpi, 96),
+              top + MulDiv(r.bottom - r.top, dpi, 96)};
+}
+
+LONG FontHeight(HWND hwnd) {
+  auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd, WM_GETFONT, 0, 0));
+  LOGFONTA lf{};
+  if (font == nullptr || GetObjectA(font, sizeof lf, &lf) == 0) return 0;
+  return lf.lfHeight;
+}
+
+// Checks the window and its controls against the form at dpi.
+void ExpectLaidOutAt(int dpi, host::HeadlessHost& host) {
+  SCOPED_TRACE(std::to_string(dpi) + " DPI");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(GetDpiForWindow(main), static_cast<UINT>(dpi));
+  RECT client;
+  GetClientRect(main, &client);
+  EXPECT_EQ(client.right, MulDiv(722, dpi, 96));
+  EXPECT_EQ(client.bottom, MulDiv(388, dpi, 96));
+  RECT outer;
+  GetWindowRect(main, &outer);
+  EXPECT_EQ(outer.right - outer.left, client.right + 6);
+  EXPECT_EQ(outer.bottom - outer.top, client.bottom + 6 + CaptionAt(dpi));
+  for (const Placed& c : kControls) {
+    SCOPED_TRACE(c.id);
+    const RECT want = ScaledRect(c.at96, dpi);
+    const RECT r = InParent(UnitWindow(c.id));
+    EXPECT_EQ(r.left, want.left);
+    EXPECT_EQ(r.top, want.top);
+    EXPECT_EQ(r.right, want.right);
+    EXPECT_EQ(r.bottom, want.bottom);
+  }
+  // The form's fonts are DEFAULT_GUI_FONT's face (height -12 at 96 DPI) at the window's DPI.
+  EXPECT_EQ(FontHeight(main), MulDiv(-12, dpi, 96));
+  EXPECT_EQ(FontHeight(UnitWindow(kQueryButton)), MulDiv(-12, dpi, 96));
+  EXPECT_EQ(FontHeight(UnitWindow(kPlateField)), MulDiv(-12, dpi, 96));
+  // The icons of the DPI's sizes.
+  const host::WindowId id = PlatformHostWindow(main);
+  EXPECT_EQ(host.WindowIcon(id, true).width, MulDiv(32, dpi, 96));
+  EXPECT_EQ(host.WindowIcon(id, false).width, MulDiv(16, dpi, 96));
+}
+
+class ScaledWindow : public ::testing::TestWithParam<int> {
+ protected:
+  int Run(const Script& script) {
+    script.Install(host_);
+    return varnelo::RunToolHeadless(host_);
+  }
+  host::HeadlessHost host_{3840, 2160};
+};
+
+TEST_P(ScaledWindow, KeepsTheFormsLayoutAtTheScreensDpiAndIsCentred) {
+  const int dpi = GetParam();
+  host_.SetDpi(dpi);
+  bool checked = false;
+  Run(Script().Then([&](host::HeadlessHost& host) {
+    ExpectLaidOutAt(dpi, host);
+    RECT outer;
+    GetWindowRect(MainWindow(), &outer);
+    EXPECT_EQ(outer.left, (3840 - (outer.right - outer.left)) / 2);
+    EXPECT_EQ(outer.top, (2160 - (outer.bottom - outer.top)) / 2);
+    checked = true;
+  }));
+  EXPECT_TRUE(checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpis, ScaledWindow, ::testing::Values(96, 120, 144, 192, 288));
+
+TEST(ScaledWindowChange, ADesktopScaleChangeLaysTheWindowOutAgainAtItsCorner) {
+  host::HeadlessHost host(3840, 2160);
+  POINT corner{};
+  std::vector<int> checked;
+  Script script;
+  script
+      .Then([&](host::HeadlessHost& h) {
+        ExpectLaidOutAt(96, h);
+        RECT r;
+        GetWindowRect(MainWindow(), &r);
+        corner = POINT{r.left, r.top};
+        checked.push_back(96);
+        h.SetDpi(192);
+      })
+      .Then([&](host::HeadlessHost& h) {
+        ExpectLaidOutAt(192, h);
+        RECT r;
+        GetWindowRect(MainWindow(), &r);
+        EXPECT_EQ(r.left, corner.x);
+        EXPECT_EQ(r.top, corner.y);
+        checked.push_back(192);
+        h.SetDpi(120);
+      })
+      .Then([&](host::HeadlessHost& h) {
+        // From 192 straight to 120: the sizes are the form's at 120, not 192's scaled.
+        ExpectLaidOutAt(120, h);
+        checked.push_back(120);
+        h.PressKey(VK_ESCAPE);
+      });
+  script.Install(host);
+  EXPECT_EQ(varnelo::RunToolHeadless(host), 0);
+  EXPECT_EQ(checked, (std::vector<int>{96, 192, 120}));
+}
+
+}  // namespace
+}  // namespace tool_test
