@@ -2,6 +2,7 @@
 // the controls, colours of the field, focus on activation, and closing.
 #include "form_window.h"
 
+#include "accessible.h"
 #include "dpi.h"
 #include "form/gbk_text.h"
 #include "kinds/kinds.h"
@@ -61,6 +62,7 @@ std::unique_ptr<FormWindow> FormWindow::Build(const form::WindowEntry& entry, st
     SetWindowPos(control->hwnd(), above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     above = control->hwnd();
   }
+  window->NameFieldsByCaptions();
   return window;
 }
 
@@ -70,6 +72,19 @@ FormWindow::~FormWindow() {
     // This object is going away: the procedure must not come back to it.
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     DestroyWindow(window);
+  }
+}
+
+void FormWindow::NameFieldsByCaptions() {
+  // A field is named by the caption just above it in z-order, as Windows names an edit from
+  // the static text before it: here the caption is a window of the runtime's own class.
+  for (std::size_t i = 1; i < controls_.size(); ++i) {
+    const form::Kind kind = controls_[i]->unit().kind;
+    const form::Kind before = controls_[i - 1]->unit().kind;
+    if (kind == form::Kind::kEditBox &&
+        (before == form::Kind::kLabel || before == form::Kind::kTransLabel)) {
+      DescribeAccessible(controls_[i]->hwnd(), {std::nullopt, "", controls_[i - 1]->hwnd()});
+    }
   }
 }
 

@@ -43,6 +43,8 @@ class FormWindow {
   Control* ControlFor(HWND hwnd) const;
 
  private:
+  // Tells assistive technology which caption names each field.
+  void NameFieldsByCaptions();
   enum class Direction { kForward, kBackward };
 
   explicit FormWindow(const form::WindowEntry& entry) : entry_(entry) {}

@@ -98,6 +98,7 @@ struct Event {
     // when the desktop's scale changed for every window and for new ones: Dpi answers anew
     kDpiChanged,
     kHostGone,  // the display went away, or SIGTERM asked the program to end: it must end
+    kDescriptorReady,  // x: a watched descriptor (WatchDescriptor) has something to read
   };
   Type type = Type::kNone;
   WindowId window = 0;  // 0 where the host cannot tell; the platform then finds it by point
@@ -196,6 +197,14 @@ class Host {
   // window manager). The callback stays valid until DestroyWindow.
   using HitTestFn = HitArea (*)(WindowId id, int x, int y, void* context);
   virtual void SetHitTest(WindowId id, HitTestFn fn, void* context) = 0;
+
+  // ---- Descriptors of the program's own (optional) ----
+  // WatchDescriptor adds fd (a bus connection's socket) to what WaitEvent sleeps on: while fd
+  // has something to read, WaitEvent and PollEvent report kDescriptorReady with x = fd, as
+  // often as they are called, until the program reads it or UnwatchDescriptor. The default,
+  // a host that cannot, returns false.
+  virtual bool WatchDescriptor(int /*fd*/) { return false; }
+  virtual void UnwatchDescriptor(int /*fd*/) {}
 
   // ---- Clipboard (UTF-8 on the host) ----
   virtual void SetClipboardText(std::string_view utf8) = 0;

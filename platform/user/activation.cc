@@ -74,6 +74,11 @@ void ActivateWindow(Window* top, WORD how, ActivationSource source) {
     Send(old_h, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(new_h));
     Send(old_h, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old_h) ? 1 : 0),
          reinterpret_cast<LPARAM>(new_h));
+    // Windows announces only the new foreground window; the one left says it changed too,
+    // for listeners that follow activation without another program's window to see.
+    if (Peek(old_h) != nullptr) {
+      NotifyWinEvent(EVENT_OBJECT_STATECHANGE, old_h, OBJID_WINDOW, CHILDID_SELF);
+    }
   }
   Window* now = Peek(new_h);
   if (now != nullptr && now->stage == Stage::kDestroying) {
@@ -111,6 +116,9 @@ void ActivateWindow(Window* top, WORD how, ActivationSource source) {
   Send(new_h, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(previous));
   Send(new_h, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(new_h) ? 1 : 0),
        reinterpret_cast<LPARAM>(previous));
+  if (Peek(new_h) != nullptr && s.active == Peek(new_h)) {
+    NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, new_h, OBJID_WINDOW, CHILDID_SELF);
+  }
   now = Peek(new_h);
   if (now != nullptr && s.active == now && s.focus != nullptr &&
       !IsDescendantOrSelf(now, s.focus)) {
@@ -131,6 +139,9 @@ void SetFocusInternal(Window* w) {
   }
   if (new_h != nullptr && s.focus != nullptr && s.focus == Peek(new_h)) {
     Send(new_h, WM_SETFOCUS, reinterpret_cast<WPARAM>(Peek(old_h) ? old_h : nullptr), 0);
+    if (s.focus != nullptr && s.focus == Peek(new_h)) {
+      NotifyWinEvent(EVENT_OBJECT_FOCUS, new_h, OBJID_CLIENT, CHILDID_SELF);
+    }
   }
 }
 
@@ -247,6 +258,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   if (enable && was_disabled) {
     w->style &= ~WS_DISABLED;
     user::Send(hwnd, WM_ENABLE, TRUE, 0);
+    NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
   } else if (!enable && !was_disabled) {
     user::Send(hwnd, WM_CANCELMODE, 0, 0);
     w = Peek(hwnd);
@@ -259,6 +271,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
       user::ReleaseCaptureInternal();
     }
     user::Send(hwnd, WM_ENABLE, FALSE, 0);
+    NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
   }
   return was_disabled ? TRUE : FALSE;
 }

@@ -196,6 +196,7 @@ BOOL SetCaretPos(int x, int y) {
   } else {
     c.phase_on = was_phase_on;
   }
+  NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, c.owner, OBJID_CARET, CHILDID_SELF);
   return TRUE;
 }
 

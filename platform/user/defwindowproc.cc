@@ -247,6 +247,7 @@ LRESULT CALLBACK DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpara
       if (user::HasCaption(w->style)) {
         user::RedrawFrame(w);
       }
+      NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
       return TRUE;
     case WM_GETTEXT:
       return user::OnGetText(w, wparam, lparam);

@@ -87,6 +87,10 @@ LRESULT EditWindow::OnSetText(LPCSTR text) {
   InvalidateRect(hwnd_, nullptr, FALSE);
   UpdateCaret();
   HWND hwnd = hwnd_;
+  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+  if (From(hwnd) != this) {
+    return TRUE;
+  }
   Notify(EN_UPDATE);
   if (From(hwnd) == this) {
     Notify(EN_CHANGE);
@@ -220,6 +224,7 @@ void EditWindow::AfterEdit(const EditResult& result) {
     if (!ScrollCaretIntoView(ScrollStep::kJump)) {
       InvalidateFrom(result.from, std::max(old_width, TextWidth()));
     }
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
     Notify(EN_UPDATE);
     if (From(hwnd) != this) {
       return;  // the parent destroyed the field
@@ -259,6 +264,9 @@ void EditWindow::ChangeSelection(Change change, ScrollStep step) {
     ScrollCaretIntoView(step);
   }
   UpdateCaret();
+  if (start != old_start || end != old_end) {
+    NotifyWinEvent(EVENT_OBJECT_TEXTSELECTIONCHANGED, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+  }
 }
 
 void EditWindow::Backspace() {
@@ -938,6 +946,8 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       return edit->OnSetSel(wparam, lparam);
     case EM_GETSEL:
       return edit->OnGetSel(wparam, lparam);
+    case EM_GETCARETINDEX:
+      return edit->OnGetCaretIndex();
     case EM_REPLACESEL:
       return edit->OnReplaceSel(wparam, reinterpret_cast<LPCSTR>(lparam));
     case EM_SETLIMITTEXT:

@@ -57,6 +57,8 @@ class EditWindow {
   LRESULT OnEmptyUndoBuffer();
   LRESULT OnSetSel(WPARAM start, LPARAM end);
   LRESULT OnGetSel(WPARAM start_out, LPARAM end_out) const;
+  // The end of the selection the caret stands at, as EM_GETSEL counts.
+  LRESULT OnGetCaretIndex() const { return static_cast<LRESULT>(model_.caret()); }
   LRESULT OnReplaceSel(WPARAM can_undo, LPCSTR text);
   LRESULT OnSetLimitText(WPARAM limit);
   LRESULT OnGetLimitText() const { return static_cast<LRESULT>(model_.limit()); }

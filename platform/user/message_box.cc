@@ -15,6 +15,8 @@
 #include "user/control_labels.h"
 #include "user/control_procs.h"
 #include "user/message_box_layout.h"
+#include "win32/accessibility.h"
+#include "win32/platform.h"
 
 namespace user {
 
@@ -508,6 +510,11 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (!hwnd) {
     return 0;
   }
+  // The box paints its message itself: assistive technology reads it as the box's text.
+  AccessibleNote note;
+  note.role = ROLE_SYSTEM_ALERT;
+  note.content = box.text;
+  SetWindowAccessible(hwnd, note);
   if (!set->cancel_id) {
     if (HMENU menu = GetSystemMenu(hwnd, FALSE)) {
       EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);

@@ -162,6 +162,11 @@ void OnScreenChanged() {
 // Waits in the host for one event (or the next timer) and takes it in.
 void WaitForHost(const MessageFilter& filter) {
   PresentAll();
+  if (!State().idle_calls.empty()) {
+    // What waited for this moment may leave messages: they are looked for before sleeping.
+    RunIdleCalls();
+    return;
+  }
   host::Host* h = Host();
   if (h == nullptr) {
     State().host_gone = true;
@@ -227,6 +232,9 @@ void HandleHostEvent(const host::Event& event) {
       break;
     case Type::kHostGone:
       s.host_gone = true;
+      break;
+    case Type::kDescriptorReady:
+      OnDescriptorReady(event.x);
       break;
     case Type::kNone:
       break;

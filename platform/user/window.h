@@ -18,6 +18,7 @@
 
 #include "host/host.h"
 #include "user/region.h"
+#include "win32/platform.h"
 #include "win32/win32.h"
 
 namespace user {
@@ -97,6 +98,10 @@ struct Window {
   bool internal_paint = false;
 
   std::unique_ptr<TopLevelSurface> surface;  // top-level windows only
+
+  // How the window presents itself to assistive technology beyond what its class and styles
+  // say (SetWindowAccessible); nullptr: nothing more.
+  std::unique_ptr<AccessibleNote> accessible;
 
   bool IsChild() const { return parent != nullptr; }
   int Width() const { return rect.right - rect.left; }
@@ -199,6 +204,30 @@ struct UserState {
   DpiAwareness dpi_awareness = DpiAwareness::kUnaware;
   bool dpi_awareness_set = false;
   UINT system_dpi = USER_DEFAULT_SCREEN_DPI;
+
+  // Accessibility event hooks (win_event.cc), in the order they were set.
+  struct WinEventHook {
+    HWINEVENTHOOK handle = nullptr;
+    DWORD min = 0;
+    DWORD max = 0;
+    WINEVENTPROC proc = nullptr;
+  };
+  std::vector<WinEventHook> win_event_hooks;
+  std::uintptr_t next_win_event_hook = 1;
+
+  // Descriptors of the program's own that the host watches, and what is called when the
+  // thread next has nothing to do (program_sources.cc).
+  struct WatchedDescriptor {
+    int fd = -1;
+    void (*ready)(void* context) = nullptr;
+    void* context = nullptr;
+  };
+  std::vector<WatchedDescriptor> watched_descriptors;
+  struct IdleCall {
+    void (*call)(void* context) = nullptr;
+    void* context = nullptr;
+  };
+  std::vector<IdleCall> idle_calls;
 };
 
 UserState& State();
@@ -302,6 +331,9 @@ Window* NextWindowToActivate(const Window* leaving);
 // ---- Messages and the queue (message_queue.cc) ----
 void HandleHostEvent(const host::Event& event);
 void RemoveMessagesFor(HWND hwnd);
+// Runs what asked to be called when the thread has nothing left to do (program_sources.cc).
+void RunIdleCalls();
+void OnDescriptorReady(int fd);
 
 // ---- Timers (timer.cc) ----
 struct MessageFilter {

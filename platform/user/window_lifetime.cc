@@ -344,7 +344,8 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     }
   }
 
-  if (show) {
+  NotifyWinEvent(EVENT_OBJECT_CREATE, hwnd, OBJID_WINDOW, CHILDID_SELF);
+  if (show && Peek(hwnd) != nullptr) {
     ShowWindow(hwnd, SW_SHOW);
   }
   return Peek(hwnd) ? hwnd : nullptr;
@@ -405,6 +406,7 @@ BOOL DestroyWindow(HWND hwnd) {
       continue;
     }
     x->stage = Stage::kDestroying;
+    NotifyWinEvent(EVENT_OBJECT_DESTROY, h, OBJID_WINDOW, CHILDID_SELF);
     Send(h, WM_DESTROY, 0, 0);
     user::caret::OnWindowDestroyed(h);
   }

@@ -329,6 +329,18 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insert_after, int x, int y, int cx, in
   }
   RefreshDcTargets();
 
+  if (shown || hidden || moved || size_changed) {
+    if (shown) NotifyWinEvent(EVENT_OBJECT_SHOW, hwnd, OBJID_WINDOW, CHILDID_SELF);
+    if (hidden) NotifyWinEvent(EVENT_OBJECT_HIDE, hwnd, OBJID_WINDOW, CHILDID_SELF);
+    if (moved || size_changed) {
+      NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
+    }
+    w = Peek(hwnd);
+    if (w == nullptr) {
+      return TRUE;
+    }
+  }
+
   if (w->parent == nullptr && (flags & SWP_NOACTIVATE) == 0 && IsVisibleChain(w) &&
       (shown || zorder || (flags & SWP_NOZORDER) == 0)) {
     ActivateWindow(w, WA_ACTIVE, ActivationSource::kProgram);

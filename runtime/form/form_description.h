@@ -125,6 +125,8 @@ struct PicBoxSettings {
   Color back_color = Color::System(COLOR_BTNFACE);
   std::string picture;  // RT_RCDATA resource holding the picture file; empty: none
   PictureMode picture_mode = PictureMode::kNatural;
+  // What the picture shows, in words, for a screen reader (GBK); optional, "" when left out.
+  std::string description;
 };
 
 // One alternative per kind, in the order of Kind.

@@ -127,6 +127,7 @@ PicBoxSettings ReadPicBox(TableReader& r) {
   s.back_color = r.ColorValue("BackColor");
   s.picture = r.Name("Picture");
   s.picture_mode = r.OneOf<PictureMode>("PictureMode", {{"Natural", PictureMode::kNatural}});
+  s.description = r.TextOrEmpty("Description");
   return s;
 }
 

@@ -53,6 +53,14 @@ const toml::node& TableReader::Require(std::string_view key) {
   return *node;
 }
 
+std::string TableReader::TextOrEmpty(std::string_view key) {
+  if (table_.get(key) == nullptr) {
+    read_.emplace(key);
+    return {};
+  }
+  return Text(key);
+}
+
 bool TableReader::Bool(std::string_view key) {
   const toml::node& node = Require(key);
   const auto* b = node.as_boolean();

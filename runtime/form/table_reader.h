@@ -46,6 +46,8 @@ class TableReader {
   }
   // A text, converted to GBK.
   std::string Text(std::string_view key);
+  // The same for a setting a description may leave out: "" when it does.
+  std::string TextOrEmpty(std::string_view key);
   // A printable ASCII text without spaces (a resource or handler name).
   std::string Name(std::string_view key);
   Color ColorValue(std::string_view key);

@@ -6,6 +6,7 @@
 // background, as DrawTextA lays it out for the alignment: for a left-aligned, vertically
 // centred single line that is DT_NOCLIP | DT_SINGLELINE | DT_VCENTER (0x124), prefix
 // processing left on. A label never takes the keyboard focus.
+#include "accessible.h"
 #include "kinds/kinds.h"
 #include "kinds/unit_gdi.h"
 #include "window_classes.h"
@@ -69,6 +70,7 @@ CreateResult CreateLabel(const CreateArgs& args) {
   HWND hwnd = CreatePaintedChild(*control, 0, kLabelClass, control->settings().text.c_str(),
                                  args.common_style, args.parent, args.dpi);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its window"};
+  DescribeAccessible(hwnd, {AccessibleRole::kStaticText, "", nullptr});
   return {std::move(control), ""};
 }
 

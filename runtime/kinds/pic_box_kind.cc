@@ -4,6 +4,7 @@
 // natural size to (0, 0). Data that is no picture, or that the decoder rejects, leaves the box
 // showing only its background, without a message; a resource that does not exist is a
 // damaged form description.
+#include "accessible.h"
 #include "kinds/kinds.h"
 #include "kinds/unit_gdi.h"
 #include "picture/picture.h"
@@ -75,6 +76,7 @@ CreateResult CreatePicBox(const CreateArgs& args) {
   HWND hwnd =
       CreatePaintedChild(*control, 0, kPicBoxClass, "", args.common_style, args.parent, args.dpi);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its window"};
+  DescribeAccessible(hwnd, {AccessibleRole::kGraphic, control->settings().description, nullptr});
   return {std::move(control), ""};
 }
 

@@ -9,6 +9,7 @@
 // whatever the record says, at the window's DPI, and released when the paint ends;
 // DEFAULT_GUI_FONT's face at that DPI stands in when no font can be made. An empty text
 // draws nothing.
+#include "accessible.h"
 #include "dpi.h"
 #include "kinds/kinds.h"
 #include "kinds/unit_gdi.h"
@@ -76,6 +77,7 @@ CreateResult CreateTransLabel(const CreateArgs& args) {
                                  control->settings().text.c_str(), args.common_style, args.parent,
                                  args.dpi);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its window"};
+  DescribeAccessible(hwnd, {AccessibleRole::kStaticText, "", nullptr});
   return {std::move(control), ""};
 }
 

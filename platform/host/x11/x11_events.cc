@@ -458,7 +458,8 @@ bool X11Host::WaitEvent(Event* event, int timeout_ms) {
     // A key the input method has not answered is the program's at its time.
     const int answer = input_method_ ? input_method_->MsUntilAnswerDue() : -1;
     if (answer >= 0 && (wait < 0 || answer < wait)) wait = answer;
-    WaitReadable(wait);
+    if (TakeReadyDescriptor(event)) return true;
+    WaitReadable(wait, true);
   }
 }
 
@@ -478,7 +479,7 @@ bool X11Host::PollEvent(Event* event) {
   Drain();
   if (TakePending(event)) return true;
   if (!Usable()) return report_gone_once();
-  return false;
+  return TakeReadyDescriptor(event);
 }
 
 }  // namespace host

@@ -19,6 +19,7 @@
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -425,14 +426,43 @@ xcb_generic_event_t* X11Host::AwaitEvent(
   return nullptr;
 }
 
-bool X11Host::WaitReadable(int timeout_ms) {
-  pollfd p[3] = {{xcb_get_file_descriptor(connection_), POLLIN, 0},
-                 {term_pipe[0], POLLIN, 0},
-                 {input_method_ ? input_method_->fd() : -1, POLLIN, 0}};
+bool X11Host::WaitReadable(int timeout_ms, bool with_watched) {
+  std::vector<pollfd> p = {{xcb_get_file_descriptor(connection_), POLLIN, 0},
+                           {term_pipe[0], POLLIN, 0},
+                           {input_method_ ? input_method_->fd() : -1, POLLIN, 0}};
+  if (with_watched) {
+    for (int fd : watched_) p.push_back({fd, POLLIN, 0});
+  }
   // poll passes over negative descriptors.
-  int ready = poll(p, 3, timeout_ms < 0 ? -1 : timeout_ms);
+  int ready = poll(p.data(), p.size(), timeout_ms < 0 ? -1 : timeout_ms);
   // Interrupted or failing: the caller looks again, and a broken connection says so there.
   return ready != 0;
+}
+
+bool X11Host::WatchDescriptor(int fd) {
+  if (fd < 0 || std::find(watched_.begin(), watched_.end(), fd) != watched_.end()) return false;
+  watched_.push_back(fd);
+  return true;
+}
+
+void X11Host::UnwatchDescriptor(int fd) {
+  watched_.erase(std::remove(watched_.begin(), watched_.end(), fd), watched_.end());
+}
+
+bool X11Host::TakeReadyDescriptor(Event* event) {
+  if (watched_.empty()) return false;
+  std::vector<pollfd> p;
+  for (int fd : watched_) p.push_back({fd, POLLIN, 0});
+  if (poll(p.data(), p.size(), 0) <= 0) return false;
+  for (const pollfd& one : p) {
+    if (one.revents != 0) {
+      *event = Event{};
+      event->type = Event::Type::kDescriptorReady;
+      event->x = one.fd;
+      return true;
+    }
+  }
+  return false;
 }
 
 void X11Host::ReadScreenSize() {

@@ -107,6 +107,8 @@ class X11Host final : public Host {
   void SetClipboardText(std::string_view utf8) override;
   std::string GetClipboardText() override;
   bool HasClipboardText() override;
+  bool WatchDescriptor(int fd) override;
+  void UnwatchDescriptor(int fd) override;
 
   // ---- For the host's own files ----
   struct Window;
@@ -209,7 +211,10 @@ class X11Host final : public Host {
   // Reads what the connection has and turns it into pending events; false when nothing was
   // there.
   bool Drain();
-  bool WaitReadable(int timeout_ms);
+  // with_watched: the program's watched descriptors wake the wait too.
+  bool WaitReadable(int timeout_ms, bool with_watched = false);
+  // A watched descriptor with something to read, as a kDescriptorReady event.
+  bool TakeReadyDescriptor(Event* event);
   void Handle(xcb_generic_event_t* event);
   void HandleKey(xcb_generic_event_t* event, bool press);
   // A key the input method did not take, or was not offered: the program's.
@@ -251,6 +256,7 @@ class X11Host final : public Host {
   std::map<WindowId, std::unique_ptr<Window>> windows_;
   WindowId next_id_ = 1;
   std::deque<Event> pending_;
+  std::vector<int> watched_;  // the program's descriptors (WatchDescriptor)
   std::unique_ptr<X11Keyboard> keyboard_;
   std::unique_ptr<X11Clipboard> clipboard_;
   std::unique_ptr<X11InputMethod> input_method_;  // null without a running IBus daemon

@@ -519,6 +519,39 @@ HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 
+// ---- Accessibility events ---------------------------------------------------------------
+// The events USER raises as windows, focus, texts and carets change, and the in-process hook
+// that hears them: what assistive technology follows. A hook procedure is called on this
+// thread, as the change happens (WINEVENT_INCONTEXT), after the change is complete.
+struct HWINEVENTHOOK__;
+using HWINEVENTHOOK = HWINEVENTHOOK__*;
+using WINEVENTPROC = void(CALLBACK*)(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG id_object,
+                                     LONG id_child, DWORD event_thread, DWORD event_time);
+constexpr DWORD EVENT_MIN = 0x00000001;
+constexpr DWORD EVENT_MAX = 0x7FFFFFFF;
+constexpr DWORD EVENT_SYSTEM_FOREGROUND = 0x0003;
+constexpr DWORD EVENT_OBJECT_CREATE = 0x8000;
+constexpr DWORD EVENT_OBJECT_DESTROY = 0x8001;
+constexpr DWORD EVENT_OBJECT_SHOW = 0x8002;
+constexpr DWORD EVENT_OBJECT_HIDE = 0x8003;
+constexpr DWORD EVENT_OBJECT_FOCUS = 0x8005;
+constexpr DWORD EVENT_OBJECT_STATECHANGE = 0x800A;
+constexpr DWORD EVENT_OBJECT_LOCATIONCHANGE = 0x800B;
+constexpr DWORD EVENT_OBJECT_NAMECHANGE = 0x800C;
+constexpr DWORD EVENT_OBJECT_VALUECHANGE = 0x800E;
+constexpr DWORD EVENT_OBJECT_TEXTSELECTIONCHANGED = 0x8014;
+constexpr LONG OBJID_WINDOW = 0;
+constexpr LONG OBJID_CARET = -8;
+constexpr LONG OBJID_CLIENT = -4;
+constexpr LONG CHILDID_SELF = 0;
+constexpr DWORD WINEVENT_OUTOFCONTEXT = 0x0000;
+constexpr DWORD WINEVENT_INCONTEXT = 0x0004;
+// process and thread 0: every one (there is one of each here).
+HWINEVENTHOOK SetWinEventHook(DWORD event_min, DWORD event_max, HMODULE module, WINEVENTPROC proc,
+                              DWORD process, DWORD thread, DWORD flags);
+BOOL UnhookWinEvent(HWINEVENTHOOK hook);
+void NotifyWinEvent(DWORD event, HWND hwnd, LONG id_object, LONG id_child);
+
 // ---- Keyboard ---------------------------------------------------------------------------
 constexpr int VK_LBUTTON = 0x01;
 constexpr int VK_RBUTTON = 0x02;
