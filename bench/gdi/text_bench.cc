@@ -109,7 +109,8 @@ void BM_CaptionBar(benchmark::State& state) {
   HDC dc = surface.dc();
   RECT bar{3, 3, 725, 22};
   for (auto _ : state) {
-    gdi::classic::PaintCaptionBar(dc, bar, gdi::classic::CaptionState::kActive, "Varnelo", 23, 660);
+    gdi::classic::PaintCaptionBar(dc, bar, gdi::classic::CaptionState::kActive, "Varnelo", 23, 660,
+                                  96);
     surface.Present();
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <string_view>
 
 #include "gdi/dc.h"
@@ -124,12 +125,13 @@ const Glyph& GlyphOf(CaptionButton button) {
   return kCloseGlyph;
 }
 
-void DrawGlyph(Dc& dc, const Glyph& glyph, int left, int top, COLORREF color) {
+// The glyph with each of its pixels drawn as a square of dot x dot pixels.
+void DrawGlyph(Dc& dc, const Glyph& glyph, int left, int top, int dot, COLORREF color) {
   Region32 area;
   for (int y = 0; y < 9; ++y) {
     for (int x = 0; x < 9; ++x) {
       if (glyph[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == 'X') {
-        area.UnionRect(left + x, top + y, left + x + 1, top + y + 1);
+        area.UnionRect(left + x * dot, top + y * dot, left + (x + 1) * dot, top + (y + 1) * dot);
       }
     }
   }
@@ -137,14 +139,18 @@ void DrawGlyph(Dc& dc, const Glyph& glyph, int left, int top, COLORREF color) {
   raster::Fill(dc, area, color);
 }
 
-// The caption's font: the default GUI face in bold.
-HFONT CaptionFont() {
-  static HFONT font = [] {
+// The caption's font at a DPI: the default GUI face in bold, its height scaled from 96 DPI.
+// Made once for each DPI asked, and kept as the stock objects are.
+HFONT CaptionFont(UINT dpi) {
+  static std::map<UINT, HFONT> fonts;
+  HFONT& font = fonts[dpi];
+  if (font == nullptr) {
     LOGFONTA lf{};
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
     lf.lfWeight = FW_BOLD;
-    return static_cast<HFONT>(AddObject(std::make_unique<Font>(lf), Lifetime::kStock));
-  }();
+    lf.lfHeight = MulDiv(lf.lfHeight, static_cast<int>(dpi), 96);
+    font = static_cast<HFONT>(AddObject(std::make_unique<Font>(lf), Lifetime::kStock));
+  }
   return font;
 }
 
@@ -249,19 +255,23 @@ void PaintCaptionButton(HDC dc, const RECT& box, CaptionButton button, bool push
   }
   RECT r = box;
   PaintEdge(dc, &r, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_SOFT | BF_MIDDLE);
-  int left = box.left + (box.right - box.left - 9) / 2 + (pushed ? 1 : 0);
-  int top = box.top + (box.bottom - box.top - 9) / 2 + (pushed ? 1 : 0);
+  // The glyph grows with the button in whole pixels, so its strokes stay sharp: one dot
+  // for each 16 pixels of width (the button at 96 DPI), rounded.
+  const int dot = std::max(1, ((box.right - box.left) * 2 + 16) / 32);
+  const int side = 9 * dot;
+  int left = box.left + (box.right - box.left - side) / 2 + (pushed ? dot : 0);
+  int top = box.top + (box.bottom - box.top - side) / 2 + (pushed ? dot : 0);
   const Glyph& glyph = GlyphOf(button);
   if (enabled) {
-    DrawGlyph(*d, glyph, left, top, Sys(COLOR_BTNTEXT));
+    DrawGlyph(*d, glyph, left, top, dot, Sys(COLOR_BTNTEXT));
   } else {
-    DrawGlyph(*d, glyph, left + 1, top + 1, Sys(COLOR_BTNHIGHLIGHT));
-    DrawGlyph(*d, glyph, left, top, Sys(COLOR_BTNSHADOW));
+    DrawGlyph(*d, glyph, left + dot, top + dot, dot, Sys(COLOR_BTNHIGHLIGHT));
+    DrawGlyph(*d, glyph, left, top, dot, Sys(COLOR_BTNSHADOW));
   }
 }
 
 void PaintCaptionBar(HDC dc, const RECT& bar, CaptionState state, LPCSTR title, int text_left,
-                     int text_right) {
+                     int text_right, UINT dpi) {
   Dc* d = FindDc(dc);
   if (d == nullptr) {
     return;
@@ -273,7 +283,7 @@ void PaintCaptionBar(HDC dc, const RECT& bar, CaptionState state, LPCSTR title, 
     return;
   }
   int saved = SaveDC(dc);
-  SelectObject(dc, CaptionFont());
+  SelectObject(dc, CaptionFont(dpi));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, Sys(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
   RECT text{text_left, bar.top, text_right, bar.bottom};

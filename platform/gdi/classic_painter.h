@@ -16,12 +16,13 @@ enum class CaptionButton { kClose, kMinimize, kMaximize, kRestore, kHelp };
 enum class TextLook { kNormal, kDisabledEmbossed };
 
 // Fills the caption bar rectangle with the active or inactive gradient (left to right) and
-// draws the GBK title in the caption font (bold DEFAULT_GUI_FONT face) starting at text_left,
-// vertically centred, ending with an ellipsis where it would pass text_right.
+// draws the GBK title in the caption font (bold DEFAULT_GUI_FONT face at dpi) starting at
+// text_left, vertically centred, ending with an ellipsis where it would pass text_right.
 void PaintCaptionBar(HDC dc, const RECT& bar, CaptionState state, LPCSTR title, int text_left,
-                     int text_right);
-// A caption button (16x14 in the classic metrics): raised box with its glyph; pushed when
-// `pushed`; greyed glyph when `enabled` is false.
+                     int text_right, UINT dpi);
+// A caption button (16x14 in the classic metrics at 96 DPI): raised box with its glyph,
+// whose dots grow in whole pixels with the box; pushed when `pushed`; greyed glyph when
+// `enabled` is false.
 void PaintCaptionButton(HDC dc, const RECT& box, CaptionButton button, bool pushed, bool enabled);
 // The face of a push button, its frame, and for kDefault the extra dark outer frame. Returns
 // the rectangle left for the label.

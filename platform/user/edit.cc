@@ -115,7 +115,7 @@ LRESULT EditWindow::OnSetFont(HFONT font, BOOL redraw) {
   Remeasure();
   if (focused_) {
     DestroyCaret();
-    CreateCaret(hwnd_, nullptr, 1, line_height_);
+    CreateCaret(hwnd_, nullptr, CaretWidth(), line_height_);
     ShowCaret(hwnd_);
   }
   ScrollCaretIntoView(ScrollStep::kJump);
@@ -137,9 +137,13 @@ void EditWindow::Notify(WORD code) const {
 
 // ---- Focus and size ------------------------------------------------------------------------
 
+int EditWindow::CaretWidth() const {
+  return std::max(1, MulDiv(1, static_cast<int>(GetDpiForWindow(hwnd_)), 96));
+}
+
 LRESULT EditWindow::OnSetFocus() {
   focused_ = true;
-  CreateCaret(hwnd_, nullptr, 1, line_height_);
+  CreateCaret(hwnd_, nullptr, CaretWidth(), line_height_);
   UpdateCaret();
   ShowCaret(hwnd_);
   if (model_.has_selection() && !(Style() & ES_NOHIDESEL)) {

@@ -147,6 +147,8 @@ class EditWindow {
   void PaintComposition(HDC dc, const RECT& clip);
   void SetDefaultMargins();
   std::size_t FitToWidth(std::string_view piece) const;
+  // The caret's width: one pixel at 96 DPI, scaled with the window's DPI.
+  int CaretWidth() const;
 
   HWND hwnd_;
   EditModel model_;

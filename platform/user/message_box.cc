@@ -101,6 +101,10 @@ struct Box {
   const ButtonSet* set = nullptr;
   int default_index = 0;
   MessageBoxLayout layout;
+  // The DPI the box is laid out at (the system DPI, that of new windows) and the message
+  // font at it.
+  UINT dpi = USER_DEFAULT_SCREEN_DPI;
+  HFONT font = nullptr;
   HWND hwnd = nullptr;
   std::vector<HWND> buttons;
   HWND last_focus = nullptr;
@@ -255,7 +259,7 @@ struct Box {
 };
 
 LRESULT OnBoxCreate(Box* box, HWND hwnd) {
-  HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+  HGDIOBJ font = box->font;
   for (int i = 0; i < box->set->count; ++i) {
     int id = box->set->ids[static_cast<std::size_t>(i)];
     const RECT& r = box->layout.buttons[static_cast<std::size_t>(i)];
@@ -281,7 +285,7 @@ LRESULT OnBoxPaint(Box* box, HWND hwnd) {
   if (!dc) {
     return 0;
   }
-  HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old_font = SelectObject(dc, box->font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   RECT text = box->layout.text;
@@ -324,13 +328,27 @@ LRESULT OnBoxClose(Box* box) {
   return 0;
 }
 
+// DEFAULT_GUI_FONT's face at dpi: the stock object itself at 96 DPI, else a font the caller
+// deletes.
+HFONT MessageFontAt(UINT dpi) {
+  const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTA log_font{};
+  if (dpi == USER_DEFAULT_SCREEN_DPI || !GetObjectA(stock, sizeof log_font, &log_font)) {
+    return stock;
+  }
+  log_font.lfHeight = MulDiv(log_font.lfHeight, static_cast<int>(dpi), 96);
+  HFONT made = CreateFontIndirectA(&log_font);
+  return made ? made : stock;
+}
+
 // Room for the title beside the caption bar's icon and close box.
-int CaptionWidth(HDC dc, const std::string& caption) {
+int CaptionWidth(HDC dc, const std::string& caption, UINT dpi) {
   LOGFONTA log_font{};
   if (!GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof log_font, &log_font)) {
     return 0;
   }
   log_font.lfWeight = FW_BOLD;
+  log_font.lfHeight = MulDiv(log_font.lfHeight, static_cast<int>(dpi), 96);
   HFONT bold = CreateFontIndirectA(&log_font);
   if (!bold) {
     return 0;
@@ -349,10 +367,10 @@ MessageBoxLayout MeasureBox(const Box& box) {
   if (!dc) {
     return layout;
   }
-  int caption_width = CaptionWidth(dc, box.caption);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  layout =
-      LayOutMessageBox(dc, box.text, caption_width, box.set->count, GetSystemMetrics(SM_CXSCREEN));
+  int caption_width = CaptionWidth(dc, box.caption, box.dpi);
+  HGDIOBJ old = SelectObject(dc, box.font);
+  layout = LayOutMessageBox(dc, box.text, caption_width, box.set->count,
+                            GetSystemMetrics(SM_CXSCREEN), box.dpi);
   SelectObject(dc, old);
   DeleteDC(dc);
   return layout;
@@ -383,9 +401,9 @@ std::vector<HWND> WindowsToDisable(HWND owner_root, bool task_modal) {
   return windows;
 }
 
-RECT PlaceBox(const MessageBoxLayout& layout, DWORD ex_style, HWND owner_root) {
+RECT PlaceBox(const MessageBoxLayout& layout, DWORD ex_style, HWND owner_root, UINT dpi) {
   RECT outer{0, 0, layout.client.cx, layout.client.cy};
-  AdjustWindowRectEx(&outer, kBoxStyle, FALSE, ex_style);
+  AdjustWindowRectExForDpi(&outer, kBoxStyle, FALSE, ex_style, dpi);
   int width = outer.right - outer.left;
   int height = outer.bottom - outer.top;
   int screen_width = GetSystemMetrics(SM_CXSCREEN);
@@ -482,6 +500,15 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   box.set = set;
   int default_index = static_cast<int>((type & MB_DEFMASK) >> 8);
   box.default_index = default_index < set->count ? default_index : 0;
+  box.dpi = GetDpiForSystem();
+  box.font = MessageFontAt(box.dpi);
+  // The font goes with the box, whichever way MessageBoxA returns.
+  struct FontRelease {
+    HFONT font;
+    ~FontRelease() {
+      if (font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(font);
+    }
+  } font_release{box.font};
   box.layout = MeasureBox(box);
   if (box.layout.buttons.size() != static_cast<std::size_t>(set->count)) {
     return 0;
@@ -493,7 +520,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // application-modal box disables nothing, as Windows documents MB_TASKMODAL against it.
   bool task_modal = !system_modal && (type & MB_MODEMASK) == MB_TASKMODAL;
   DWORD ex_style = kBoxExStyle | (system_modal || (type & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
-  RECT place = PlaceBox(box.layout, ex_style, owner_root);
+  RECT place = PlaceBox(box.layout, ex_style, owner_root, box.dpi);
 
   HWND previous_active = GetActiveWindow();
   std::vector<HWND> disabled = WindowsToDisable(owner_root, task_modal);

@@ -14,10 +14,16 @@ constexpr int kCaptionExtra = 48;
 }  // namespace
 
 MessageBoxLayout LayOutMessageBox(HDC dc, std::string_view text, int caption_width,
-                                  int button_count, int screen_width) {
+                                  int button_count, int screen_width, UINT dpi) {
+  const auto scaled = [dpi](int value) { return MulDiv(value, static_cast<int>(dpi), 96); };
+  const int button_width = scaled(kMessageBoxButtonWidth);
+  const int button_height = scaled(kMessageBoxButtonHeight);
+  const int button_gap = scaled(kMessageBoxButtonGap);
+  const int margin = scaled(kMessageBoxMargin);
+  const int caption_extra = scaled(kCaptionExtra);
   MessageBoxLayout layout;
-  const int max_client_width = std::max(screen_width * 5 / 8, 4 * kMessageBoxButtonWidth);
-  const int max_text_width = max_client_width - 2 * kMessageBoxMargin;
+  const int max_client_width = std::max(screen_width * 5 / 8, 4 * button_width);
+  const int max_text_width = max_client_width - 2 * margin;
 
   TEXTMETRICA metrics{};
   GetTextMetricsA(dc, &metrics);
@@ -31,21 +37,18 @@ MessageBoxLayout LayOutMessageBox(HDC dc, std::string_view text, int caption_wid
     text_height = std::max(text_height, height);
   }
 
-  int buttons_width =
-      button_count * kMessageBoxButtonWidth + std::max(0, button_count - 1) * kMessageBoxButtonGap;
-  int width = std::max({text_width + 2 * kMessageBoxMargin, buttons_width + 2 * kMessageBoxMargin,
-                        std::min(caption_width + kCaptionExtra, max_client_width)});
-  int height = kMessageBoxMargin + text_height + kMessageBoxMargin + kMessageBoxButtonHeight +
-               kMessageBoxMargin;
+  int buttons_width = button_count * button_width + std::max(0, button_count - 1) * button_gap;
+  int width = std::max({text_width + 2 * margin, buttons_width + 2 * margin,
+                        std::min(caption_width + caption_extra, max_client_width)});
+  int height = margin + text_height + margin + button_height + margin;
   layout.client = SIZE{width, height};
-  layout.text = RECT{kMessageBoxMargin, kMessageBoxMargin, kMessageBoxMargin + text_width,
-                     kMessageBoxMargin + text_height};
+  layout.text = RECT{margin, margin, margin + text_width, margin + text_height};
 
   int x = (width - buttons_width) / 2;
-  int y = height - kMessageBoxMargin - kMessageBoxButtonHeight;
+  int y = height - margin - button_height;
   for (int i = 0; i < button_count; ++i) {
-    layout.buttons.push_back(RECT{x, y, x + kMessageBoxButtonWidth, y + kMessageBoxButtonHeight});
-    x += kMessageBoxButtonWidth + kMessageBoxButtonGap;
+    layout.buttons.push_back(RECT{x, y, x + button_width, y + button_height});
+    x += button_width + button_gap;
   }
   return layout;
 }

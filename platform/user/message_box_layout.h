@@ -25,10 +25,11 @@ struct MessageBoxLayout {
   std::vector<RECT> buttons;  // left to right, client coordinates
 };
 
-// dc must have the message font (DEFAULT_GUI_FONT) selected; caption_width is the title's
-// width in the caption font. Lines wrap before the box would grow wider than five eighths of
-// the screen.
+// dc must have the message font (DEFAULT_GUI_FONT's face at dpi) selected; caption_width is
+// the title's width in the caption font. Lines wrap before the box would grow wider than five
+// eighths of the screen. The metrics above are scaled to dpi with MulDiv.
 MessageBoxLayout LayOutMessageBox(HDC dc, std::string_view text, int caption_width,
-                                  int button_count, int screen_width);
+                                  int button_count, int screen_width,
+                                  UINT dpi = USER_DEFAULT_SCREEN_DPI);
 
 }  // namespace user

@@ -15,8 +15,6 @@
 namespace user::nonclient {
 namespace {
 
-constexpr int kSmallIconSize = 16;
-
 // The frame look each window last asked for through WM_NCACTIVATE.
 std::unordered_map<HWND, bool>& FrameActive() {
   static std::unordered_map<HWND, bool> active;
@@ -34,12 +32,13 @@ std::string WindowTitle(HWND hwnd) {
 
 // The title in the caption font on a solid bar (DrawCaption without DC_GRADIENT).
 void DrawSolidCaption(HDC dc, const RECT& bar, bool active, const std::string& title, int text_left,
-                      int text_right) {
+                      int text_right, UINT dpi) {
   FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
   if (title.empty()) return;
   LOGFONTA lf{};
   GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
   lf.lfWeight = FW_BOLD;
+  lf.lfHeight = MulDiv(lf.lfHeight, static_cast<int>(dpi), 96);
   HFONT font = CreateFontIndirectA(&lf);
   HGDIOBJ old_font = SelectObject(dc, font);
   const int old_mode = SetBkMode(dc, TRANSPARENT);
@@ -61,25 +60,27 @@ void PaintCaption(HWND hwnd, HDC dc, const RECT& bar, UINT flags, int text_right
   const auto style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
   const auto ex_style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
   const int bar_height = bar.bottom - bar.top;
+  const UINT dpi = GetDpiForWindow(hwnd);
+  const int icon_size = GetSystemMetricsForDpi(SM_CXSMICON, dpi);
 
   HICON icon = nullptr;
   int text_left = bar.left + 2;
   if ((flags & DC_ICON) && HasSystemIcon(style, ex_style)) {
     icon = CaptionIcon(hwnd);
-    text_left = bar.left + 2 + kSmallIconSize + 3;
+    text_left = bar.left + 2 + icon_size + 3;
   }
   const std::string title = (flags & DC_TEXT) ? WindowTitle(hwnd) : std::string();
   if (flags & DC_GRADIENT) {
     gdi::classic::PaintCaptionBar(
         dc, bar,
         active ? gdi::classic::CaptionState::kActive : gdi::classic::CaptionState::kInactive,
-        title.c_str(), text_left, text_right);
+        title.c_str(), text_left, text_right, dpi);
   } else {
-    DrawSolidCaption(dc, bar, active, title, text_left, text_right);
+    DrawSolidCaption(dc, bar, active, title, text_left, text_right, dpi);
   }
   if (icon != nullptr) {
-    const int top = bar.top + (bar_height > kSmallIconSize ? (bar_height - kSmallIconSize) / 2 : 0);
-    DrawIconEx(dc, bar.left + 2, top, icon, kSmallIconSize, kSmallIconSize, 0, nullptr, DI_NORMAL);
+    const int top = bar.top + (bar_height > icon_size ? (bar_height - icon_size) / 2 : 0);
+    DrawIconEx(dc, bar.left + 2, top, icon, icon_size, icon_size, 0, nullptr, DI_NORMAL);
   }
 }
 

@@ -133,3 +133,103 @@ TEST(ScaledWindowChange, ADesktopScaleChangeLaysTheWindowOutAgainAtItsCorner) {
 
 }  // namespace
 }  // namespace tool_test
+
+namespace tool_test {
+namespace {
+
+// Rows of rect (in image) holding at least one pixel that ink(pixel) says is text.
+template <typename Ink>
+int InkRows(const host::Image& image, const RECT& rect, Ink ink) {
+  int first = -1, last = -1;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) {
+      if (ink(image.ColorRefAt(x, y))) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+struct Drawn {
+  int title_rows = 0;  // the caption's white title
+  int label_rows = 0;  // the Query button's black label
+  int close_rows = 0;  // the close box's black cross
+  SIZE box_button{};   // the Query box's OK button
+  LONG box_font = 0;
+};
+
+Drawn DrawnAt(int dpi) {
+  host::HeadlessHost host(3840, 2160);
+  host.SetDpi(dpi);
+  Drawn drawn;
+  Script script;
+  script
+      .Then([&](host::HeadlessHost& h) {
+        HWND main = MainWindow();
+        const host::Image image = h.CaptureWindow(PlatformHostWindow(main));
+        const int caption = CaptionAt(dpi);
+        const auto white = [](COLORREF c) { return c == RGB(255, 255, 255); };
+        const auto black = [](COLORREF c) { return c == RGB(0, 0, 0); };
+        // The title, right of the icon, left of the gradient's light end.
+        drawn.title_rows =
+            InkRows(image, RECT{3 + MulDiv(20, dpi, 96), 3, 200, 3 + caption}, white);
+        const int close_width = MulDiv(18, dpi, 96) - 2;
+        const int right = image.width - 3 - 2;
+        drawn.close_rows =
+            InkRows(image, RECT{right - close_width + 2, 5, right - 2, 3 + caption - 3}, black);
+        RECT button = InParent(UnitWindow(kQueryButton));
+        POINT origin{0, 0};
+        ClientToScreen(main, &origin);
+        RECT wr;
+        GetWindowRect(main, &wr);
+        OffsetRect(&button, origin.x - wr.left, origin.y - wr.top);
+        InflateRect(&button, -4, -4);  // inside the bevel and the focus rectangle's place
+        drawn.label_rows = InkRows(image, button, black);
+        h.PressKey(VK_TAB);
+        h.PressKey(VK_SPACE);
+      })
+      .Then([&](host::HeadlessHost& h) {
+        const std::vector<HWND> boxes = OtherWindows();
+        if (boxes.size() == 1) {
+          HWND ok = GetWindow(boxes[0], GW_CHILD);
+          RECT r;
+          GetWindowRect(ok, &r);
+          drawn.box_button = SIZE{r.right - r.left, r.bottom - r.top};
+          drawn.box_font = FontHeight(ok);
+        }
+        h.PressKey(VK_RETURN);
+      })
+      .Then([](host::HeadlessHost& h) { h.PressKey(VK_ESCAPE); });
+  script.Install(host);
+  varnelo::RunToolHeadless(host);
+  return drawn;
+}
+
+TEST(ScaledDrawing, TextGlyphsAndTheBoxAreDrawnAtTheScaledSizes) {
+  const Drawn at96 = DrawnAt(96);
+  ASSERT_GT(at96.title_rows, 4);
+  ASSERT_GT(at96.label_rows, 4);
+  ASSERT_GT(at96.close_rows, 4);
+  EXPECT_EQ(at96.box_button.cx, 75);
+  EXPECT_EQ(at96.box_button.cy, 23);
+  for (int dpi : {144, 192, 288}) {
+    SCOPED_TRACE(std::to_string(dpi) + " DPI");
+    const Drawn at = DrawnAt(dpi);
+    // Letters of the scaled face: their ink grows with the DPI (a face's glyphs do not grow
+    // exactly in proportion, so within two rows of it).
+    EXPECT_NEAR(at.title_rows, at96.title_rows * dpi / 96, 2 + dpi / 96);
+    EXPECT_NEAR(at.label_rows, at96.label_rows * dpi / 96, 2 + dpi / 96);
+    // The close box's cross in whole pixels: 2 at 144 and 192 DPI, 3 at 288.
+    const int dot = dpi == 288 ? 3 : 2;
+    EXPECT_EQ(at.close_rows, at96.close_rows * dot);
+    EXPECT_EQ(at.box_button.cx, MulDiv(75, dpi, 96));
+    EXPECT_EQ(at.box_button.cy, MulDiv(23, dpi, 96));
+    EXPECT_EQ(at.box_font, MulDiv(-12, dpi, 96));
+  }
+}
+
+}  // namespace
+}  // namespace tool_test

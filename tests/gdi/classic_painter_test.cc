@@ -173,7 +173,7 @@ TEST_F(ClassicPainterTest, CaptionGradientRunsLeftToRight) {
   for (const Case& c : cases) {
     Surface s(200, 19, kBackground);
     RECT bar{0, 0, 200, 19};
-    classic::PaintCaptionBar(s.dc(), bar, c.state, "Varnelo", 20, 150);
+    classic::PaintCaptionBar(s.dc(), bar, c.state, "Varnelo", 20, 150, 96);
     EXPECT_EQ(s.At(0, 0), c.left);
     EXPECT_EQ(s.At(199, 18), c.right);
     EXPECT_EQ(s.At(199, 0), c.right);
@@ -193,7 +193,7 @@ TEST_F(ClassicPainterTest, LongCaptionTitlesEndInAnEllipsis) {
   Surface s(120, 19, kBackground);
   RECT bar{0, 0, 120, 19};
   std::string title(60, 'M');
-  classic::PaintCaptionBar(s.dc(), bar, classic::CaptionState::kActive, title.c_str(), 2, 80);
+  classic::PaintCaptionBar(s.dc(), bar, classic::CaptionState::kActive, title.c_str(), 2, 80, 96);
   EXPECT_EQ(s.Count(RGB(255, 255, 255), RECT{80, 0, 120, 19}), 0) << "nothing past text_right";
   EXPECT_GT(s.Count(RGB(255, 255, 255), RECT{70, 0, 80, 19}), 0) << "the dots end the title";
 }
