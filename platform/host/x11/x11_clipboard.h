@@ -46,8 +46,12 @@ class X11Clipboard {
   int MsUntilExpiry() const;
   // The platform is about to take its next event: another client's text is fetched anew on
   // the next read. Until then every read answers from the last fetch, so one paste (which
-  // reads the clipboard several times) costs the owner one transfer.
-  void NewEvent() { fetched_valid_ = false; }
+  // reads the clipboard several times) costs the owner one transfer; then the text is let go,
+  // which may be tens of megabytes that the platform has copied where it wanted them.
+  void NewEvent() {
+    fetched_valid_ = false;
+    std::string().swap(fetched_);
+  }
 
   static constexpr int kAnswerTimeoutMs = 1000;
   static constexpr int kTransferTimeoutMs = 5000;

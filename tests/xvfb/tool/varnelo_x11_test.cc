@@ -409,6 +409,80 @@ INSTANTIATE_TEST_SUITE_P(HostsAndDaemons, VarneloCandidateWindowTest,
                                             ::testing::Values(Daemon::kIbus, Daemon::kFcitx5)),
                          CaseName);
 
+// The tool's resident memory once it has stopped changing (for half a second) and has grown
+// by at least `at_least` KiB over `from`; what it was at the deadline otherwise.
+long SteadyResidentKib(pid_t tool, long from, long at_least) {
+  long last = xvfb::ResidentKib(tool);
+  auto steady_since = std::chrono::steady_clock::now();
+  const auto deadline = steady_since + 60s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    const long now = xvfb::ResidentKib(tool);
+    if (std::abs(now - last) > 256 || now - from < at_least) {
+      steady_since = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - steady_since >= 500ms) {
+      return now;
+    }
+    last = now;
+  }
+  return last;
+}
+
+class VarneloPasteMemoryTest : public VarneloOnX11Test,
+                               public ::testing::WithParamInterface<ToolHost> {};
+
+// A large text pasted from another program and deleted again leaves the one copy the field
+// keeps to undo the delete (as Windows keeps it), and nothing of the text as it came from the
+// other program: the host lets go of what it fetched once the paste has used it.
+TEST_P(VarneloPasteMemoryTest, ALargePasteDeletedAgainKeepsOnlyItsUndoCopy) {
+  if (GetParam() == ToolHost::kSdl) tool_command_ = {"env", "SDL_VIDEODRIVER=x11", VARNELO_PATH};
+  // Memory the tool frees goes back at once (the address sanitizer's quarantine would keep it).
+  xvfb::ScopedEnv asan("ASAN_OPTIONS", "quarantine_size_mb=0", xvfb::ScopedEnv::Mode::kAppend);
+  StartOn(1920, 1080);
+  constexpr long kPastedKib = 16 * 1024;
+  const std::string path =
+      ::testing::TempDir() + "varnelo_paste_memory_" + std::to_string(getpid());
+  std::ofstream(path, std::ios::binary) << std::string(kPastedKib * 1024, 'Q');
+  xvfb::Background offer({"xclip", "-i", "-selection", "clipboard", "-quiet", path});
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (xvfb::SelectionOwner(server_.display(), "CLIPBOARD") == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "xclip never owned the clipboard";
+    std::this_thread::sleep_for(50ms);
+  }
+  // A first key sets up what keys need (the keyboard map, the compose table, an input method's
+  // look) before the measure.
+  Xdotool({"key", "End"});
+  const long before = SteadyResidentKib(tool_->pid(), 0, 0);
+  Xdotool({"key", "ctrl+v"});
+  // The field shows the text (the window is none of the empty field's renderings), then
+  // shows none again.
+  const std::vector<Image> empty_field = HeadlessRenderings(1920, 1080, {});
+  auto shows_text = [&] {
+    const Image shown = MainWindowOnScreen();
+    return std::all_of(empty_field.begin(), empty_field.end(),
+                       [&](const Image& r) { return DifferingPixels(shown, r) >= 40; });
+  };
+  deadline = std::chrono::steady_clock::now() + 60s;
+  while (!shows_text() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(shows_text()) << "the paste never showed in the field";
+  Xdotool({"key", "--delay", "50", "Home", "shift+End", "Delete"});
+  ExpectScreenShows(empty_field, "paste_deleted");
+  const long retained = SteadyResidentKib(tool_->pid(), before, 0) - before;
+  // The undo copy is one byte a byte; a second copy kept anywhere makes it two.
+  EXPECT_LT(retained, kPastedKib * 3 / 2) << "the tool kept " << retained << " KiB of a "
+                                          << kPastedKib << " KiB paste after deleting it";
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, VarneloPasteMemoryTest,
+                         ::testing::Values(ToolHost::kX11, ToolHost::kSdl), [](const auto& info) {
+                           return info.param == ToolHost::kX11 ? "X11" : "SDL";
+                         });
+
 // Wayland without X: weston's headless backend offers no input seat, which Debian's SDL 2.26
 // cannot start on (it crashes inside its video start-up); the tool must say so and end with -1,
 // never die of a signal.
