@@ -97,7 +97,7 @@ struct Event {
     // window: the window whose scale changed (it went to an output of another scale), or 0
     // when the desktop's scale changed for every window and for new ones: Dpi answers anew
     kDpiChanged,
-    kHostGone,  // the display went away, or SIGTERM asked the program to end: it must end
+    kHostGone,         // the display went away, or SIGTERM asked the program to end: it must end
     kDescriptorReady,  // x: a watched descriptor (WatchDescriptor) has something to read
   };
   Type type = Type::kNone;

@@ -421,10 +421,10 @@ TEST_F(MessageBoxTest, UnownedBoxDisablesTheThreadOnlyWhenTaskModal) {
     HWND box_owner = main_;
     Run([&] { return MessageBoxA(nullptr, "unowned", kDetails, MB_OK | c.mode); },
         {[&](host::HeadlessHost& host) {
-           main_enabled = IsWindowEnabled(main_);
-           box_owner = GetWindow(FindBox(), GW_OWNER);
-           host.PressKey(VK_RETURN);
-         }});
+          main_enabled = IsWindowEnabled(main_);
+          box_owner = GetWindow(FindBox(), GW_OWNER);
+          host.PressKey(VK_RETURN);
+        }});
     EXPECT_EQ(main_enabled, !c.disabled);
     // A task-modal box is owned by the window that was active, so a click there finds it.
     EXPECT_EQ(box_owner, c.disabled ? main_ : nullptr);

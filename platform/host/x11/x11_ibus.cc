@@ -21,8 +21,7 @@ namespace {
 struct DbusLibrary {
   decltype(&::dbus_bus_add_match) dbus_bus_add_match = nullptr;
   decltype(&::dbus_connection_close) dbus_connection_close = nullptr;
-  decltype(&::dbus_connection_get_is_authenticated) dbus_connection_get_is_authenticated =
-      nullptr;
+  decltype(&::dbus_connection_get_is_authenticated) dbus_connection_get_is_authenticated = nullptr;
   decltype(&::dbus_connection_get_is_connected) dbus_connection_get_is_connected = nullptr;
   decltype(&::dbus_connection_get_unix_fd) dbus_connection_get_unix_fd = nullptr;
   decltype(&::dbus_connection_open_private) dbus_connection_open_private = nullptr;
@@ -380,8 +379,9 @@ void X11InputMethod::Read() {
         break;
       }
     } else if (type == DBUS_MESSAGE_TYPE_SIGNAL &&
-        context_ ==
-            (Lib().dbus_message_get_path(message) ? Lib().dbus_message_get_path(message) : "")) {
+               context_ == (Lib().dbus_message_get_path(message)
+                                ? Lib().dbus_message_get_path(message)
+                                : "")) {
       DBusMessageIter args;
       const bool has_args = Lib().dbus_message_iter_init(message, &args);
       Output out;

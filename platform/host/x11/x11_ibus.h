@@ -7,9 +7,9 @@
 // Keys go to the input method while text input is on, without waiting for its answer; those
 // it takes come back as its composition (pre-edit) and its committed text, and those it does
 // not as answers, so the host hands them to the program in their order. Every call that
-// waits has a bound, and a reply or signal of an unexpected shape is ignored. Left out: fcitx5's own protocol (fcitx5 serves
-// IBus clients through its IBus frontend), surrounding text, and the input method's own
-// property panel.
+// waits has a bound, and a reply or signal of an unexpected shape is ignored. Left out: fcitx5's
+// own protocol (fcitx5 serves IBus clients through its IBus frontend), surrounding text, and the
+// input method's own property panel.
 #pragma once
 
 #include <cstdint>

@@ -128,8 +128,8 @@ void IbusStandIn::Handle(DBusMessage* message) {
 
 void IbusStandIn::AnswerKey(const Held& held) {
   dbus_uint32_t keysym = 0, keycode = 0, state = 0;
-  dbus_message_get_args(held.call, nullptr, DBUS_TYPE_UINT32, &keysym, DBUS_TYPE_UINT32,
-                        &keycode, DBUS_TYPE_UINT32, &state, DBUS_TYPE_INVALID);
+  dbus_message_get_args(held.call, nullptr, DBUS_TYPE_UINT32, &keysym, DBUS_TYPE_UINT32, &keycode,
+                        DBUS_TYPE_UINT32, &state, DBUS_TYPE_INVALID);
   DBusMessage* reply = nullptr;
   switch (held.policy.answer) {
     case Answer::kTakeLetters: {

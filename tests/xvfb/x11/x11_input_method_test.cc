@@ -244,9 +244,8 @@ TEST_P(X11InputMethodAnswerTest, KeysAreTheProgramsOnceAndInOrderUnlessTaken) {
     auto first_of_keys = std::find_if(seen_.begin(), seen_.end(), [](const Event& e) {
       return e.type == Event::Type::kKeyDown || e.type == Event::Type::kComposition;
     });
-    auto click = std::find_if(seen_.begin(), seen_.end(), [](const Event& e) {
-      return e.type == Event::Type::kMouseDown;
-    });
+    auto click = std::find_if(seen_.begin(), seen_.end(),
+                              [](const Event& e) { return e.type == Event::Type::kMouseDown; });
     ASSERT_NE(click, seen_.end());
     EXPECT_LT(click, first_of_keys) << "the host waited for the input method's answers";
   }
@@ -261,9 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 class X11SilentInputMethodTest : public X11InputMethodStandInTest {
-  IbusStandIn::Policy StartingPolicy() const override {
-    return {IbusStandIn::Answer::kNever, 0ms};
-  }
+  IbusStandIn::Policy StartingPolicy() const override { return {IbusStandIn::Answer::kNever, 0ms}; }
 };
 
 // An input method that stops answering costs one bounded wait: the key is the program's when
@@ -278,7 +275,8 @@ TEST_F(X11SilentInputMethodTest, CostsOneBoundedWaitUntilItAnswersAgain) {
       [](const Event& e) { return e.type == Event::Type::kKeyUp && e.key == 'B'; }, bound));
   EXPECT_EQ(KeysDown(), (std::vector<int>{'A', 'B'}));
   for (const IbusStandIn::Offered& offered : stand_in_.OfferedKeys()) {
-    EXPECT_NE(offered.keysym, static_cast<std::uint32_t>('b')) << "offered to a silent input method";
+    EXPECT_NE(offered.keysym, static_cast<std::uint32_t>('b'))
+        << "offered to a silent input method";
   }
 
   // It answers the keys it held (too late: they were the program's), and is offered keys
