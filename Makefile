@@ -4,8 +4,8 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup setup-tests setup-windows debug release run windows windows-run test fuzz \
-	bench package package-linux package-windows clean
+.PHONY: all setup setup-tests setup-windows setup-lint debug release run windows windows-run test \
+	fuzz bench format lint package package-linux package-windows clean
 
 all: debug
 
@@ -20,6 +20,10 @@ setup-windows: setup
 # The validators and packaging tools the tests of the installed program use.
 setup-tests:
 	@scripts/setup.sh --tests
+
+# clang-format and clang-tidy at the version the format check holds the sources to.
+setup-lint:
+	@scripts/setup.sh --lint
 
 # The debug build also holds the tests that run varnelo.exe under Wine, when it is told where
 # the Windows build is (make test does).
@@ -96,6 +100,15 @@ package-windows: setup-windows
 
 bench: release
 	scripts/run_benchmarks.sh build/release
+
+# Lays the tracked C and C++ sources out as .clang-format says; make test checks that they are.
+format: setup-lint
+	scripts/check_format.sh --fix
+
+# clang-tidy over the program's own code (app, handlers, runtime, platform, tools) as the debug
+# build compiles it; LINT_FOLDERS="tests bench" looks at other folders instead.
+lint: setup-lint debug
+	scripts/lint.sh build/debug $(JOBS) $(LINT_FOLDERS)
 
 clean:
 	rm -rf build
