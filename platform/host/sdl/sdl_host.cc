@@ -387,6 +387,7 @@ void SdlHost::SetStacking(const WindowId* top_to_bottom, int count) {
   if (order.size() < 2) return;
   if (x11_.attached()) {
     std::vector<unsigned long> x_windows;
+    x_windows.reserve(order.size());
     for (Window* window : order) x_windows.push_back(window->x_window);
     x11_.Restack(x_windows);
     return;
@@ -495,7 +496,8 @@ void SdlHost::ShowKeptPixels(Window* window, const Rect* rects, int count) {
     const std::uint32_t* from =
         window->pixels.data() + static_cast<size_t>(r.y) * window->width + r.x;
     unsigned char* to = static_cast<unsigned char*>(target->pixels) +
-                        static_cast<std::ptrdiff_t>(r.y) * target->pitch + r.x * bytes_per_pixel;
+                        static_cast<std::ptrdiff_t>(r.y) * target->pitch +
+                        static_cast<std::ptrdiff_t>(r.x) * bytes_per_pixel;
     SDL_ConvertPixels(r.width, r.height, SDL_PIXELFORMAT_ARGB8888, from, window->width * 4,
                       target->format->format, to, target->pitch);
     shown.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
