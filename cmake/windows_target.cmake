@@ -6,6 +6,9 @@ enable_language(RC)
 
 # Nothing beside the DLLs every Windows has: libgcc, libstdc++ and winpthread go in statically.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The PE header names the oldest Windows the program runs on, as its manifest does: Vista, 6.0.
+add_link_options(-Wl,--major-os-version,6,--minor-os-version,0
+                 -Wl,--major-subsystem-version,6,--minor-subsystem-version,0)
 
 set(ZLIB_USE_STATIC_LIBS ON)  # libz-mingw-w64-dev has a DLL too; ship none
 find_package(JPEG REQUIRED)

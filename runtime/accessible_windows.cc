@@ -13,19 +13,11 @@
 #include <string>
 
 #include "accessible.h"
+#include "system_text.h"
+#include "wide_text.h"
 
 namespace varnelo::runtime {
 namespace {
-
-constexpr UINT kGbk = 936;
-
-std::wstring Wide(const std::string& gbk) {
-  if (gbk.empty()) return {};
-  const int n = MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), out.data(), n);
-  return out;
-}
 
 // A caption's text as read: without the '&' that marks its mnemonic ("&&" is one '&').
 std::string WithoutMnemonic(const std::string& gbk) {
@@ -38,14 +30,6 @@ std::string WithoutMnemonic(const std::string& gbk) {
     out.push_back(gbk[i]);
   }
   return out;
-}
-
-std::string TextOf(HWND hwnd) {
-  const int length = GetWindowTextLengthA(hwnd);
-  if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextA(hwnd, text.data(), length + 1)));
-  return text;
 }
 
 // The annotation service, made once on this thread; null where the system has none.
@@ -78,14 +62,14 @@ void DescribeAccessible(HWND hwnd, const AccessibleDescription& what) {
     services->SetHwndProp(hwnd, object, CHILDID_SELF, PROPID_ACC_ROLE, role);
   }
   if (!what.description.empty()) {
-    const std::wstring description = Wide(what.description);
+    const std::wstring description = WideFromGbk(what.description);
     services->SetHwndPropStr(hwnd, object, CHILDID_SELF, PROPID_ACC_DESCRIPTION,
                              description.c_str());
   }
   if (what.label != nullptr) {
     // Windows names an edit from a label of the system's static class only: the caption is
     // a window of the runtime's own, so the field gets the caption's text as its name.
-    const std::wstring name = Wide(WithoutMnemonic(TextOf(what.label)));
+    const std::wstring name = WideFromGbk(WithoutMnemonic(WindowText(what.label)));
     services->SetHwndPropStr(hwnd, object, CHILDID_SELF, PROPID_ACC_NAME, name.c_str());
   }
 }

@@ -4,6 +4,7 @@
 
 #include "form/gbk_text.h"
 #include "program_state.h"
+#include "system_text.h"
 
 namespace varnelo::runtime {
 namespace {
@@ -22,14 +23,24 @@ std::string ForTheBox(const std::string& utf8) {
   return ascii;
 }
 
+const char* Advice(Remedy remedy) {
+  switch (remedy) {
+    case Remedy::kRebuild:
+      return "Build the program again from an intact forms/main_window.toml and the files "
+             "beside it.";
+    case Remedy::kMendSystem:
+      return "Install the system's support for Chinese (code page 936, GBK) and start Varnelo "
+             "again.";
+  }
+  return "";
+}
+
 }  // namespace
 
-void FatalStartupError(const std::string& what) {
+void FatalStartupError(const std::string& what, Remedy remedy) {
   Notify(Milestone::kFatalError, what);
-  const std::string text = "Varnelo cannot start: " + what +
-                           ".\r\n\r\nBuild the program again from an intact "
-                           "forms/main_window.toml and the files beside it.";
-  MessageBoxA(nullptr, ForTheBox(text).c_str(), "Varnelo", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  const std::string text = "Varnelo cannot start: " + what + ".\r\n\r\n" + Advice(remedy);
+  GbkMessageBox(nullptr, ForTheBox(text).c_str(), "Varnelo", MB_OK | MB_ICONERROR | MB_TASKMODAL);
   if (ProgramState* state = CurrentProgram()) {
     state->cleanup = nullptr;
     ReleaseRuntimeResources(*state);

@@ -7,6 +7,7 @@
 #include "form/gbk_text.h"
 #include "kinds/kinds.h"
 #include "program_state.h"
+#include "system_text.h"
 
 namespace varnelo::runtime {
 namespace {
@@ -109,11 +110,10 @@ Control* FormWindow::ControlFor(HWND h) const {
 
 LRESULT CALLBACK FormWindow::Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(CreationParam(lparam)));
   }
   auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcA(hwnd, msg, wparam, lparam);
+  if (self == nullptr) return DefaultWindowProc(hwnd, msg, wparam, lparam);
   return self->OnMessage(hwnd, msg, wparam, lparam);
 }
 
@@ -184,14 +184,14 @@ LRESULT FormWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
       return TRUE;  // nothing here refuses the session's end
 
     case WM_NCDESTROY: {
-      LRESULT result = DefWindowProcA(hwnd, msg, wparam, lparam);
+      LRESULT result = DefaultWindowProc(hwnd, msg, wparam, lparam);
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
       destroyed_ = true;
       OnWindowDestroyed(this);
       return result;
     }
   }
-  return DefWindowProcA(hwnd, msg, wparam, lparam);
+  return DefaultWindowProc(hwnd, msg, wparam, lparam);
 }
 
 }  // namespace varnelo::runtime

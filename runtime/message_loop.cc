@@ -1,8 +1,9 @@
 // RunMessageLoop: the loop-started flag, the window's keyboard handling before dispatch, and
 // the end at the quit message. The runtime has no idle work of its own, so the loop simply
-// blocks in GetMessageA when nothing is waiting.
+// blocks in GetMessage when nothing is waiting.
 #include "form_window.h"
 #include "program_state.h"
+#include "system_text.h"
 
 namespace varnelo::runtime {
 
@@ -17,7 +18,7 @@ void RunMessageLoop() {
   }
   MSG msg;
   for (;;) {
-    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    BOOL got = TakeMessage(&msg);
     if (got == 0) {
       SetQuitCode(static_cast<int>(msg.wParam));
       break;
@@ -26,7 +27,7 @@ void RunMessageLoop() {
     FormWindow* window = msg.message == WM_KEYDOWN ? FormWindowOf(msg.hwnd) : nullptr;
     if (window == nullptr || !window->HandleKey(msg)) {
       TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      DispatchTakenMessage(&msg);
     }
     ReleaseDestroyedWindows();
   }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "form/form_loader.h"
+#include "form/gbk_text.h"
 #include "form_window.h"
 #include "program_state.h"
 #include "window_classes.h"
@@ -124,6 +125,12 @@ void PrepareProgram() {
   if (data == nullptr) {
     FatalStartupError("the form description (resource \"" + std::string(name) +
                       "\") is not in the program");
+  }
+  if (!form::GbkConversionAvailable()) {
+    FatalStartupError(
+        "this system cannot convert texts of code page 936 (GBK), in which the "
+        "tool's texts are held",
+        Remedy::kMendSystem);
   }
   std::string_view text(static_cast<const char*>(data), SizeofResource(nullptr, res));
   form::LoadResult loaded = form::LoadFormDescription(text, state->program->handlers);

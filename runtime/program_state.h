@@ -54,9 +54,13 @@ void ReleaseRuntimeResources(ProgramState& state);
 // The code of the quit message the loop took: the program's exit code.
 void SetQuitCode(int code);
 
-// Shows what failed in an error box, unregisters the clean-up routine, releases the
-// runtime's resources and ends the process with exit code -1. what is UTF-8.
-[[noreturn]] void FatalStartupError(const std::string& what);
+// What the fatal error box tells the user to do: a program whose form description or
+// resources are damaged is built again; a system that lacks what the program needs is mended.
+enum class Remedy { kRebuild, kMendSystem };
+
+// Shows what failed in an error box with what to do, unregisters the clean-up routine,
+// releases the runtime's resources and ends the process with exit code -1. what is UTF-8.
+[[noreturn]] void FatalStartupError(const std::string& what, Remedy remedy = Remedy::kRebuild);
 
 // Registers the module's RT_FONT resources as private faces; releases them.
 void RegisterEmbeddedFaces(ProgramState& state);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "system_text.h"
+
 namespace varnelo::runtime {
 namespace {
 
@@ -19,21 +21,13 @@ bool EnsureWindowClass(const char* name, WNDPROC proc, UINT style) {
   for (const auto& n : Registered()) {
     if (n == name) return true;
   }
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = style;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = nullptr;
-  wc.lpszClassName = name;
-  if (RegisterClassExA(&wc) == 0) return false;
+  if (!RegisterPrivateClass(name, proc, style)) return false;
   Registered().emplace_back(name);
   return true;
 }
 
 void UnregisterWindowClasses() {
-  for (const auto& n : Registered()) UnregisterClassA(n.c_str(), GetModuleHandleA(nullptr));
+  for (const auto& n : Registered()) UnregisterPrivateClass(n.c_str());
   Registered().clear();
 }
 

@@ -2,7 +2,8 @@
 # Installs what the Windows program and its tests need, beyond scripts/setup.sh: Debian's
 # mingw-w64 cross compiler for i686, Wine for 32-bit programs (adding the i386 architecture
 # when it is missing), the woff2 tools, GoogleTest's sources, NSIS and zip (the installer and
-# the portable ZIP; unzip for their test), and the libraries built for the target from
+# the portable ZIP; unzip for their test), the X tools the Wine tests drive it with (xmodmap
+# among them, for a keyboard that types Chinese), and the libraries built for the target from
 # Debian's source packages (scripts/windows_deps.sh, cached in build/).
 # Idempotent: apt is asked only for what is missing.
 set -euo pipefail
@@ -14,7 +15,7 @@ sudo=()
 packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev nasm dpkg-dev
   wine wine32:i386 fonts-wine locales googletest woff2 nsis zip unzip
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils x11-xserver-utils imagemagick
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

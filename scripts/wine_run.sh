@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Runs a program built for Windows under Wine, in a private prefix of the build tree with a
-# Chinese locale (GetACP() is 936, as on the tool's users' machines).
+# Runs a program built for Windows under Wine, in a private prefix of the build tree, in a
+# Chinese locale (GetACP() is 936) unless VARNELO_WINE_LOCALE names another: Wine takes each
+# program's code page from its locale, so en_US.UTF-8 and C.UTF-8 give 1252, zh_TW.UTF-8 950
+# and ja_JP.UTF-8 932, the systems of users elsewhere.
 #
-#   scripts/wine_run.sh <wine dir> <program.exe> [arguments...]
+#   [VARNELO_WINE_LOCALE=xx_YY.UTF-8] scripts/wine_run.sh <wine dir> <program.exe> [arguments...]
 #   scripts/wine_run.sh <wine dir> --start-server    a persistent wineserver for a test run
 #   scripts/wine_run.sh <wine dir> --stop-server     ends that server, by its process id
 #
-# <wine dir> holds the prefix (prefix/), the locale (locale/, made with localedef so the
-# machine's locales stay as they are) and the server's pid file. The prefix is made on first
+# <wine dir> holds the prefix (prefix/), the locales (locale/, made with localedef when first
+# asked for, so the machine's locales stay as they are) and the server's pid file. The prefix is made on first
 # use; concurrent first uses wait for each other. Wine's own messages are silenced; the
 # program's standard output and error, and its exit code, are passed through.
 set -euo pipefail
@@ -23,7 +25,11 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LOCPATH="$dir/locale"
 unset LANGUAGE
-# Given to Wine through env, not set in this shell, which has no such locale of its own.
+# Given to Wine through env, not set in this shell, which has no such locale of its own. The
+# prefix is made in zh_CN whatever the program's locale.
+program_locale=${VARNELO_WINE_LOCALE:-zh_CN.UTF-8}
+[[ $program_locale =~ ^(C|[a-z]{2,3}_[A-Z]{2})\.UTF-8$ ]] ||
+  { echo "wine_run: VARNELO_WINE_LOCALE must be like en_US.UTF-8, not '$program_locale'" >&2; exit 2; }
 locale=(env LC_ALL=zh_CN.UTF-8)
 
 wine=$(command -v wine || true)
@@ -44,12 +50,14 @@ prefix_pids() {
 
 (
   flock 9
-  if [[ ! -d "$LOCPATH/zh_CN.UTF-8" ]]; then
+  for name in zh_CN.UTF-8 "$program_locale"; do
+    # C.UTF-8 is the C library's own.
+    [[ $name != C.UTF-8 && ! -d "$LOCPATH/$name" ]] || continue
     mkdir -p "$LOCPATH"
-    localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" 2>/dev/null ||
-      [[ -d "$LOCPATH/zh_CN.UTF-8" ]] ||
-      { echo "wine_run: cannot make the zh_CN.UTF-8 locale (package locales)" >&2; exit 1; }
-  fi
+    localedef -i "${name%.UTF-8}" -f UTF-8 "$LOCPATH/$name" 2>/dev/null ||
+      [[ -d "$LOCPATH/$name" ]] ||
+      { echo "wine_run: cannot make the $name locale (package locales)" >&2; exit 1; }
+  done
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     # Wine draws the windows' own frames and captions, as Windows does, instead of asking
     # a window manager for its decorations: the frame is part of what the tests look at.
@@ -83,4 +91,4 @@ case $1 in
     ;;
 esac
 
-exec "${locale[@]}" "$wine" "$@"
+exec env LC_ALL="$program_locale" "$wine" "$@"

@@ -4,6 +4,7 @@
 // A button is a default push button only while its window has BS_DEFPUSHBUTTON.
 #include "kinds/kinds.h"
 #include "kinds/unit_gdi.h"
+#include "system_text.h"
 
 namespace varnelo::runtime {
 namespace {
@@ -66,11 +67,10 @@ CreateResult CreateButton(const CreateArgs& args) {
   const form::Unit& unit = args.unit;
   auto control = std::make_unique<ButtonControl>(unit, args.dpi);
   const RECT r = UnitRectAt(unit, args.dpi);
-  HWND hwnd = CreateWindowExA(0, WC_BUTTONA, control->settings().text.c_str(),
-                              ButtonStyleFor(control->settings()) | args.common_style, r.left,
-                              r.top, r.right - r.left, r.bottom - r.top, args.parent,
-                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)),
-                              GetModuleHandleA(nullptr), nullptr);
+  HWND hwnd = CreateTextWindow(0, WC_BUTTONA, control->settings().text.c_str(),
+                               ButtonStyleFor(control->settings()) | args.common_style, r.left,
+                               r.top, r.right - r.left, r.bottom - r.top, args.parent,
+                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)), nullptr);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its BUTTON window"};
   control->set_hwnd(hwnd);
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(control->font()), TRUE);

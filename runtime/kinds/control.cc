@@ -4,6 +4,7 @@
 #include "kinds/control.h"
 
 #include "dpi.h"
+#include "system_text.h"
 
 namespace varnelo::runtime {
 
@@ -26,8 +27,7 @@ void Control::Rescale(UINT dpi) {
 
 LRESULT CALLBACK PaintedControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
-    auto* control = static_cast<PaintedControl*>(cs->lpCreateParams);
+    auto* control = static_cast<PaintedControl*>(CreationParam(lparam));
     control->set_hwnd(hwnd);
     // Stored as a Control*, which is what ControlOf reads back.
     SetWindowLongPtrA(hwnd, GWLP_USERDATA,
@@ -45,17 +45,16 @@ LRESULT CALLBACK PaintedControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM l
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
       break;
   }
-  return DefWindowProcA(hwnd, msg, wparam, lparam);
+  return DefaultWindowProc(hwnd, msg, wparam, lparam);
 }
 
 HWND CreatePaintedChild(PaintedControl& control, DWORD ex_style, const char* class_name,
                         const char* text, DWORD style, HWND parent, UINT dpi) {
   const form::Unit& unit = control.unit();
   const RECT r = UnitRectAt(unit, dpi);
-  return CreateWindowExA(ex_style, class_name, text, WS_CHILD | WS_CLIPSIBLINGS | style, r.left,
-                         r.top, r.right - r.left, r.bottom - r.top, parent,
-                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)),
-                         GetModuleHandleA(nullptr), &control);
+  return CreateTextWindow(ex_style, class_name, text, WS_CHILD | WS_CLIPSIBLINGS | style, r.left,
+                          r.top, r.right - r.left, r.bottom - r.top, parent,
+                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)), &control);
 }
 
 }  // namespace varnelo::runtime

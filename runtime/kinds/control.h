@@ -63,7 +63,7 @@ class PaintedControl : public Control {
 
 // The window procedure of the private classes of painted controls: WM_NCCREATE ties the
 // window to the PaintedControl handed as the creation parameter, WM_PAINT goes to its Paint,
-// WM_NCDESTROY unties them, and everything else is DefWindowProcA's.
+// WM_NCDESTROY unties them, and everything else is the default window procedure's.
 LRESULT CALLBACK PaintedControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 // Creates the child window of control, of the private class class_name (registered with

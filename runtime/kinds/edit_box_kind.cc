@@ -14,6 +14,7 @@
 // answer reads from its window's style; the platform's fields are one-line, so none does here.
 #include "kinds/kinds.h"
 #include "kinds/unit_gdi.h"
+#include "system_text.h"
 
 namespace varnelo::runtime {
 namespace {
@@ -29,8 +30,7 @@ class EditBoxControl : public Control {
 
   void Subclass() {
     SetWindowLongPtrA(hwnd(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    platform_proc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
+    platform_proc_ = ReplaceWindowProc(hwnd(), &EditProc);
   }
 
   void OnCommand(WORD code) override {
@@ -67,7 +67,7 @@ class EditBoxControl : public Control {
  private:
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     auto* self = static_cast<EditBoxControl*>(ControlOf(hwnd));
-    if (self == nullptr) return DefWindowProcA(hwnd, msg, wparam, lparam);
+    if (self == nullptr) return DefaultWindowProc(hwnd, msg, wparam, lparam);
     WNDPROC platform = self->platform_proc_;
     switch (msg) {
       case WM_NCCALCSIZE:
@@ -84,11 +84,11 @@ class EditBoxControl : public Control {
       case WM_NCHITTEST:
         return self->OnNcHitTest(wparam, lparam);
       case WM_NCDESTROY:
-        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(platform));
+        ReplaceWindowProc(hwnd, platform);
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         break;
     }
-    return CallWindowProcA(platform, hwnd, msg, wparam, lparam);
+    return CallReplacedProc(platform, hwnd, msg, wparam, lparam);
   }
 
   // The height of "W" in the field's font: one text line.
@@ -106,7 +106,7 @@ class EditBoxControl : public Control {
   }
 
   LRESULT OnNcCalcSize(WPARAM wparam, LPARAM lparam) {
-    LRESULT result = CallWindowProcA(platform_proc_, hwnd(), WM_NCCALCSIZE, wparam, lparam);
+    LRESULT result = CallReplacedProc(platform_proc_, hwnd(), WM_NCCALCSIZE, wparam, lparam);
     if (lparam == 0) return result;
     RECT* client = wparam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
                           : reinterpret_cast<RECT*>(lparam);
@@ -152,7 +152,7 @@ class EditBoxControl : public Control {
     ClientToScreen(hwnd(), &origin);
     OffsetRect(&client, origin.x, origin.y);
     if (PtInRect(&screen, pt) && !PtInRect(&client, pt)) return HTBORDER;
-    return CallWindowProcA(platform_proc_, hwnd(), WM_NCHITTEST, wparam, lparam);
+    return CallReplacedProc(platform_proc_, hwnd(), WM_NCHITTEST, wparam, lparam);
   }
 
   Brush brush_;
@@ -190,10 +190,10 @@ CreateResult CreateEditBox(const CreateArgs& args) {
   const form::EditBoxSettings& s = control->settings();
   const DWORD ex_style = s.border == form::EditBorder::kSunken ? WS_EX_CLIENTEDGE : 0;
   const RECT r = UnitRectAt(unit, args.dpi);
-  HWND hwnd = CreateWindowExA(
-      ex_style, WC_EDITA, s.text.c_str(), EditStyleFor(s) | args.common_style, r.left, r.top,
-      r.right - r.left, r.bottom - r.top, args.parent,
-      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)), GetModuleHandleA(nullptr), nullptr);
+  HWND hwnd =
+      CreateTextWindow(ex_style, WC_EDITA, s.text.c_str(), EditStyleFor(s) | args.common_style,
+                       r.left, r.top, r.right - r.left, r.bottom - r.top, args.parent,
+                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)), nullptr);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create its EDIT window"};
   control->set_hwnd(hwnd);
   control->Subclass();

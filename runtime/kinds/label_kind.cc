@@ -3,12 +3,13 @@
 //
 // Painting fills the region to be painted with BackColor, then draws the window text in
 // TextColor with the unit's font (DEFAULT_GUI_FONT when it has none) and a transparent
-// background, as DrawTextA lays it out for the alignment: for a left-aligned, vertically
+// background, as DrawText lays it out for the alignment: for a left-aligned, vertically
 // centred single line that is DT_NOCLIP | DT_SINGLELINE | DT_VCENTER (0x124), prefix
 // processing left on. A label never takes the keyboard focus.
 #include "accessible.h"
 #include "kinds/kinds.h"
 #include "kinds/unit_gdi.h"
+#include "system_text.h"
 #include "window_classes.h"
 
 namespace varnelo::runtime {
@@ -45,8 +46,7 @@ class LabelControl : public PaintedControl {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ColorValue(settings().text_color));
         const auto& s = settings();
-        DrawTextA(dc, text.c_str(), -1, &r,
-                  DrawTextFormat(s.alignment, s.vertical_alignment, s.word_wrap));
+        DrawGbkText(dc, text, &r, DrawTextFormat(s.alignment, s.vertical_alignment, s.word_wrap));
         SelectObject(dc, old_font);
       }
     }

@@ -13,6 +13,7 @@
 #include "dpi.h"
 #include "kinds/kinds.h"
 #include "kinds/unit_gdi.h"
+#include "system_text.h"
 #include "window_classes.h"
 
 namespace varnelo::runtime {
@@ -42,8 +43,7 @@ class TransLabelControl : public PaintedControl {
       SetBkMode(dc, TRANSPARENT);
       const auto& s = settings();
       SetTextColor(dc, ColorValue(s.text_color));
-      DrawTextA(dc, text.c_str(), -1, &r,
-                DrawTextFormat(s.alignment, s.vertical_alignment, s.word_wrap));
+      DrawGbkText(dc, text, &r, DrawTextFormat(s.alignment, s.vertical_alignment, s.word_wrap));
       SelectObject(dc, old_font);
       if (made != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(made);
     }
@@ -61,7 +61,7 @@ class TransLabelControl : public PaintedControl {
     lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     lf.lfQuality = PROOF_QUALITY;
     lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    return CreateFontIndirectA(&lf);
+    return CreateRecordFont(lf);
   }
 };
 

@@ -6,6 +6,8 @@
 
 #include "dpi.h"
 
+#include "system_text.h"
+
 namespace varnelo::runtime {
 
 COLORREF ColorValue(const form::Color& color) {
@@ -36,8 +38,7 @@ LOGFONTA FontRecordAt(const LOGFONTA& record, UINT dpi) {
 
 UnitFont::UnitFont(const form::FontChoice& choice, UINT dpi) {
   if (choice) {
-    const LOGFONTA scaled = FontRecordAt(*choice, dpi);
-    font_ = CreateFontIndirectA(&scaled);
+    font_ = CreateRecordFont(FontRecordAt(*choice, dpi));
     owned_ = font_ != nullptr;
   }
   if (font_ == nullptr) {
@@ -48,19 +49,22 @@ UnitFont::UnitFont(const form::FontChoice& choice, UINT dpi) {
 
 HFONT DefaultGuiFontAt(UINT dpi) {
   const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTA lf{};
+  if (GetObjectA(stock, sizeof lf, &lf) == 0) return stock;
   // The stock font is made at the screen's logical DPI, which is not the window's on a
-  // screen of another scale.
+  // screen of another scale, and in the system's character set, which may not be the texts'.
   HDC screen = GetDC(nullptr);
   const int stock_dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
   if (screen != nullptr) ReleaseDC(nullptr, screen);
-  LOGFONTA lf{};
-  if (stock_dpi <= 0 || static_cast<UINT>(stock_dpi) == dpi ||
-      GetObjectA(stock, sizeof lf, &lf) == 0) {
-    return stock;
+  const bool rescale = stock_dpi > 0 && static_cast<UINT>(stock_dpi) != dpi;
+  const BYTE charset = GuiFontCharSet(lf.lfCharSet);
+  if (!rescale && charset == lf.lfCharSet) return stock;
+  if (rescale) {
+    lf.lfHeight = MulDiv(lf.lfHeight, static_cast<int>(dpi), stock_dpi);
+    lf.lfWidth = MulDiv(lf.lfWidth, static_cast<int>(dpi), stock_dpi);
   }
-  lf.lfHeight = MulDiv(lf.lfHeight, static_cast<int>(dpi), stock_dpi);
-  lf.lfWidth = MulDiv(lf.lfWidth, static_cast<int>(dpi), stock_dpi);
-  HFONT made = CreateFontIndirectA(&lf);
+  lf.lfCharSet = charset;
+  HFONT made = CreateRecordFont(lf);
   return made != nullptr ? made : stock;
 }
 
@@ -102,15 +106,6 @@ UINT DrawTextFormat(form::HAlign alignment, form::VAlign vertical, bool word_wra
       break;
   }
   return format;
-}
-
-std::string WindowText(HWND hwnd) {
-  int length = GetWindowTextLengthA(hwnd);
-  if (length <= 0) return std::string();
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  int copied = GetWindowTextA(hwnd, text.data(), length + 1);
-  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-  return text;
 }
 
 }  // namespace varnelo::runtime

@@ -1,5 +1,5 @@
 // The GDI objects a unit's settings call for: the brush of a colour, the font of a font
-// choice, and DrawTextA's format for an alignment. Objects made here are released with their
+// choice, and DrawText's format for an alignment. Objects made here are released with their
 // holder; stock objects (system colour brushes, DEFAULT_GUI_FONT) are borrowed, not owned.
 #pragma once
 
@@ -30,8 +30,9 @@ class Brush {
 // A font record of the form (heights in pixels at 96 DPI) at dpi.
 LOGFONTA FontRecordAt(const LOGFONTA& record, UINT dpi);
 
-// DEFAULT_GUI_FONT's face at dpi: the stock object itself where it is made at that DPI,
-// else a font the caller deletes.
+// DEFAULT_GUI_FONT's face at dpi, in the character set the texts are asked in
+// (GuiFontCharSet): the stock object itself where it is that font, else a font the caller
+// deletes.
 HFONT DefaultGuiFontAt(UINT dpi);
 
 // A unit's font at a DPI: made from its record, or DEFAULT_GUI_FONT's face when it has none
@@ -54,8 +55,5 @@ class UnitFont {
 
 // DT_NOCLIP with the alignment; one line (DT_SINGLELINE) unless the text wraps.
 UINT DrawTextFormat(form::HAlign alignment, form::VAlign vertical, bool word_wrap);
-
-// The window text of hwnd (GBK).
-std::string WindowText(HWND hwnd);
 
 }  // namespace varnelo::runtime

@@ -6,6 +6,7 @@
 
 #include "dpi.h"
 #include "kinds/kinds.h"
+#include "system_text.h"
 #include "window_classes.h"
 
 namespace varnelo::runtime {
@@ -127,9 +128,9 @@ CreateResult CreateWindowUnit(const CreateArgs& args) {
     y = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
   };
   centre();
-  HWND hwnd = CreateWindowExA(WindowExStyleFor(s), kFormWindowClass, s.text.c_str(),
-                              WindowStyleFor(s) | args.common_style, x, y, size.cx, size.cy,
-                              nullptr, nullptr, GetModuleHandleA(nullptr), args.create_param);
+  HWND hwnd = CreateTextWindow(WindowExStyleFor(s), kFormWindowClass, s.text.c_str(),
+                               WindowStyleFor(s) | args.common_style, x, y, size.cx, size.cy,
+                               nullptr, nullptr, args.create_param);
   if (hwnd == nullptr) return {nullptr, "the platform refused to create the window"};
   control->set_hwnd(hwnd);
 

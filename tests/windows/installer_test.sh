@@ -12,7 +12,8 @@
 #   - loads the Start-menu shortcut through the shell (shortcut_report.exe): its target, working
 #     folder and icon are the installed program, its description in the system's language
 #     (Chinese in the prefix's own locale, English in the C locale);
-#   - starts the program the shortcut names on a private Xvfb, closes it with Esc, expects 0;
+#   - starts the program the shortcut names on a private Xvfb, in the locale the installer ran
+#     in, closes it with Esc, expects 0;
 #   - runs the entry's QuietUninstallString and expects the folder, the shortcut and the
 #     entry to be gone; a file of the user's stays, and the folder with it.
 #
@@ -115,7 +116,8 @@ chinese="$profile\\我的 程序\\Varnelo 车牌查询"
 own_folder='C:\Varnelo tools'
 
 # case | installer arguments | install mode | install folder | hive | Start-menu folder |
-# the system's language while installing (zh: the prefix's own; en: the C locale) |
+# the system's language while installing and running (zh: the prefix's own; en: the C locale,
+# code page 1252) |
 # a file of the user's put in the folder before uninstalling, which must stay (and the folder
 # with it)
 cases=(
@@ -125,6 +127,7 @@ cases=(
   "per machine, English, a file of the user's|/S /AllUsers /D=$own_folder|AllUsers|$own_folder|HKLM|$machine_menu|en|笔记 1.txt"
 )
 declare -A description=([zh]="车牌号码查询" [en]="Plate-number query")
+declare -A locale_of=([zh]=zh_CN.UTF-8 [en]=C.UTF-8)
 
 for row in "${cases[@]}"; do
   IFS='|' read -r case args mode dir hive menu language own_file <<<"$row"
@@ -134,16 +137,9 @@ for row in "${cases[@]}"; do
   failures_before=$failures
   say() { fail "$case: $*"; }
 
-  if [[ $language == zh ]]; then
-    wine_wait "$installer" "${arguments[@]}" || { say "the installer ended with $?"; continue; }
-  else
-    # wine_run.sh always gives the Chinese locale: Wine is started here as it does, but in C.
-    code=0
-    env WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-      LC_ALL=C.UTF-8 wine "$installer" "${arguments[@]}" || code=$?
-    WINEPREFIX=$prefix timeout 120 wineserver -w || code=124
-    ((code == 0)) || { say "the installer ended with $code"; continue; }
-  fi
+  # Everything Wine runs for this case, the installed program included, runs in its locale.
+  export VARNELO_WINE_LOCALE=${locale_of[$language]}
+  wine_wait "$installer" "${arguments[@]}" || { say "the installer ended with $?"; continue; }
 
   folder=$(unix_path "$dir")
   if [[ ! -d "$folder" ]]; then

@@ -4,33 +4,36 @@
 // child, in its z-order (top first):
 //
 //   metrics cxfixedframe=3 cyfixedframe=3 cycaption=19 cxscreen=1920 cyscreen=1080 btnface=00d4d0c8
+//           acp=936
 //   window class=<name> style=0x12c80000 exstyle=0x00000100 rect=596,333,1324,746
 //          client=722,388 origin=599,355 enabled=1 active=1 focus=<class of the focus> owner=0
 //          text=Varnelo
 //   child class=Edit id=0 style=0x54010080 exstyle=0x00000200 rect=120,112,520,144 text=abc
 //
 // Rectangles of the window are screen coordinates; a child's are its parent's client
-// coordinates. Texts are UTF-8 (the window's own are in the ANSI code page), with CR and LF
-// written as \r and \n; text is last on its line. Exits with 1 when no such window appears.
+// coordinates. acp is the ANSI code page of this helper's system, which Wine takes from the
+// locale it runs in. Texts are read as UTF-16 whatever that code page (so a Chinese text is
+// what the window holds, not the code page's '?') and printed as UTF-8, with CR and LF written
+// as \r and \n; text is last on its line. Exits with 1 when no such window appears.
 //
 //   window_report.exe <title> [milliseconds to wait, default 10000]
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <shellapi.h>  // CommandLineToArgvW, after the header it builds on
+
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string Utf8FromAnsi(const std::string& ansi) {
-  if (ansi.empty()) return ansi;
-  const int n =
-      MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  const int n = static_cast<int>(wide.size());
   const int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<size_t>(m), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, utf8.data(), m, nullptr, nullptr);
@@ -54,16 +57,16 @@ std::string Escaped(const std::string& s) {
 // WM_GETTEXT, which the system carries across processes (GetWindowText does not ask a window
 // of another process for its text).
 std::string TextOf(HWND hwnd) {
-  const LRESULT length = SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0);
-  std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
-  SendMessageA(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
-  return Escaped(Utf8FromAnsi(buffer.data()));
+  const LRESULT length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
+  std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1, L'\0');
+  SendMessageW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+  return Escaped(Utf8(buffer.data()));
 }
 
 std::string ClassOf(HWND hwnd) {
-  char name[256] = {};
-  GetClassNameA(hwnd, name, sizeof name);
-  return name;
+  wchar_t name[256] = {};
+  GetClassNameW(hwnd, name, 256);
+  return Utf8(name);
 }
 
 std::string Rect(const RECT& r) {
@@ -90,18 +93,22 @@ void ReportChild(HWND parent, HWND child) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
+int main() {
+  // The title from the UTF-16 command line: argv is in the ANSI code page, which may not hold
+  // it.
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr || argc < 2) {
     std::fprintf(stderr, "usage: window_report.exe <title> [milliseconds]\n");
     return 2;
   }
   _setmode(_fileno(stdout), _O_BINARY);  // lines end in LF alone, as the reader splits them
-  const DWORD wait_ms = argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : 10000;
+  const DWORD wait_ms = argc > 2 ? static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)) : 10000;
   const DWORD start = GetTickCount();
   HWND hwnd = nullptr;
-  while ((hwnd = FindWindowA(nullptr, argv[1])) == nullptr || !IsWindowVisible(hwnd)) {
+  while ((hwnd = FindWindowW(nullptr, argv[1])) == nullptr || !IsWindowVisible(hwnd)) {
     if (GetTickCount() - start > wait_ms) {
-      std::fprintf(stderr, "window_report: no visible window titled %s\n", argv[1]);
+      std::fprintf(stderr, "window_report: no visible window titled %s\n", Utf8(argv[1]).c_str());
       return 1;
     }
     Sleep(50);
@@ -109,10 +116,10 @@ int main(int argc, char** argv) {
 
   std::printf(
       "metrics cxfixedframe=%d cyfixedframe=%d cycaption=%d cxscreen=%d cyscreen=%d "
-      "btnface=%06lx\n",
+      "btnface=%06lx acp=%u\n",
       GetSystemMetrics(SM_CXFIXEDFRAME), GetSystemMetrics(SM_CYFIXEDFRAME),
       GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-      static_cast<unsigned long>(GetSysColor(COLOR_BTNFACE)));
+      static_cast<unsigned long>(GetSysColor(COLOR_BTNFACE)), GetACP());
 
   RECT outer;
   RECT client;

@@ -1,8 +1,9 @@
 // varnelo.exe, the Windows build, under Wine on a private Xvfb with openbox, driven with
 // xdotool as a user would: where its window is and what its controls are (as the system
 // reports them, through the Windows-side helper window_report.exe), typing, the Query box
-// and its modality, the ways it ends and their exit codes, a damaged form description, and
-// the pixels of the sample picture and the background.
+// and its modality, the ways it ends and their exit codes, a damaged form description, the
+// pixels of the sample picture and the background, and all of it on systems of other code
+// pages than China's (Wine takes a program's code page from the locale it runs in).
 //
 // A window manager runs because Wine leaves activation to one: without it a window is not
 // given the focus back when the box closes. Wine draws the frames itself (the prefix is made
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/headless/headless_host.h"
@@ -163,6 +166,48 @@ class VarneloExeTest : public ::testing::Test {
     return tool_->result().exit_code;
   }
 
+  // Gives the private display's keyboard keys that type these characters (keysyms such as
+  // "U4EAC"), as a layout holding them would, before the program reads the keyboard: xdotool types
+  // characters that the layout lacks by remapping a key as it types, which Wine reads only
+  // after the first such key has gone by.
+  void BindKeys(const std::vector<std::string>& keysyms) {
+    ASSERT_TRUE(xvfb::OnPath("xmodmap")) << "xmodmap is missing (make test installs it)";
+    const std::string map = xvfb::Run({"xmodmap", "-pke"}).output;
+    std::istringstream lines(map);
+    std::string line;
+    std::vector<int> free;
+    while (std::getline(lines, line) && free.size() < keysyms.size()) {
+      int code = 0;
+      char rest[8] = {};
+      // "keycode  93 =" with nothing after it is a key without symbols.
+      if (std::sscanf(line.c_str(), "keycode %d =%7s", &code, rest) == 1) free.push_back(code);
+    }
+    ASSERT_EQ(free.size(), keysyms.size()) << "no free keys in the layout:\n" << map;
+    std::vector<std::string> argv{"xmodmap"};
+    for (size_t i = 0; i < keysyms.size(); ++i) {
+      argv.push_back("-e");
+      argv.push_back("keycode " + std::to_string(free[i]) + " = " + keysyms[i]);
+    }
+    ASSERT_EQ(xvfb::Run(argv).exit_code, 0) << "xmodmap failed";
+  }
+
+  // The text of the clipboard's UTF8_STRING, which Wine gives from CF_UNICODETEXT.
+  std::string Clipboard() {
+    return xvfb::Run({"xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"}).output;
+  }
+
+  // _NET_WM_NAME of the X window with exactly this title, as a window manager reads it.
+  std::string NetWmName(const std::string& title) {
+    const std::string id = xvfb::Run({"xdotool", "search", "--name", "^" + title + "$"}).output;
+    if (id.empty()) return "(no X window titled " + title + ")";
+    const std::string out =
+        xvfb::Run({"xprop", "-id", id.substr(0, id.find('\n')), "_NET_WM_NAME"}).output;
+    const size_t open = out.find(" = \"");
+    const size_t close = out.rfind('"');
+    if (open == std::string::npos || close <= open + 4) return out;
+    return out.substr(open + 4, close - open - 4);
+  }
+
   host::Image Screenshot() {
     std::string path = ::testing::TempDir() + "varnelo_exe_" + std::to_string(getpid()) + ".png";
     xvfb::Run({"import", "-window", "root", "-depth", "8", "png24:" + path});
@@ -258,9 +303,6 @@ TEST_F(VarneloExeTest, TypingReachesTheFieldAndTabSpaceOpensTheModalQueryBox) {
   Start(kVarnelo);
   ASSERT_TRUE(ReportOn("Varnelo").found);
 
-  // Chinese text reaches a Windows program through an input method, which Wine on Xvfb does
-  // not bring (and Wine's keyboard drops keys outside its own layout tables): the typed text
-  // here is what a keyboard types alone; Chinese typing is tested on the Linux build.
   Xdotool({"type", "--delay", "30", "B12345 x"});
   Report r = ReportOn("Varnelo");
   ASSERT_EQ(r.children.size(), 5u);
@@ -412,6 +454,140 @@ TEST_F(VarneloExeTest, ThePictureIsTheDecodedJpegAndTheBackgroundIsButtonFace) {
   }
   Xdotool({"key", "Escape"});
   EXPECT_EQ(ExitCode(), 0);
+}
+
+// The systems of users outside mainland China: the tool's texts are GBK, converted for the
+// system with code page 936 whatever its own, so it starts, shows and types Chinese on each.
+struct CodePage {
+  const char* locale;
+  int acp;  // what GetACP() gives there
+};
+void PrintTo(const CodePage& c, std::ostream* os) { *os << c.locale; }
+
+class VarneloExeCodePageTest : public VarneloExeTest,
+                               public ::testing::WithParamInterface<CodePage> {};
+
+TEST_P(VarneloExeCodePageTest, StartsShowsTheChineseTextsTypesChineseAndOpensTheBox) {
+  const xvfb::ScopedEnv locale("VARNELO_WINE_LOCALE", GetParam().locale);
+  StartDisplay(1920, 1080);
+  BindKeys({"U4EAC", "U6CAA"});  // 京, 沪
+  Start(kVarnelo);
+  Report r = ReportOn("Varnelo");
+  ASSERT_TRUE(r.found) << "no window titled Varnelo appeared";
+  EXPECT_EQ(r.metrics.Int("acp"), GetParam().acp) << "Wine's code page did not follow the locale";
+  ASSERT_EQ(r.window["class"], "VarneloForm") << "not the main window: a fatal box?";
+  ASSERT_EQ(r.children.size(), 5u);
+  EXPECT_EQ(r.children[0]["text"], "Varnelo QQ:" + kContact);
+  EXPECT_EQ(r.children[1]["text"], "查询");
+  EXPECT_EQ(r.children[2]["text"], "车牌号码");
+
+  Xdotool({"type", "--delay", "60", "京A沪"});
+  r = ReportOn("Varnelo");
+  ASSERT_EQ(r.children.size(), 5u);
+  EXPECT_EQ(r.children[3]["text"], "京A沪");
+  Xdotool({"key", "--delay", "50", "Home", "shift+End", "ctrl+c"});
+  EXPECT_EQ(Clipboard(), "京A沪") << "the copy is not the typed text";
+
+  Xdotool({"key", "--delay", "50", "Tab", "space"});
+  const Report box = ReportOn("详情");
+  ASSERT_TRUE(box.found) << "no box titled 详情 appeared";
+  EXPECT_EQ(NetWmName("详情"), "详情");
+  std::string message;
+  for (const Line& child : box.children) {
+    if (child["class"] == "Static" && !child["text"].empty()) message = child["text"];
+  }
+  EXPECT_EQ(message, "详情咨询\\r\\nQQ:" + kContact);
+  Xdotool({"key", "Return"});
+  ASSERT_TRUE(WaitGone("详情")) << "Return did not dismiss the box";
+  EXPECT_EQ(ReportOn("Varnelo").window["enabled"], "1");
+
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, VarneloExeCodePageTest,
+                         ::testing::Values(CodePage{"en_US.UTF-8", 1252},
+                                           CodePage{"zh_TW.UTF-8", 950},
+                                           CodePage{"ja_JP.UTF-8", 932},
+                                           CodePage{"zh_CN.UTF-8", 936}),
+                         [](const ::testing::TestParamInfo<CodePage>& info) {
+                           std::string name = info.param.locale;
+                           return name.substr(0, name.find('.')).erase(2, 1);
+                         });
+
+// A rectangle of the main window's client area.
+struct Area {
+  int left, top, right, bottom;
+};
+
+// The ink within an area of the main window's client area: how much darker than the
+// background its pixels are, summed (antialiased edges count for what they cover).
+long InkIn(const host::Image& screen, int origin_x, int origin_y, const Area& r,
+           std::uint32_t background) {
+  auto level = [](std::uint32_t c) {
+    return static_cast<long>((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF));
+  };
+  long ink = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      ink += std::max(0L, level(background) - level(screen.ColorRefAt(origin_x + x, origin_y + y)));
+    }
+  }
+  return ink / 3;
+}
+
+TEST_F(VarneloExeTest, AnEnglishSystemDrawsTheChineseTextsAsAChineseSystemDoes) {
+  // Where the caption's and the button's letters stand, inside their frames, and the banner.
+  struct Place {
+    const char* what;
+    Area rect;
+  };
+  const Place places[] = {{"the caption 车牌号码", {8, 112, 112, 152}},
+                          {"the button's 查询", {540, 116, 676, 140}},
+                          {"the banner", {40, 8, 722, 104}}};
+  std::map<std::string, long> ink[2];
+  const char* locales[] = {"zh_CN.UTF-8", "en_US.UTF-8"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(locales[i]);
+    const xvfb::ScopedEnv locale("VARNELO_WINE_LOCALE", locales[i]);
+    if (i == 0) StartDisplay(1920, 1080);
+    Start(kVarnelo);
+    const Report r = ReportOn("Varnelo");
+    ASSERT_TRUE(r.found);
+    int origin_x = 0;
+    int origin_y = 0;
+    ASSERT_EQ(std::sscanf(r.window["origin"].c_str(), "%d,%d", &origin_x, &origin_y), 2);
+    const std::uint32_t face = static_cast<std::uint32_t>(r.metrics.Hex("btnface"));
+    // The window is shown before it is painted: read until every place has ink and two
+    // screenshots agree. The field's blinking caret lies outside these places.
+    auto painted = [&] {
+      for (const Place& p : places) {
+        if (ink[i][p.what] == 0) return false;
+      }
+      return true;
+    };
+    std::map<std::string, long> before;
+    for (int tries = 0; tries < 50 && !(painted() && ink[i] == before); ++tries) {
+      before = std::exchange(ink[i], {});
+      const host::Image screen = Screenshot();
+      for (const Place& p : places) {
+        ink[i][p.what] = InkIn(screen, origin_x, origin_y, p.rect, face);
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    Xdotool({"key", "Escape"});
+    ASSERT_EQ(ExitCode(), 0);
+  }
+  // The faces may differ (the controls' is the system's), but a missing glyph's box or a '?'
+  // has far less ink than a Chinese character.
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.what);
+    EXPECT_GT(ink[0][p.what], 0) << "the Chinese system draws nothing there";
+    EXPECT_GE(ink[1][p.what] * 4, ink[0][p.what] * 3)
+        << "English system: ink " << ink[1][p.what] << ", Chinese: " << ink[0][p.what];
+    RecordProperty(std::string("ink ") + p.what,
+                   std::to_string(ink[1][p.what]) + " vs " + std::to_string(ink[0][p.what]));
+  }
 }
 
 }  // namespace
