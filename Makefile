@@ -61,7 +61,7 @@ windows-run: windows
 
 # Every test: the Linux build with sanitizers (with the Wine tests of varnelo.exe), the Windows
 # build's own tests under Wine, then the fuzz targets over their corpora.
-test: DEBUG_OPTIONS = -DVARNELO_WINDOWS_BUILD=$(CURDIR)/build/windows
+test: DEBUG_OPTIONS = -DVARNELO_WINDOWS_BUILD=$(CURDIR)/build/windows -DVARNELO_PEER_SUITE=ON
 test: setup-tests windows debug fuzz
 	ctest --preset debug -j $(JOBS)
 	ctest --preset windows

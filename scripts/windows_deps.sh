@@ -35,35 +35,8 @@ for name in "${!versions[@]}"; do stamp_ok "$name" || needed+=("$name"); done
 ((${#needed[@]})) || exit 0
 
 # deb-src entries for the machine's Debian archives, in a private configuration.
-apt="$dir/apt"
-mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts"
-list="$apt/sources.list"
-: >"$list"
-shopt -s nullglob
-for f in /etc/apt/sources.list.d/*.sources; do
-  awk -v out="$list" '
-    function flush() {
-      if (deb && keyring ~ /debian-archive-keyring/)
-        for (i = 1; i <= ns; i++) print "deb-src [signed-by=" keyring "] " uri " " suites[i] " " comps >> out
-      deb = 0; uri = ""; ns = 0; comps = ""; keyring = ""
-    }
-    /^[ \t]*$/ { flush(); next }
-    /^Types:/ { deb = ($0 ~ /[ \t]deb([ \t]|$)/) }
-    /^URIs:/ { uri = $2 }
-    /^Suites:/ { ns = 0; for (i = 2; i <= NF; i++) suites[++ns] = $i }
-    /^Components:/ { comps = ""; for (i = 2; i <= NF; i++) comps = comps (i > 2 ? " " : "") $i }
-    /^Signed-By:/ { keyring = $2 }
-    END { flush() }' "$f"
-done
-if [[ -f /etc/apt/sources.list ]]; then
-  grep -E '^deb[[:space:]]' /etc/apt/sources.list | grep -i debian | sed 's/^deb /deb-src /' >>"$list" || true
-fi
-[[ -s "$list" ]] || { echo "windows-deps: no Debian archive found in the machine's apt sources" >&2; exit 1; }
-
-aptopts=(-o "Dir::Etc::SourceList=$list" -o "Dir::Etc::SourceParts=$apt/parts"
-         -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
-         -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root" -qq)
-apt-get "${aptopts[@]}" update
+source "$here/scripts/debian_apt.sh"
+debian_apt_setup "$dir/apt"
 
 build_cmake_package() {  # name, then the CMake options of its build
   local name=$1; shift

@@ -208,6 +208,12 @@ HWND SetFocus(HWND hwnd) {
     if (w == nullptr || s.active != user::Root(w)) {
       return nullptr;
     }
+    // The activation gave the focus to the top-level window (or wherever WM_ACTIVATE put it):
+    // that is the window the focus now moves from, and the one the call answers.
+    previous = s.focus ? s.focus->handle : nullptr;
+    if (s.focus == w) {
+      return previous;
+    }
   }
   user::SetFocusInternal(w);
   return previous;

@@ -69,6 +69,7 @@ EditWindow* EditWindow::From(HWND hwnd) {
 // ---- Creation and text ---------------------------------------------------------------------
 
 LRESULT EditWindow::OnCreate(const CREATESTRUCTA* create) {
+  notify_parent_ = create ? create->hwndParent : nullptr;
   SetDefaultMargins();
   model_.SetText(create && create->lpszName ? create->lpszName : "");
   Remeasure();
@@ -126,9 +127,11 @@ LRESULT EditWindow::OnSetFont(HFONT font, BOOL redraw) {
   return 0;
 }
 
+// Notifications go to the window given as parent at creation, as in Windows' control: for a
+// field that is not a child (an owned pop-up) that is its owner, whom GetParent does not name.
 void EditWindow::Notify(WORD code) const {
-  HWND parent = GetParent(hwnd_);
-  if (!parent) {
+  HWND parent = notify_parent_;
+  if (!parent || !IsWindow(parent)) {
     return;
   }
   SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd_)), code),
@@ -316,7 +319,15 @@ LRESULT EditWindow::OnCopy() const {
 }
 
 LRESULT EditWindow::OnPaste() {
-  if (ReadOnly() || !IsClipboardFormatAvailable(CF_TEXT)) {
+  if (ReadOnly()) {
+    return 0;
+  }
+  if (!IsClipboardFormatAvailable(CF_TEXT)) {
+    // Windows' control clears a password field's selection even when there is no text to
+    // paste (its copy is refused, so Ctrl+C then Ctrl+V over a password empties the field).
+    if (Password() && model_.has_selection()) {
+      OnClear();
+    }
     return 0;
   }
   Insert(ClipboardText(), UndoGrouping::kJoin);
@@ -828,8 +839,14 @@ LRESULT OnNcCreate(HWND hwnd, WPARAM wparam, LPARAM lparam) {
   }
   auto* edit = new EditWindow(hwnd);
   SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(edit));
+  // The text lives in the control alone (OnCreate takes it), not also as the window's own
+  // text: once the control is gone (WM_NCDESTROY) no copy of it is left to answer WM_GETTEXT.
+  CREATESTRUCTA without_text = *create;
+  without_text.lpszName = nullptr;
   LRESULT result =
-      EditWindow::From(hwnd) == edit ? DefWindowProcA(hwnd, WM_NCCREATE, wparam, lparam) : FALSE;
+      EditWindow::From(hwnd) == edit
+          ? DefWindowProcA(hwnd, WM_NCCREATE, wparam, reinterpret_cast<LPARAM>(&without_text))
+          : FALSE;
   if (!result) {
     SetWindowLongPtrA(hwnd, 0, 0);
     delete edit;
@@ -902,14 +919,18 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     case WM_NCHITTEST:
       return OnNcHitTest(hwnd, wparam, lparam);
     case WM_KEYDOWN:
-      return edit->OnKeyDown(wparam);
+      edit->OnKeyDown(wparam);
+      // Enter, Esc and Tab are answered 1, as Windows' control answers them (a dialog's keys,
+      // which one line does not take as text); every other key 0.
+      return wparam == VK_RETURN || wparam == VK_ESCAPE || wparam == VK_TAB ? 1 : 0;
     case WM_SYSKEYDOWN:
       if (edit->OnSysKeyDown(wparam, lparam)) {
         return 0;
       }
       break;
     case WM_CHAR:
-      return edit->OnChar(wparam);
+      edit->OnChar(wparam);
+      return 1;  // Windows' control answers every character 1, taken or not
     case WM_IME_CHAR:
       return edit->OnImeChar(wparam);
     case WM_IME_COMPOSITION:

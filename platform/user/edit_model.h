@@ -53,8 +53,10 @@ struct EditResult {
 
 class EditModel {
  public:
-  // The limit the control starts with, and the largest one it takes.
-  static constexpr std::size_t kDefaultLimit = 32767;
+  // The limit the control starts with, and the largest one it takes. Windows' control starts
+  // at 30000 (what EM_GETLIMITTEXT answers before any EM_LIMITTEXT, on every version the
+  // conformance tests are run on), not the 32,767 that EM_LIMITTEXT's remarks give.
+  static constexpr std::size_t kDefaultLimit = 30000;
   static constexpr std::size_t kMaxLimit = 0x7FFFFFFE;
 
   const std::string& text() const { return text_; }

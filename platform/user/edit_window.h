@@ -151,6 +151,7 @@ class EditWindow {
   int CaretWidth() const;
 
   HWND hwnd_;
+  HWND notify_parent_ = nullptr;  // the parent given at creation: EN_ notifications go there
   EditModel model_;
   HFONT font_ = nullptr;  // nullptr: the system font
   int line_height_ = 16;

@@ -402,9 +402,20 @@ bool TakeMessage(Tracker& t, MSG& msg) {
   return false;
 }
 
+void Notify(const Tracker& t, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (t.notify && IsWindow(t.owner)) SendMessageA(t.owner, msg, wparam, lparam);
+}
+
 void RunLoop(Tracker& t) {
   while (!t.done) {
     MSG msg{};
+    // Before it waits, the loop tells the owner that the menu is idle, as Windows' menu loop
+    // does: a program can act there (end the menu, post keys to it) while the menu is up.
+    // TPM_NONOTIFY does not silence it: that flag is about the messages of a choice.
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && IsWindow(t.owner)) {
+      SendMessageA(t.owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(t.window));
+      if (t.done || !IsWindow(t.owner) || !IsWindow(t.window) || !IsMenu(t.menu)) break;
+    }
     const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0) {
       // WM_QUIT ends the menu and is put back for the program's own loop.
@@ -420,10 +431,6 @@ void RunLoop(Tracker& t) {
     // Whoever takes the mouse away from the menu ends it.
     if (GetCapture() != t.window) break;
   }
-}
-
-void Notify(const Tracker& t, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (t.notify && IsWindow(t.owner)) SendMessageA(t.owner, msg, wparam, lparam);
 }
 
 }  // namespace

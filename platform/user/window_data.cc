@@ -189,13 +189,15 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
 }
 
 int GetWindowTextA(HWND hwnd, LPSTR text, int max_count) {
-  if (user::FromHandle(hwnd) == nullptr) {
-    return 0;
-  }
   if (text == nullptr || max_count <= 0) {
     return 0;
   }
+  // Even for a handle that names no window the caller gets an empty string, not whatever its
+  // buffer held before.
   text[0] = '\0';
+  if (user::FromHandle(hwnd) == nullptr) {
+    return 0;
+  }
   return static_cast<int>(
       Send(hwnd, WM_GETTEXT, static_cast<WPARAM>(max_count), reinterpret_cast<LPARAM>(text)));
 }

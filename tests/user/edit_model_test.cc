@@ -326,7 +326,7 @@ TEST(EditModelLimit, SetTextAndLowerLimitsKeepTheText) {
   EXPECT_EQ(m.text(), "abcdef");
   m.SetLimit(0);
   EXPECT_EQ(m.limit(), EditModel::kMaxLimit);
-  EXPECT_EQ(EditModel().limit(), 32767u);
+  EXPECT_EQ(EditModel().limit(), 30000u);
 }
 
 TEST(EditModelEditing, DeletionTakesWholeCharacters) {

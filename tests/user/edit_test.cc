@@ -174,7 +174,7 @@ TEST_F(EditTest, AnswersTheDialogManagerAndKeepsItsSettings) {
             nullptr);
   EXPECT_EQ(SendMessageA(edit_, WM_GETDLGCODE, 0, 0),
             DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
-  EXPECT_EQ(SendMessageA(edit_, EM_GETLIMITTEXT, 0, 0), 32767);
+  EXPECT_EQ(SendMessageA(edit_, EM_GETLIMITTEXT, 0, 0), 30000);
   SendMessageA(edit_, EM_SETLIMITTEXT, 0, 0);
   EXPECT_EQ(SendMessageA(edit_, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
   EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(edit_, WM_GETFONT, 0, 0)),
@@ -1117,6 +1117,43 @@ TEST_F(EditTest, ContextMenuRunsItsCommands) {
   Pump();
   EXPECT_EQ(Sel(), Range(0, 9));
   host_.SetDriver(nullptr);
+}
+
+// While the context menu waits for input its loop tells the field's procedure it is idle
+// (WM_ENTERIDLE, MSGF_MENU, the menu's window), and a program can end the menu from there.
+struct IdleSeen {
+  WNDPROC edit_proc = nullptr;
+  int count = 0;
+  WPARAM wparam = 0;
+  HWND menu_window = nullptr;
+  bool menu_window_visible = false;
+};
+IdleSeen idle_seen;
+
+LRESULT CALLBACK EndsTheMenuWhenIdle(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_ENTERIDLE) {
+    ++idle_seen.count;
+    idle_seen.wparam = wparam;
+    idle_seen.menu_window = reinterpret_cast<HWND>(lparam);
+    idle_seen.menu_window_visible = IsWindowVisible(idle_seen.menu_window) != FALSE;
+    EndMenu();
+  }
+  return CallWindowProcA(idle_seen.edit_proc, hwnd, msg, wparam, lparam);
+}
+
+TEST_F(EditTest, ContextMenuTellsTheFieldWhenItIsIdle) {
+  SetText("text");
+  idle_seen = {};
+  idle_seen.edit_proc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EndsTheMenuWhenIdle)));
+  // No driver: only the idle message can end this menu.
+  SendMessageA(edit_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit_), MAKELPARAM(10, 10));
+  SetWindowLongPtrA(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(idle_seen.edit_proc));
+  EXPECT_EQ(idle_seen.count, 1);
+  EXPECT_EQ(idle_seen.wparam, MSGF_MENU);
+  EXPECT_TRUE(idle_seen.menu_window_visible);
+  EXPECT_FALSE(IsWindow(idle_seen.menu_window));
+  EXPECT_EQ(Text(), "text");
 }
 
 TEST_F(EditTest, GreyedContextMenuCommandsDoNothing) {

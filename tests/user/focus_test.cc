@@ -61,7 +61,9 @@ TEST_F(FocusTest, FocusOnAChildActivatesItsWindow) {
   HWND a = TopLevel(WS_CAPTION | WS_VISIBLE, 100, 100);
   Pump();
   recorder_.log.clear();
-  EXPECT_EQ(SetFocus(child), a);
+  // The activation first gives the focus to b itself: that is the focus SetFocus takes
+  // over, and answers.
+  EXPECT_EQ(SetFocus(child), b);
   const std::vector<Seen> expected = {
       {a, WM_NCACTIVATE}, {a, WM_ACTIVATE}, {b, WM_NCACTIVATE}, {b, WM_ACTIVATE},
       {a, WM_KILLFOCUS},  {b, WM_SETFOCUS}, {b, WM_KILLFOCUS},  {child, WM_SETFOCUS},
@@ -77,6 +79,18 @@ TEST_F(FocusTest, FocusOnAChildActivatesItsWindow) {
   EXPECT_EQ(GetFocus(), nullptr);
   EXPECT_EQ(First(WM_KILLFOCUS, disabled).wparam, 0u);
   EXPECT_EQ(GetActiveWindow(), b);
+}
+
+// With no focus anywhere before, the call answers the window that had it just before the
+// child: its top-level, which the activation focused first (not NULL).
+TEST_F(FocusTest, FocusOnAChildOfAWindowNeverActiveAnswersItsTopLevel) {
+  HWND top = TopLevel(WS_CAPTION, 100, 100);
+  HWND child = Child(top, 1, RECT{0, 0, 20, 20});
+  Pump();
+  ASSERT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(SetFocus(child), top);
+  EXPECT_EQ(GetActiveWindow(), top);
+  EXPECT_EQ(GetFocus(), child);
 }
 
 TEST_F(FocusTest, TheActivationPassesOnWhenTheActiveWindowGoes) {
