@@ -35,6 +35,9 @@ enum X11AtomName {
   kAtomTimestamp,
   kAtomIncr,
   kAtomVarneloSelection,
+  kAtomXSettingsScreen0,
+  kAtomXSettingsSettings,
+  kAtomManager,
   kAtomCount,
 };
 
@@ -70,6 +73,9 @@ inline constexpr const char* kX11AtomNames[kAtomCount] = {
     "TIMESTAMP",
     "INCR",
     "VARNELO_SELECTION",
+    "_XSETTINGS_S0",
+    "_XSETTINGS_SETTINGS",
+    "MANAGER",
 };
 
 }  // namespace host

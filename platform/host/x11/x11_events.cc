@@ -238,19 +238,35 @@ void X11Host::Handle(xcb_generic_event_t* event) {
       if (FindByXWindow(e->window) != nullptr) {
         // Another client destroyed a window of ours: the program cannot go on without it.
         NoteLost("a window of the program was destroyed by another X client; the program ends.");
+      } else if (xsettings_owner_ != 0 && e->window == xsettings_owner_) {
+        xsettings_owner_ = 0;
+        ReadDesktopScale(ScaleReport::kAsEvent);
       } else if (wm_window_ != 0 && e->window == wm_window_) {
         wm_window_ = 0;
         WindowManagerChanged();
       }
       return;
     }
-    case XCB_CLIENT_MESSAGE:
+    case XCB_CLIENT_MESSAGE: {
+      auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
+      // A new XSETTINGS manager announces itself on the root window.
+      if (e->window == root_ && e->type == atoms_[kAtomManager] && e->format == 32 &&
+          e->data.data32[1] == atoms_[kAtomXSettingsScreen0]) {
+        ReadDesktopScale(ScaleReport::kAsEvent);
+        return;
+      }
       HandleClientMessage(event);
       return;
+    }
     case XCB_PROPERTY_NOTIFY: {
       auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
       if (e->window == root_) {
         if (e->atom == atoms_[kAtomNetSupportingWmCheck]) WindowManagerChanged();
+        if (e->atom == XCB_ATOM_RESOURCE_MANAGER) ReadDesktopScale(ScaleReport::kAsEvent);
+        return;
+      }
+      if (e->window == xsettings_owner_ && e->atom == atoms_[kAtomXSettingsSettings]) {
+        ReadDesktopScale(ScaleReport::kAsEvent);
         return;
       }
       if (clipboard_) clipboard_->Handle(event);

@@ -302,6 +302,7 @@ bool X11Host::Connect(std::string* error) {
   char machine[256] = {};
   if (gethostname(machine, sizeof machine - 1) == 0) machine_ = machine;
   clipboard_ = std::make_unique<X11Clipboard>(*this);
+  ReadDesktopScale(ScaleReport::kSilently);
   Flush();
   return true;
 }

@@ -80,6 +80,8 @@ class X11Host final : public Host {
 
   // ---- Host ----
   int ScreenWidth() const override;
+  // The desktop's scale (x11_scale.h), the same for every window; followed while running.
+  int Dpi(WindowId) const override { return dpi_; }
   int ScreenHeight() const override;
   std::uint64_t NowMs() const override;
   // Without an input method, the host looks for one as a field takes the focus, at most once
@@ -293,6 +295,13 @@ class X11Host final : public Host {
   bool wm_checked_ = false;
   std::uint64_t wm_checked_at_ = 0;
   std::uint32_t wm_window_ = 0;  // the running manager's own window, watched for its end
+  // The desktop's scale, and the XSETTINGS manager's window it is read from (0: none runs).
+  int dpi_ = 96;
+  std::uint32_t xsettings_owner_ = 0;
+  // Reads the scale anew (x11_host_scale.cc); a change is reported as kDpiChanged when
+  // report is set.
+  enum class ScaleReport { kSilently, kAsEvent };
+  void ReadDesktopScale(ScaleReport report);
   // The window the platform last activated: it asks again when a window manager comes or
   // goes, since a starting one puts the focus on a window of its own and one that ends
   // leaves it nowhere.
