@@ -17,7 +17,7 @@ packages=(
   libpixman-1-dev libfreetype-dev libfontconfig-dev libjpeg-dev libpng-dev
   libtomlplusplus-dev libsdl2-dev woff2
   libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxcb-randr0-dev libxcb-icccm4-dev
-  libxkbcommon-dev libxkbcommon-x11-dev libdbus-1-dev libwayland-dev
+  libxkbcommon-dev libxkbcommon-x11-dev libdbus-1-dev libwayland-dev wayland-protocols
   libgtest-dev libgmock-dev libbenchmark-dev
   libxdamage-dev libxtst-dev
   fonts-wqy-zenhei fonts-noto-cjk
@@ -31,11 +31,12 @@ lint_tools=(clang-format-14 clang-tidy-14 python3)
 # The fuzz build's compiler, the X clients and servers the display tests drive, djpeg for the
 # decoder's comparisons, the validators of the installed program, and the keyboard layouts,
 # input methods (IBus, fcitx5, each with its pinyin) and Wayland compositor the host tests use,
-# with libweston's headers for the tests' own compositor module (an input seat for weston).
+# with libweston's headers for the tests' own compositor module (an input seat for weston) and
+# the Wayland clipboard's command-line clients.
 test_tools=(clang libclang-rt-14-dev xserver-xephyr xclip openbox libjpeg-turbo-progs dbus-x11
             desktop-file-utils appstream man-db
             x11-xkb-utils dbus ibus ibus-libpinyin fcitx5 fcitx5-chinese-addons weston
-            libweston-10-dev)
+            libweston-10-dev wl-clipboard)
 for option in "$@"; do
   case "$option" in
     --package) packages+=("${package_tools[@]}") ;;

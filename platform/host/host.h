@@ -3,9 +3,9 @@
 // The platform draws every top-level window into a 32-bit surface of its outer size; the host
 // shows those surfaces, reports input and runs the clock. A surface lives in memory the
 // platform owns, or, where the host offers it (ProvideFrame), in the host's own frame memory,
-// which the display reads without a copy. Three hosts implement it: host/headless (tests,
-// snapshots), host/sdl and host/x11 (real displays; the X11 host offers frames). Nothing
-// above host/ knows which one it runs on.
+// which the display reads without a copy. The hosts implement it: host/headless (tests,
+// snapshots), host/sdl, host/x11 and host/wayland (real displays; the X11 and Wayland hosts
+// offer frames). Nothing above host/ knows which one it runs on.
 //
 // All calls come from the user-interface thread. Coordinates are screen pixels.
 #pragma once
@@ -50,6 +50,9 @@ struct WindowSpec {
   Rect bounds;        // outer rectangle on the screen, frame included
   std::string title;  // UTF-8
   WindowRole role = WindowRole::kNormal;
+  // The window this one belongs to (a box's or a menu's owner), 0 for none: a host that
+  // cannot place windows stands a menu on it and keeps a box above it.
+  WindowId owner = 0;
 };
 
 enum class Modifier : unsigned {

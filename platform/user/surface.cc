@@ -67,6 +67,9 @@ bool CreateSurface(Window* w, const std::string& utf8_title, host::WindowRole ro
   desc.bounds = host::Rect{w->rect.left, w->rect.top, w->Width(), w->Height()};
   desc.title = utf8_title;
   desc.role = role;
+  if (w->owner != nullptr && w->owner->surface != nullptr) {
+    desc.owner = w->owner->surface->host_id;
+  }
   surface->host_id = h->CreateWindow(desc);
   if (surface->host_id == 0) {
     return false;

@@ -1,14 +1,10 @@
-// The varnelo executable on a Wayland compositor without X, where it runs on its SDL host:
-// weston's headless backend, drawing with pixman, on a private socket, with the tests' own
-// input seat (compositor/test_seat.c). The window is found where weston placed it and read
-// back through weston's screenshooter; what it shows must be what the headless host draws,
-// pixel for pixel (in any phase of the caret's blink). Keys go through the seat as a
-// keyboard's would, the close request as weston's own close would, and every way of ending
-// must give exit code 0.
-//
-// The tool is a sanitizer build here: SDL 2.26's Wayland driver loses a few objects of its own
-// (its output's name and modes, a couple of protocol objects) and the EGL library it loads for
-// every window, so the leak check is told to pass over allocations made under SDL.
+// The varnelo executable on a Wayland compositor, where it runs on its Wayland host: weston's
+// headless backend, drawing with pixman, on a private socket, with the tests' own input seat
+// (compositor/test_seat.c). The window is found where weston placed it and read back through
+// weston's screenshooter; what it shows must be what the headless host draws, pixel for pixel
+// (in any phase of the caret's blink). Keys go through the seat as a keyboard's would, the
+// close request as weston's own close would, and every way of ending must give exit code 0.
+// Nothing of a GL stack is loaded, and the Wayland host is chosen over an X display beside it.
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
@@ -17,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,19 +64,17 @@ class VarneloOnWestonTest : public ::testing::Test {
 
   void TearDown() override { tool_.reset(); }  // stops a tool a test left running
 
+  // Starts the tool with its standard error captured: what it says there is all its own (the
+  // sanitizer build's leak check names its standing suppressions otherwise).
+  void Launch() {
+    xvfb::ScopedEnv lsan("LSAN_OPTIONS", "print_suppressions=0", xvfb::ScopedEnv::Mode::kAppend);
+    tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
+                                               xvfb::ErrorOutput::kCaptured);
+  }
+
   // Starts the tool and waits until weston shows its main window.
   void StartTool() {
-    // Suppressions match any frame of an allocation's stack; SDL is built without frame
-    // pointers, so the stacks are unwound the slow way.
-    const std::string leaks =
-        std::string("suppressions=") + VARNELO_LSAN_SUPPRESSIONS + ":print_suppressions=0";
-    {
-      xvfb::ScopedEnv lsan("LSAN_OPTIONS", leaks.c_str(), xvfb::ScopedEnv::Mode::kAppend);
-      xvfb::ScopedEnv asan("ASAN_OPTIONS", "fast_unwind_on_malloc=0",
-                           xvfb::ScopedEnv::Mode::kAppend);
-      tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
-                                                 xvfb::ErrorOutput::kCaptured);
-    }
+    Launch();
     ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
     ASSERT_TRUE(session_.WaitForView("Varnelo", &main_))
         << "the main window never appeared: " << Errors();
@@ -146,7 +141,7 @@ TEST_F(VarneloOnWestonTest, ShowsTheClassicWindowAndTakesTypedKeys) {
 
 // The pointer: the compositor's placement is the window's, so a click lands on the control
 // under it (the Query button opens its box), and the caption drags the window (the compositor
-// moves it, asked through SDL's hit test).
+// moves it, asked by the host when the platform's hit test names the caption).
 TEST_F(VarneloOnWestonTest, ClicksLandOnTheirControlAndTheCaptionDragsTheWindow) {
   StartTool();
   const View start = main_;
@@ -197,8 +192,8 @@ TEST_F(VarneloOnWestonTest, KeysReachTheFieldAgainAfterTheContextMenu) {
                     "after_menu");
 }
 
-// The clipboard on Wayland is the compositor's (SDL's data device): a copy from the field
-// pastes back into it.
+// The clipboard on Wayland is the compositor's data device: a copy from the field pastes back
+// into it.
 TEST_F(VarneloOnWestonTest, CopyAndPasteGoThroughTheClipboard) {
   StartTool();
   ASSERT_TRUE(session_.Type("AB12"));
@@ -222,7 +217,58 @@ TEST_F(VarneloOnWestonTest, TheCompositorKilledEndsItWithMinusOneAndOneLine) {
   ExpectExitCode(255);
   const std::string& errors = tool_->result().errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-  EXPECT_NE(errors.find("the connection to the display was lost"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("connection to the Wayland display was lost"), std::string::npos) << errors;
+}
+
+// The window is drawn in shared memory: no EGL, GL or Mesa, nor a driver of theirs, is loaded
+// (a graphics stack costs a start tens of milliseconds and megabytes), and no SDL.
+TEST_F(VarneloOnWestonTest, LoadsNoGraphicsStack) {
+  StartTool();
+  std::ifstream maps("/proc/" + std::to_string(tool_->pid()) + "/maps");
+  std::string line;
+  bool wayland = false;
+  std::vector<std::string> graphics;
+  while (std::getline(maps, line)) {
+    if (line.find("libwayland-client") != std::string::npos) wayland = true;
+    for (const char* library : {"libEGL", "libGL", "libgbm", "libdrm", "_dri.so", "mesa",
+                                "libwayland-egl", "libvulkan", "libSDL2"}) {
+      if (line.find(library) != std::string::npos) graphics.push_back(line);
+    }
+  }
+  ASSERT_TRUE(wayland) << "the tool's maps were not read";
+  EXPECT_TRUE(graphics.empty()) << graphics.front();
+  ASSERT_TRUE(session_.Close("Varnelo"));
+  ExpectExitCode(0);
+}
+
+// On a Wayland desktop DISPLAY names its Xwayland too: the tool opens on the compositor. Where
+// WAYLAND_DISPLAY names a socket nobody answers on, it opens on the X display.
+TEST_F(VarneloOnWestonTest, PrefersTheCompositorToTheXDisplayBesideIt) {
+  if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+  const std::string compositor = std::getenv("WAYLAND_DISPLAY");
+  xvfb::Server x;
+  std::string error;
+  ASSERT_TRUE(x.Start(1024, 768, &error)) << error;
+  // Starting Xvfb points this process at it alone; the session's compositor is named again.
+  xvfb::ScopedEnv wayland("WAYLAND_DISPLAY", compositor.c_str());
+  StartTool();
+  EXPECT_EQ(xvfb::Run({"xwininfo", "-root", "-tree"}).output.find("Varnelo"), std::string::npos)
+      << "a window on the X display too";
+  ASSERT_TRUE(session_.Close("Varnelo"));
+  ExpectExitCode(0);
+
+  xvfb::ScopedEnv nobody("WAYLAND_DISPLAY", "varnelo-nobody-here");
+  Launch();
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (xvfb::Run({"xwininfo", "-root", "-tree"}).output.find("\"Varnelo\"") ==
+         std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+        << "the tool never opened on the X display: " << Errors();
+    std::this_thread::sleep_for(100ms);
+  }
+  kill(tool_->pid(), SIGTERM);
+  ExpectExitCode(0);
+  EXPECT_EQ(tool_->result().errors, "");
 }
 
 // The ways the tool ends on Wayland, each with exit code 0 and nothing on standard error.
@@ -256,6 +302,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Ending{"SigTerm",
                [](WestonSession&, xvfb::Background& tool) { kill(tool.pid(), SIGTERM); }},
+        // A compositor that has stopped answers nothing: the caret blinks on (each frame
+        // waited for within a bound), and the end comes as ever.
+        Ending{"SigTermWithTheCompositorStopped",
+               [](WestonSession& session, xvfb::Background& tool) {
+                 session.Freeze();
+                 std::this_thread::sleep_for(1500ms);
+                 kill(tool.pid(), SIGTERM);
+                 ASSERT_TRUE(tool.WaitFinished(15s)) << "SIGTERM did not end it";
+                 session.Thaw();
+               }},
         Ending{"CloseRequest", [](WestonSession& session,
                                   xvfb::Background&) { ASSERT_TRUE(session.Close("Varnelo")); }},
         Ending{"Escape", [](WestonSession& session,
@@ -281,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_TRUE(session.Close("Varnelo"));
                }},
         // The system menu opened from the keyboard, with the pointer over none of the tool's
-        // windows: SDL 2.26 cannot make it a popup of the window under the pointer there.
+        // windows: a popup of the window with the keyboard, granted for the keys' input.
         Ending{"SystemMenuFromTheKeyboardThenCloseRequest",
                [](WestonSession& session, xvfb::Background& tool) {
                  ASSERT_TRUE(session.Chord({KEY_LEFTALT, KEY_SPACE}));

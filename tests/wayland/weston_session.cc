@@ -41,6 +41,7 @@ int KeyOf(char c) {
 }  // namespace
 
 WestonSession::~WestonSession() {
+  Thaw();           // a stopped compositor cannot take its SIGTERM
   weston_.reset();  // SIGTERM, then SIGKILL if it lingers
   if (commands_ >= 0) close(commands_);
   for (auto it = saved_env_.rbegin(); it != saved_env_.rend(); ++it) {
@@ -167,12 +168,20 @@ bool WestonSession::WaitForView(const std::string& title, View* view,
   return true;
 }
 
+bool WestonSession::Press(int key) {
+  return !Ask("key " + std::to_string(key) + " press", {"key done"}).empty();
+}
+
+bool WestonSession::Release(int key) {
+  return !Ask("key " + std::to_string(key) + " release", {"key done"}).empty();
+}
+
 bool WestonSession::Chord(const std::vector<int>& keys) {
   for (int key : keys) {
-    if (Ask("key " + std::to_string(key) + " press", {"key done"}).empty()) return false;
+    if (!Press(key)) return false;
   }
   for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-    if (Ask("key " + std::to_string(*it) + " release", {"key done"}).empty()) return false;
+    if (!Release(*it)) return false;
   }
   return true;
 }
@@ -181,10 +190,17 @@ bool WestonSession::MovePointer(int x, int y) {
   return !Ask("pointer " + std::to_string(x) + " " + std::to_string(y), {"pointer done"}).empty();
 }
 
+bool WestonSession::Button(int button, bool press) {
+  return !Ask("button " + std::to_string(button) + (press ? " press" : " release"), {"button done"})
+              .empty();
+}
+
 bool WestonSession::Click(int x, int y, int button) {
-  const std::string code = std::to_string(button);
-  return MovePointer(x, y) && !Ask("button " + code + " press", {"button done"}).empty() &&
-         !Ask("button " + code + " release", {"button done"}).empty();
+  return MovePointer(x, y) && Button(button, true) && Button(button, false);
+}
+
+bool WestonSession::Wheel(int notches) {
+  return !Ask("wheel " + std::to_string(notches), {"wheel done"}).empty();
 }
 
 bool WestonSession::Drag(int x0, int y0, int x1, int y1) {
@@ -234,7 +250,18 @@ host::Image WestonSession::Screenshot(std::string* error) {
   }
   if (!host::Image::ReadPng(png, &image, error)) image = host::Image();
   std::filesystem::remove(png);
+  // The output's pixels are opaque: the fourth byte of its XRGB buffer, which the
+  // screenshooter writes as alpha, is whatever the clients' XRGB buffers held there.
+  for (std::uint32_t& pixel : image.pixels) pixel |= 0xFF000000u;
   return image;
+}
+
+void WestonSession::Freeze() {
+  if (weston_ != nullptr && !weston_->Finished()) kill(weston_->pid(), SIGSTOP);
+}
+
+void WestonSession::Thaw() {
+  if (weston_ != nullptr && !weston_->Finished()) kill(weston_->pid(), SIGCONT);
 }
 
 void WestonSession::Kill() {

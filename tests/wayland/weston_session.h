@@ -48,9 +48,16 @@ class WestonSession {
   // Presses and releases keys on the seat's keyboard: evdev codes, each pressed in order
   // and released in reverse (a chord such as Shift+A is {KEY_LEFTSHIFT, KEY_A}).
   bool Chord(const std::vector<int>& keys);
+  // One key down, or up again, alone (a key held while time passes).
+  bool Press(int key);
+  bool Release(int key);
   bool MovePointer(int x, int y);
+  // Presses or lets go of a pointer button where the pointer is (BTN_LEFT, ...).
+  bool Button(int button, bool press);
   // Moves the pointer to (x, y) on the screen and clicks this button there (BTN_LEFT, ...).
   bool Click(int x, int y, int button);
+  // Turns the wheel where the pointer is: notches towards the user (negative: away).
+  bool Wheel(int notches);
   // Presses the left button at (x0, y0), moves the pointer to (x1, y1) and releases it.
   bool Drag(int x0, int y0, int x1, int y1);
   // Types ASCII letters (capitals with Shift), digits and spaces, one key at a time.
@@ -59,12 +66,15 @@ class WestonSession {
   // none.
   bool Close(const std::string& title);
 
-  // The whole output as weston's screenshooter reads it back from the renderer; an empty
+  // The whole output as weston's screenshooter reads it back from the renderer, opaque; an empty
   // image (and *error) when it cannot.
   host::Image Screenshot(std::string* error);
 
   // Kills weston at once (SIGKILL), as a compositor that crashes ends.
   void Kill();
+  // Stops weston (SIGSTOP), as a compositor that hangs stops answering, and lets it go on.
+  void Freeze();
+  void Thaw();
 
   // weston's own log, for failure messages.
   std::string Log() const;

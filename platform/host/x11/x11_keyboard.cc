@@ -199,7 +199,7 @@ X11Keyboard::Key X11Keyboard::Press(int keycode, std::uint16_t state) {
     }
     if ((state & kControlMask) == 0) text = KeysymText(keysym);
   }
-  out.key = MapX11Key(keycode, unshifted, numlock);
+  out.key = MapXkbKey(keycode, unshifted, numlock);
   out.modifiers = ModifiersOfState(state) | ModifierOfKey(out.key.vk);
   if (compose_state_ != nullptr && keysym != 0) {
     if (xkb_compose_state_feed(compose_state_, keysym) == XKB_COMPOSE_FEED_ACCEPTED) {
@@ -243,7 +243,7 @@ X11Keyboard::Key X11Keyboard::Release(int keycode, std::uint16_t state) {
   } else {
     unshifted = CoreKeysym(keycode, 0);
   }
-  out.key = MapX11Key(keycode, unshifted, (state & kMod2Mask) != 0);
+  out.key = MapXkbKey(keycode, unshifted, (state & kMod2Mask) != 0);
   out.modifiers = ModifiersOfState(state) & ~ModifierOfKey(out.key.vk);
   return out;
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/x11/x11_keymap.h"
+#include "host/xkb_keys.h"
 
 namespace host {
 
@@ -29,7 +29,7 @@ class X11Keyboard {
   X11Keyboard& operator=(const X11Keyboard&) = delete;
 
   struct Key {
-    X11WindowsKey key;
+    WindowsKey key;
     unsigned modifiers = 0;  // Modifier bits held once the key has gone down (or up)
     std::string text;        // UTF-8 the key types, after composition; empty for none
   };

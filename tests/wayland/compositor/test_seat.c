@@ -10,16 +10,18 @@
  *   key <evdev code> press|release   the key goes to the window with the keyboard focus
  *   pointer <x> <y>                  the pointer moves there (global pixels)
  *   button <evdev code> press|release   a pointer button (BTN_LEFT, BTN_RIGHT, ...)
+ *   wheel <notches>                  the vertical wheel turns (positive: towards the user)
  *   close <title>                    the toplevel with that title is asked to close
  *                                    (xdg_toplevel.close), as a close button would
- *   where <title>                    where that toplevel's surface is on the screen
+ *   where <title>                    where that toplevel's surface is on the screen ("where "
+ *                                    alone: a popup's, untitled)
  *   grab                             whether a grab holds the pointer (the compositor moving
  *                                    a window on a client's request, say)
  *
  * and answers on standard output, one line each, so the test reads it from weston's output:
  *
  *   seat ready                       once, when the seat exists and commands are read
- *   key done, pointer done, button done   the input was delivered
+ *   key done, pointer done, button done, wheel done   the input was delivered
  *   closed <title>                   the close request went to the client
  *   view <title> <x> <y> <w> <h>     the surface's position and size in global pixels
  *   none <title>                     no mapped toplevel has that title
@@ -55,6 +57,8 @@ void notify_motion_absolute(struct weston_seat* seat, const struct timespec* tim
                             double y);
 void notify_button(struct weston_seat* seat, const struct timespec* time, int32_t button,
                    enum wl_pointer_button_state state);
+void notify_axis(struct weston_seat* seat, const struct timespec* time,
+                 struct weston_pointer_axis_event* event);
 void notify_pointer_frame(struct weston_seat* seat);
 
 struct test_seat {
@@ -86,8 +90,9 @@ static struct weston_view* find_toplevel(struct test_seat* ts, const char* title
 
     if (!weston_surface_is_desktop_surface(surface)) continue;
     ds = weston_surface_get_desktop_surface(surface);
+    /* A menu (an xdg popup) has no title: "" finds it. */
     its_title = weston_desktop_surface_get_title(ds);
-    if (its_title != NULL && strcmp(its_title, title) == 0) {
+    if (strcmp(its_title != NULL ? its_title : "", title) == 0) {
       *desktop_surface = ds;
       return view;
     }
@@ -123,6 +128,13 @@ static void run_command(struct test_seat* ts, char* line) {
                                               : WL_POINTER_BUTTON_STATE_RELEASED);
     notify_pointer_frame(&ts->seat);
     say("button %s\n", "done");
+  } else if (sscanf(line, "wheel %d", &x) == 1) {
+    /* A mouse's notch: ten units, one discrete step, as libinput reports it. */
+    struct weston_pointer_axis_event axis = {WL_POINTER_AXIS_VERTICAL_SCROLL, 10.0 * x, true, x};
+
+    notify_axis(&ts->seat, &now, &axis);
+    notify_pointer_frame(&ts->seat);
+    say("wheel %s\n", "done");
   } else if (strncmp(line, "close ", 6) == 0) {
     view = find_toplevel(ts, line + 6, &ds);
     if (view != NULL) weston_desktop_surface_close(ds);

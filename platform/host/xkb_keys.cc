@@ -1,6 +1,6 @@
-// The key tables: X key code (the kernel's key number plus 8) to scan code and virtual key.
+// The key tables: XKB key code (the kernel's key number plus 8) to scan code and virtual key.
 
-#include "host/x11/x11_keymap.h"
+#include "host/xkb_keys.h"
 
 #include <array>
 
@@ -189,7 +189,7 @@ int VirtualKeyOfSymbol(std::uint32_t keysym) {
 
 }  // namespace
 
-X11WindowsKey MapX11Key(int keycode, std::uint32_t unshifted_keysym, bool numlock) {
+WindowsKey MapXkbKey(int keycode, std::uint32_t unshifted_keysym, bool numlock) {
   const int key = keycode - kKeycodeOffset;
   if (key <= 0) return {};
   if (IsLetterKey(key)) {
