@@ -59,10 +59,14 @@ class VarneloOnWestonTest : public ::testing::Test {
     const std::string missing = WestonSession::Unavailable();
     if (!missing.empty()) GTEST_SKIP() << missing;
     std::string error;
-    ASSERT_TRUE(session_.Start(kScreenWidth, kScreenHeight, &error)) << error;
+    ASSERT_TRUE(session_.Start(kScreenWidth, kScreenHeight, &error, {.scale = scale_})) << error;
   }
 
   void TearDown() override { tool_.reset(); }  // stops a tool a test left running
+
+  // The output's integer scale: the screen in the compositor's units is kScreenWidth x
+  // kScreenHeight, in the output's pixels this many times that.
+  int scale_ = 1;
 
   // Starts the tool with its standard error captured: what it says there is all its own (the
   // sanitizer build's leak check names its standing suppressions otherwise).
@@ -99,7 +103,9 @@ class VarneloOnWestonTest : public ::testing::Test {
           main_.x + main_.width / 2 > kScreenWidth / 2 ? 5 : kScreenWidth - 5, kScreenHeight - 5));
       Image screen = session_.Screenshot(&error);
       ASSERT_GT(screen.width, 0) << error;
-      shown = screen.Crop({main_.x, main_.y, main_.width, main_.height});
+      // The screenshot is in the output's pixels, the view's place in the compositor's units.
+      const Image& first = renderings.front();
+      shown = screen.Crop({main_.x * scale_, main_.y * scale_, first.width, first.height});
       for (const Image& r : renderings) {
         if (r.width == shown.width && r.height == shown.height && r.pixels == shown.pixels) {
           return;
@@ -134,6 +140,40 @@ TEST_F(VarneloOnWestonTest, ShowsTheClassicWindowAndTakesTypedKeys) {
   ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight,
                                        {[](HeadlessHost& h) { h.TypeText("AB12 x9"); }}),
                     "typed");
+  ASSERT_TRUE(session_.Close("Varnelo"));
+  ExpectExitCode(0);
+  EXPECT_EQ(tool_->result().errors, "");
+}
+
+// At an output's integer scale (weston --scale=2) the window is laid out at 192 DPI in the
+// output's pixels and shown at buffer scale 2: every pixel as the platform drew it, nothing
+// stretched, and a click lands on the control under it.
+class VarneloAtTwiceTheScaleTest : public VarneloOnWestonTest {
+ protected:
+  void SetUp() override {
+    scale_ = 2;
+    VarneloOnWestonTest::SetUp();
+  }
+};
+
+TEST_F(VarneloAtTwiceTheScaleTest, IsDrawnAt192DpiPixelForPixel) {
+  StartTool();
+  const std::vector<Image> at_2x = HeadlessRenderings(kScreenWidth * 2, kScreenHeight * 2, {}, 192);
+  ASSERT_FALSE(at_2x.empty());
+  // The compositor's view is half the platform's pixels (a half pixel rounded up).
+  EXPECT_EQ(main_.width, (at_2x.front().width + 1) / 2);
+  EXPECT_EQ(main_.height, (at_2x.front().height + 1) / 2);
+  ExpectWindowShows(at_2x, "scale_2");
+  ASSERT_TRUE(session_.Type("A1"));
+  ExpectWindowShows(HeadlessRenderings(kScreenWidth * 2, kScreenHeight * 2,
+                                       {[](HeadlessHost& h) { h.TypeText("A1"); }}, 192),
+                    "scale_2_typed");
+  // The Query button, at the form's place doubled, in the compositor's units as ever.
+  ASSERT_TRUE(session_.Click(main_.x + 610, main_.y + 150, BTN_LEFT));
+  View box;
+  ASSERT_TRUE(session_.WaitForView("详情", &box)) << "a click on Query opened no box";
+  ASSERT_TRUE(session_.Close("详情"));
+  std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(session_.Close("Varnelo"));
   ExpectExitCode(0);
   EXPECT_EQ(tool_->result().errors, "");
@@ -269,6 +309,32 @@ TEST_F(VarneloOnWestonTest, PrefersTheCompositorToTheXDisplayBesideIt) {
   kill(tool_->pid(), SIGTERM);
   ExpectExitCode(0);
   EXPECT_EQ(tool_->result().errors, "");
+}
+
+// A compositor with no input seat (a display nobody types on, weston's headless backend on
+// its own): the window is shown all the same, nothing crashes, and the end comes as ever.
+TEST(VarneloOnASeatlessCompositor, ShowsTheWindowAndEndsWithZeroOnSigterm) {
+  const std::string missing = WestonSession::Unavailable();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  WestonSession session;
+  std::string error;
+  ASSERT_TRUE(session.Start(kScreenWidth, kScreenHeight, &error, {.seat = false})) << error;
+  xvfb::ScopedEnv lsan("LSAN_OPTIONS", "print_suppressions=0", xvfb::ScopedEnv::Mode::kAppend);
+  xvfb::Background tool({VARNELO_PATH}, "", xvfb::ErrorOutput::kCaptured);
+  // The window's button face, wherever weston put it.
+  bool shown = false;
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!shown && !tool.Finished() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(200ms);
+    const Image screen = session.Screenshot(&error);
+    shown = std::count(screen.pixels.begin(), screen.pixels.end(), 0xFFD4D0C8u) > 20000;
+  }
+  ASSERT_FALSE(tool.Finished()) << "varnelo ended: " << tool.result().errors;
+  EXPECT_TRUE(shown) << "the window never showed";
+  kill(tool.pid(), SIGTERM);
+  ASSERT_TRUE(tool.WaitFinished(20s)) << "varnelo did not end";
+  EXPECT_EQ(tool.result().exit_code, 0);
+  EXPECT_EQ(tool.result().errors, "");
 }
 
 // The ways the tool ends on Wayland, each with exit code 0 and nothing on standard error.

@@ -79,7 +79,7 @@ void WestonSession::SetEnv(const char* name, const char* value) {
   }
 }
 
-bool WestonSession::Start(int width, int height, std::string* error) {
+bool WestonSession::Start(int width, int height, std::string* error, Options options) {
   char folder[] = "/tmp/varnelo-weston-XXXXXX";
   if (mkdtemp(folder) == nullptr) {
     *error = std::string("cannot make a folder for the session: ") + std::strerror(errno);
@@ -97,16 +97,33 @@ bool WestonSession::Start(int width, int height, std::string* error) {
   SetEnv("SDL_VIDEODRIVER", nullptr);
   SetEnv("XDG_RUNTIME_DIR", runtime.c_str());
   SetEnv("WAYLAND_DISPLAY", kSocket);
-  weston_ = std::make_unique<xvfb::Background>(std::vector<std::string>{
+  std::vector<std::string> argv = {
       "weston", "--backend=headless-backend.so", "--use-pixman", "--width=" + std::to_string(width),
-      "--height=" + std::to_string(height), std::string("--socket=") + kSocket, "--idle-time=0",
-      "--no-config",
+      "--height=" + std::to_string(height), "--scale=" + std::to_string(options.scale),
+      std::string("--socket=") + kSocket, "--idle-time=0", "--no-config",
       // The screenshooter's protocol is offered to every client only with --debug.
-      "--debug", "--log=" + folder_ + "/weston.log",
-      std::string("--modules=") + VARNELO_TEST_SEAT_MODULE, "--varnelo-commands=" + fifo_});
+      "--debug", "--log=" + folder_ + "/weston.log"};
+  if (options.seat) {
+    argv.push_back(std::string("--modules=") + VARNELO_TEST_SEAT_MODULE);
+    argv.push_back("--varnelo-commands=" + fifo_);
+  }
+  weston_ = std::make_unique<xvfb::Background>(argv);
   if (weston_->pid() <= 0) {
     *error = "cannot start weston";
     return false;
+  }
+  if (!options.seat) {
+    // Ready once its socket is there.
+    const std::string socket = runtime + "/" + kSocket;
+    for (int i = 0; i < 400 && access(socket.c_str(), F_OK) != 0; ++i) {
+      if (weston_->Finished()) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    if (access(socket.c_str(), F_OK) != 0) {
+      *error = "weston did not come up: " + Log();
+      return false;
+    }
+    return true;
   }
   if (!weston_->WaitForOutput("seat ready\n", 20s)) {
     *error = "weston did not come up with the test seat: " + Log();

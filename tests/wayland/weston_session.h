@@ -34,10 +34,20 @@ class WestonSession {
   // missing), or empty when it can.
   static std::string Unavailable();
 
-  // Starts weston with one output of this size and the seat module, and points
-  // WAYLAND_DISPLAY and XDG_RUNTIME_DIR of this process, and of the programs it starts, at
-  // it; DISPLAY is removed. False with *error when weston does not come up.
-  bool Start(int width, int height, std::string* error);
+  // What the compositor is started with: the tests' seat (whose commands the methods below
+  // send), or no input seat at all, as a compositor for a display nobody types on; and the
+  // output's integer scale.
+  struct Options {
+    bool seat = true;
+    int scale = 1;
+  };
+  // Starts weston with one output of this size, and points WAYLAND_DISPLAY and
+  // XDG_RUNTIME_DIR of this process, and of the programs it starts, at it; DISPLAY is
+  // removed. False with *error when weston does not come up.
+  bool Start(int width, int height, std::string* error, Options options);
+  bool Start(int width, int height, std::string* error) {
+    return Start(width, height, error, Options{});
+  }
 
   // Whether a mapped toplevel has this title (a menu's is empty), with its view in *view
   // where that is not null.

@@ -19,9 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fractional-scale-v1-client.h"
 #include "host/wayland/wayland_clipboard.h"
 #include "host/wayland/wayland_input.h"
 #include "host/wayland/wayland_window.h"
+#include "viewporter-client.h"
 #include "xdg-activation-v1-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
@@ -84,6 +86,9 @@ const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
 void OnPing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
 const xdg_wm_base_listener kWmBaseListener = {OnPing};
+
+// The host the outputs' listeners tell of changes (one host a process).
+WaylandHost* g_host_of_outputs = nullptr;
 
 }  // namespace
 
@@ -162,6 +167,7 @@ bool WaylandHost::Connect(std::string* error) {
 
 void WaylandHost::AddGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
                             std::uint32_t version) {
+  g_host_of_outputs = this;
   auto bind = [&](const wl_interface* kind, std::uint32_t most) {
     return wl_registry_bind(registry, name, kind, std::min(version, most));
   };
@@ -180,6 +186,12 @@ void WaylandHost::AddGlobal(wl_registry* registry, std::uint32_t name, const cha
   } else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0 &&
              activation_ == nullptr) {
     activation_ = static_cast<xdg_activation_v1*>(bind(&xdg_activation_v1_interface, 1));
+  } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 && viewporter_ == nullptr) {
+    viewporter_ = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+  } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0 &&
+             fractional_ == nullptr) {
+    fractional_ = static_cast<wp_fractional_scale_manager_v1*>(
+        bind(&wp_fractional_scale_manager_v1_interface, 1));
   } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && seat_ == nullptr) {
     // One seat: the first the compositor names.
     seat_name_ = name;
@@ -202,7 +214,13 @@ void WaylandHost::AddGlobal(wl_registry* registry, std::uint32_t name, const cha
           o->width = width;
           o->height = height;
         },
-        [](void* data, wl_output*) { static_cast<Output*>(data)->done = true; },
+        [](void* data, wl_output*) {
+          auto* o = static_cast<Output*>(data);
+          const bool first = !o->done;
+          o->done = true;
+          // Changes after the first description are news for the screen and the windows.
+          if (!first) g_host_of_outputs->OutputChanged();
+        },
         [](void* data, wl_output*, std::int32_t factor) {
           static_cast<Output*>(data)->scale = std::max(factor, 1);
         },
@@ -222,7 +240,12 @@ void WaylandHost::AddGlobal(wl_registry* registry, std::uint32_t name, const cha
 void WaylandHost::RemoveGlobal(std::uint32_t name) {
   for (auto it = outputs_.begin(); it != outputs_.end(); ++it) {
     if ((*it)->name != name) continue;
-    wl_output_destroy((*it)->output);
+    wl_output* gone = (*it)->output;
+    for (auto& [id, window] : windows_) {
+      window->outputs.erase(std::remove(window->outputs.begin(), window->outputs.end(), gone),
+                            window->outputs.end());
+    }
+    wl_output_destroy(gone);
     outputs_.erase(it);
     OutputChanged();
     return;
@@ -230,16 +253,76 @@ void WaylandHost::RemoveGlobal(std::uint32_t name) {
 }
 
 Rect WaylandHost::ScreenRect() const {
-  // The first output that has said its mode; the screen is in the compositor's logical
-  // pixels, the mode's over the output's scale.
+  // The first output that has said its mode, in its own pixels: the platform lays out at the
+  // output's scale in those.
   for (const auto& output : outputs_) {
     if (output->width <= 0 || output->height <= 0) continue;
-    return Rect{0, 0, output->width / output->scale, output->height / output->scale};
+    return Rect{0, 0, output->width, output->height};
   }
   return screen_;
 }
 
+int WaylandHost::DefaultScale120() const {
+  if (fractional_ != nullptr && preferred_scale120_ > 0) return preferred_scale120_;
+  for (const auto& output : outputs_) {
+    if (output->width > 0) return output->scale * 120;
+  }
+  return 120;
+}
+
+int WaylandHost::OutputScale120(const Window& window) const {
+  int scale = 0;
+  for (const auto& output : outputs_) {
+    if (std::find(window.outputs.begin(), window.outputs.end(), output->output) !=
+        window.outputs.end()) {
+      scale = std::max(scale, output->scale * 120);
+    }
+  }
+  return scale > 0 ? scale : window.scale120;
+}
+
+void WaylandHost::SetScale(Window* window, int scale120) {
+  if (scale120 <= 0 || scale120 == window->scale120) return;
+  window->scale120 = scale120;
+  Event out;
+  out.type = Event::Type::kDpiChanged;
+  out.window = window->id;
+  Queue(std::move(out));
+}
+
+int WaylandHost::Dpi(WindowId id) const {
+  const Window* window = Find(id);
+  const int scale120 = window != nullptr ? window->scale120 : DefaultScale120();
+  return (scale120 * 96 + 60) / 120;
+}
+
+void WaylandHost::SurfaceEntered(Window* window, wl_output* output) {
+  if (std::find(window->outputs.begin(), window->outputs.end(), output) == window->outputs.end()) {
+    window->outputs.push_back(output);
+  }
+  if (window->fractional == nullptr) SetScale(window, OutputScale120(*window));
+}
+
+void WaylandHost::SurfaceLeft(Window* window, wl_output* output) {
+  window->outputs.erase(std::remove(window->outputs.begin(), window->outputs.end(), output),
+                        window->outputs.end());
+  if (window->fractional == nullptr && !window->outputs.empty()) {
+    SetScale(window, OutputScale120(*window));
+  }
+}
+
+void WaylandHost::PreferredScale(Window* window, int scale120) {
+  preferred_scale120_ = scale120;
+  SetScale(window, scale120);
+}
+
 void WaylandHost::OutputChanged() {
+  // An output's scale changed: so did that of the windows on it.
+  for (auto& [id, window] : windows_) {
+    if (window->fractional == nullptr && !window->outputs.empty()) {
+      SetScale(window.get(), OutputScale120(*window));
+    }
+  }
   const Rect now = ScreenRect();
   if (now.width == screen_.width && now.height == screen_.height) return;
   screen_ = now;
@@ -262,6 +345,8 @@ WaylandHost::~WaylandHost() {
   for (auto& output : outputs_) wl_output_destroy(output->output);
   outputs_.clear();
   if (activation_ != nullptr) xdg_activation_v1_destroy(activation_);
+  if (fractional_ != nullptr) wp_fractional_scale_manager_v1_destroy(fractional_);
+  if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
   if (decorations_ != nullptr) zxdg_decoration_manager_v1_destroy(decorations_);
   if (wm_base_ != nullptr) xdg_wm_base_destroy(wm_base_);
   if (seat_ != nullptr) wl_seat_destroy(seat_);

@@ -38,6 +38,14 @@
 // the connection for a protocol error) ends the process at once with -1, after one line on
 // standard error: the platform cannot go on without its windows, and no close of its own ran.
 //
+// Scale: the platform lays a window out at its DPI in the output's own pixels, and the host
+// shows the buffer as it is, never stretched. Where the compositor offers fractional scales
+// (wp_fractional_scale_v1 with wp_viewporter: 125 %, 150 %, 175 %), each window is drawn at
+// the scale the compositor prefers for it and shown through a viewport of its logical size;
+// elsewhere at the integer scale of the outputs it is on (wl_surface.set_buffer_scale). A
+// window that moves to an output of another scale says so with kDpiChanged. The screen is the
+// first output's mode, in its own pixels.
+//
 // Left out: window icons (Wayland has no request for them here: the compositor takes the icon
 // from the desktop entry the app id names), stacking of the program's own toplevels (the
 // compositor's), mouse capture beyond the pointer's implicit grab while a button is held, and
@@ -68,6 +76,8 @@ struct wl_surface;
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
 struct xdg_activation_v1;
+struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
 
 namespace host {
 
@@ -107,6 +117,7 @@ class WaylandHost final : public Host {
   int ScreenWidth() const override;
   int ScreenHeight() const override;
   std::uint64_t NowMs() const override;
+  int Dpi(WindowId id) const override;
   WindowId CreateWindow(const WindowSpec& desc) override;
   void DestroyWindow(WindowId id) override;
   void SetWindowBounds(WindowId id, const Rect& bounds) override;
@@ -180,6 +191,11 @@ class WaylandHost final : public Host {
                  std::uint32_t version);
   void RemoveGlobal(std::uint32_t name);
   void OutputChanged();
+  // The compositor put the window's surface on an output, or took it off one (its integer
+  // scale follows the outputs'), or said the fractional scale it prefers for it.
+  void SurfaceEntered(Window* window, wl_output* output);
+  void SurfaceLeft(Window* window, wl_output* output);
+  void PreferredScale(Window* window, int scale120);
   // The pointer's hit test on a toplevel's caption: the compositor drags it; true when it
   // took the press.
   bool StartMove(Window* window, int x, int y, std::uint32_t serial);
@@ -199,7 +215,7 @@ class WaylandHost final : public Host {
   void MapWindow(Window* window);
   void UnmapWindow(Window* window);
   void Commit(Window* window);
-  bool AllocateFrame(Frame* frame, int width, int height);
+  bool AllocateFrame(Frame* frame, int width, int height, int scale120);
   void FreeFrame(Frame* frame);
   void NoteLost(const std::string& why);
   struct Output {
@@ -211,6 +227,11 @@ class WaylandHost final : public Host {
     bool done = false;
   };
   Rect ScreenRect() const;
+  // Scales in 120ths, as the fractional scale protocol gives them (120 is 1x).
+  int DefaultScale120() const;
+  // The scale of the outputs the window is on (the largest), without a fractional scale.
+  int OutputScale120(const Window& window) const;
+  void SetScale(Window* window, int scale120);
 
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
@@ -220,6 +241,9 @@ class WaylandHost final : public Host {
   xdg_wm_base* wm_base_ = nullptr;
   zxdg_decoration_manager_v1* decorations_ = nullptr;
   xdg_activation_v1* activation_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
+  wp_fractional_scale_manager_v1* fractional_ = nullptr;
+  int preferred_scale120_ = 0;  // the latest fractional scale the compositor preferred
   wl_seat* seat_ = nullptr;
   std::uint32_t seat_name_ = 0;
   std::uint32_t seat_version_ = 0;

@@ -441,8 +441,10 @@ void WaylandPointer::Forget(wl_surface* surface) {
 bool WaylandPointer::ScreenPoint(int* x, int* y, WindowId* window) const {
   WaylandHost::Window* w = host_.FindBySurface(surface_);
   if (w == nullptr) return false;
-  *x = w->bounds.x + static_cast<int>(std::floor(x_));
-  *y = w->bounds.y + static_cast<int>(std::floor(y_));
+  // The surface's logical units at the scale of what it shows, in the output's pixels.
+  const double scale = w->shown_scale120 / 120.0;
+  *x = w->bounds.x + static_cast<int>(std::floor(x_ * scale));
+  *y = w->bounds.y + static_cast<int>(std::floor(y_ * scale));
   *window = w->id;
   return true;
 }

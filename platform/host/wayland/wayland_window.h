@@ -9,6 +9,9 @@
 
 #include "host/wayland/wayland_host.h"
 
+struct wl_output;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
 struct xdg_popup;
 struct xdg_surface;
 struct xdg_toplevel;
@@ -19,11 +22,16 @@ namespace host {
 // The pixels of one window in a memory file the compositor maps (wl_shm): the platform draws
 // into them, and the buffer made over them is what the surface shows.
 struct WaylandHost::Frame {
-  int width = 0;
+  int width = 0;  // what the platform draws
   int height = 0;
-  std::uint32_t* pixels = nullptr;  // width * height, rows packed
+  // The buffer: at an integer buffer scale its sides must be multiples of the scale, so it may
+  // be a little larger, the platform's edge pixels repeated into the rest.
+  int buffer_width = 0;
+  int buffer_height = 0;
+  std::uint32_t* pixels = nullptr;  // rows buffer_width pixels apart
   std::size_t bytes = 0;
   wl_buffer* buffer = nullptr;
+  int scale120 = 120;  // the scale the platform drew it at
 };
 
 struct WaylandHost::Window {
@@ -39,6 +47,14 @@ struct WaylandHost::Window {
   xdg_toplevel* toplevel = nullptr;
   xdg_popup* popup = nullptr;
   zxdg_toplevel_decoration_v1* decoration = nullptr;
+  wp_viewport* viewport = nullptr;  // where the compositor offers fractional scales
+  wp_fractional_scale_v1* fractional = nullptr;
+  std::vector<wl_output*> outputs;  // the outputs the surface is on
+  int scale120 = 120;               // what Dpi says: the scale the platform is to draw at
+  int shown_scale120 = 120;         // the scale of the frame last committed
+  int buffer_scale = 1;             // as last set on the surface
+  int viewport_width = 0;           // the viewport's destination as last set
+  int viewport_height = 0;
   WindowId parent = 0;            // the toplevel this one was given as parent, or a popup's
   bool configured = false;        // the compositor's first configure has been acknowledged
   bool dismissed = false;         // a popup the compositor has taken down

@@ -11,11 +11,13 @@
 #include <cstring>
 #include <new>
 
+#include "fractional-scale-v1-client.h"
 #include "host/pixels.h"
 #include "host/utf8_text.h"
 #include "host/wayland/wayland_host.h"
 #include "host/wayland/wayland_input.h"
 #include "host/wayland/wayland_window.h"
+#include "viewporter-client.h"
 #include "xdg-activation-v1-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
@@ -35,6 +37,13 @@ constexpr std::size_t kMostDamage = 32;
 constexpr int kOutside = -30000;
 
 void OnSurfaceConfigure(void* data, xdg_surface*, std::uint32_t serial);
+
+// A length in the output's pixels at a scale (in 120ths) as the compositor's logical units,
+// and back.
+int Logical(int pixels, int scale120) {
+  return std::max(1, (pixels * 120 + scale120 / 2) / scale120);
+}
+int Pixels(int logical, int scale120) { return logical * scale120 / 120; }
 
 struct Listeners {
   WaylandHost* host;
@@ -70,6 +79,22 @@ const xdg_popup_listener kPopupListener = {
       g_listeners.host->PopupDismissed(static_cast<WaylandHost::Window*>(data));
     },
     [](void*, xdg_popup*, std::uint32_t) {},  // repositioned
+};
+
+const wl_surface_listener kSurfaceListener = {
+    [](void* data, wl_surface*, wl_output* output) {
+      g_listeners.host->SurfaceEntered(static_cast<WaylandHost::Window*>(data), output);
+    },
+    [](void* data, wl_surface*, wl_output* output) {
+      g_listeners.host->SurfaceLeft(static_cast<WaylandHost::Window*>(data), output);
+    },
+};
+
+const wp_fractional_scale_v1_listener kFractionalListener = {
+    [](void* data, wp_fractional_scale_v1*, std::uint32_t scale120) {
+      g_listeners.host->PreferredScale(static_cast<WaylandHost::Window*>(data),
+                                       static_cast<int>(scale120));
+    },
 };
 
 const wl_callback_listener kFrameListener = {
@@ -155,6 +180,9 @@ WindowId WaylandHost::CreateWindow(const WindowSpec& desc) {
   window->role = desc.role;
   window->owner = desc.owner;
   window->title = KeepValidUtf8(desc.title);
+  // A box or menu starts at its owner's scale; a first window at the outputs'.
+  const Window* owner = Find(desc.owner);
+  window->scale120 = owner != nullptr ? owner->scale120 : DefaultScale120();
   const WindowId id = window->id;
   windows_.emplace(id, std::move(window));
   return id;
@@ -187,8 +215,8 @@ void WaylandHost::SetWindowBounds(WindowId id, const Rect& bounds) {
   if (!resized) return;
   window->geometry_due = true;
   if (window->toplevel != nullptr) {
-    const int width = std::max(bounds.width, 1);
-    const int height = std::max(bounds.height, 1);
+    const int width = Logical(std::max(bounds.width, 1), window->scale120);
+    const int height = Logical(std::max(bounds.height, 1), window->scale120);
     xdg_toplevel_set_min_size(window->toplevel, width, height);
     xdg_toplevel_set_max_size(window->toplevel, width, height);
   }
@@ -208,10 +236,21 @@ void WaylandHost::ShowWindow(WindowId id, bool visible) {
 
 void WaylandHost::MapWindow(Window* window) {
   window->surface = wl_compositor_create_surface(compositor_);
+  wl_surface_add_listener(window->surface, &kSurfaceListener, window);
+  if (fractional_ != nullptr && viewporter_ != nullptr) {
+    window->fractional =
+        wp_fractional_scale_manager_v1_get_fractional_scale(fractional_, window->surface);
+    wp_fractional_scale_v1_add_listener(window->fractional, &kFractionalListener, window);
+    window->viewport = wp_viewporter_get_viewport(viewporter_, window->surface);
+  }
+  window->buffer_scale = 1;
+  window->viewport_width = 0;
+  window->viewport_height = 0;
   window->shell_surface = xdg_wm_base_get_xdg_surface(wm_base_, window->surface);
   xdg_surface_add_listener(window->shell_surface, &kShellSurfaceListener, window);
-  const int width = std::max(window->bounds.width, 1);
-  const int height = std::max(window->bounds.height, 1);
+  const int scale = window->scale120;
+  const int width = Logical(std::max(window->bounds.width, 1), scale);
+  const int height = Logical(std::max(window->bounds.height, 1), scale);
   // A popup stands on its owner (else on the window with the keyboard), at the platform's
   // offset from it.
   Window* parent = Find(window->owner);
@@ -222,11 +261,13 @@ void WaylandHost::MapWindow(Window* window) {
     window->parent = parent->id;
     xdg_positioner* positioner = xdg_wm_base_create_positioner(wm_base_);
     xdg_positioner_set_size(positioner, width, height);
-    // The anchor lies within the parent; what is beyond it is the offset.
-    const int dx = window->bounds.x - parent->bounds.x;
-    const int dy = window->bounds.y - parent->bounds.y;
-    const int ax = std::clamp(dx, 0, std::max(parent->bounds.width - 1, 0));
-    const int ay = std::clamp(dy, 0, std::max(parent->bounds.height - 1, 0));
+    // The anchor lies within the parent; what is beyond it is the offset. In the parent's
+    // logical units.
+    const int parent_scale = parent->shown_scale120;
+    const int dx = (window->bounds.x - parent->bounds.x) * 120 / parent_scale;
+    const int dy = (window->bounds.y - parent->bounds.y) * 120 / parent_scale;
+    const int ax = std::clamp(dx, 0, std::max(Logical(parent->bounds.width, parent_scale) - 1, 0));
+    const int ay = std::clamp(dy, 0, std::max(Logical(parent->bounds.height, parent_scale) - 1, 0));
     xdg_positioner_set_anchor_rect(positioner, ax, ay, 1, 1);
     xdg_positioner_set_offset(positioner, dx - ax, dy - ay);
     xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
@@ -284,6 +325,11 @@ void WaylandHost::UnmapWindow(Window* window) {
   if (pointer_) pointer_->Forget(window->surface);
   if (keyboard_surface_ == window->surface) keyboard_surface_ = nullptr;
   if (window->frame_callback != nullptr) wl_callback_destroy(window->frame_callback);
+  if (window->viewport != nullptr) wp_viewport_destroy(window->viewport);
+  if (window->fractional != nullptr) wp_fractional_scale_v1_destroy(window->fractional);
+  window->viewport = nullptr;
+  window->fractional = nullptr;
+  window->outputs.clear();
   if (window->decoration != nullptr) zxdg_toplevel_decoration_v1_destroy(window->decoration);
   if (window->toplevel != nullptr) xdg_toplevel_destroy(window->toplevel);
   if (window->popup != nullptr) xdg_popup_destroy(window->popup);
@@ -313,11 +359,11 @@ void WaylandHost::Configured(Window* window, std::uint32_t serial) {
   Flush();
 }
 
-void WaylandHost::PopupPlaced(Window* window, int x, int y, int width, int height) {
+void WaylandHost::PopupPlaced(Window* window, int x, int y, int, int) {
   Window* parent = Find(window->parent);
   if (parent == nullptr) return;
-  const int sx = parent->bounds.x + x;
-  const int sy = parent->bounds.y + y;
+  const int sx = parent->bounds.x + Pixels(x, parent->shown_scale120);
+  const int sy = parent->bounds.y + Pixels(y, parent->shown_scale120);
   if (sx == window->bounds.x && sy == window->bounds.y) return;
   // The compositor slid it (back onto the screen): the platform learns where it is.
   window->bounds.x = sx;
@@ -354,9 +400,13 @@ void WaylandHost::PopupDismissed(Window* window) {
   }
 }
 
-bool WaylandHost::AllocateFrame(Frame* frame, int width, int height) {
+bool WaylandHost::AllocateFrame(Frame* frame, int width, int height, int scale120) {
   *frame = Frame{};
-  const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+  const int multiple =
+      fractional_ != nullptr && viewporter_ != nullptr ? 1 : std::max(scale120 / 120, 1);
+  const int buffer_width = (width + multiple - 1) / multiple * multiple;
+  const int buffer_height = (height + multiple - 1) / multiple * multiple;
+  const std::size_t bytes = static_cast<std::size_t>(buffer_width) * buffer_height * 4;
   const int fd = memfd_create("varnelo-frame", MFD_CLOEXEC);
   if (fd < 0) return false;
   if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
@@ -369,15 +419,18 @@ bool WaylandHost::AllocateFrame(Frame* frame, int width, int height) {
     return false;
   }
   wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(bytes));
-  frame->buffer =
-      wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+  frame->buffer = wl_shm_pool_create_buffer(pool, 0, buffer_width, buffer_height, buffer_width * 4,
+                                            WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   // The compositor has its own descriptor once the request is sent.
   close(fd);
   frame->pixels = static_cast<std::uint32_t*>(memory);
   frame->bytes = bytes;
+  frame->scale120 = scale120;
   frame->width = width;
   frame->height = height;
+  frame->buffer_width = buffer_width;
+  frame->buffer_height = buffer_height;
   return true;
 }
 
@@ -399,8 +452,8 @@ FrameBuffer WaylandHost::ProvideFrame(WindowId id, int width, int height) {
   window->frame = Frame{};
   window->presented = false;
   window->geometry_due = true;
-  if (!AllocateFrame(&window->frame, width, height)) return {};
-  return FrameBuffer{window->frame.pixels, width * 4};
+  if (!AllocateFrame(&window->frame, width, height, window->scale120)) return {};
+  return FrameBuffer{window->frame.pixels, window->frame.buffer_width * 4};
 }
 
 void WaylandHost::Present(WindowId id, const PixelsView& surface, const Rect* changed,
@@ -412,7 +465,7 @@ void WaylandHost::Present(WindowId id, const PixelsView& surface, const Rect* ch
   Frame& frame = window->frame;
   const bool drawn_in_frame = surface.pixels == frame.pixels && surface.width == frame.width &&
                               surface.height == frame.height &&
-                              surface.stride_bytes == frame.width * 4;
+                              surface.stride_bytes == frame.buffer_width * 4;
   // The platform has left the earlier frame, unless it still draws there (it could not make
   // its surface over the new one, and kept the old).
   if (surface.pixels != window->previous_frame.pixels && window->previous_frame.buffer != nullptr) {
@@ -424,7 +477,7 @@ void WaylandHost::Present(WindowId id, const PixelsView& surface, const Rect* ch
     if (frame.buffer != nullptr) window->retired.push_back(frame);
     frame = Frame{};
     window->geometry_due = true;
-    if (!AllocateFrame(&frame, surface.width, surface.height)) return;
+    if (!AllocateFrame(&frame, surface.width, surface.height, window->scale120)) return;
   }
   if (!drawn_in_frame) BeginDrawing(id);
   const Rect whole{0, 0, frame.width, frame.height};
@@ -433,7 +486,7 @@ void WaylandHost::Present(WindowId id, const PixelsView& surface, const Rect* ch
     if (r.width == 0) continue;
     if (!drawn_in_frame) {
       for (int y = r.y; y < r.y + r.height; ++y) {
-        std::memcpy(frame.pixels + static_cast<std::size_t>(y) * frame.width + r.x,
+        std::memcpy(frame.pixels + static_cast<std::size_t>(y) * frame.buffer_width + r.x,
                     RowOf(surface, y) + r.x, static_cast<std::size_t>(r.width) * 4);
       }
     }
@@ -466,7 +519,26 @@ void WaylandHost::Commit(Window* window) {
       window->frame.buffer == nullptr || window->damage.empty()) {
     return;
   }
-  wl_surface_attach(window->surface, window->frame.buffer, 0, 0);
+  Frame& frame = window->frame;
+  // The buffer's margin beyond the platform's pixels repeats their edge.
+  for (int y = 0; y < frame.height && frame.buffer_width > frame.width; ++y) {
+    std::uint32_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.buffer_width;
+    std::fill(row + frame.width, row + frame.buffer_width, row[frame.width - 1]);
+  }
+  for (int y = frame.height; y < frame.buffer_height; ++y) {
+    std::memcpy(frame.pixels + static_cast<std::size_t>(y) * frame.buffer_width,
+                frame.pixels + static_cast<std::size_t>(frame.height - 1) * frame.buffer_width,
+                static_cast<std::size_t>(frame.buffer_width) * 4);
+  }
+  if (frame.buffer_width > frame.width) {
+    window->damage.push_back(
+        Rect{frame.width, 0, frame.buffer_width - frame.width, frame.buffer_height});
+  }
+  if (frame.buffer_height > frame.height) {
+    window->damage.push_back(
+        Rect{0, frame.height, frame.buffer_width, frame.buffer_height - frame.height});
+  }
+  wl_surface_attach(window->surface, frame.buffer, 0, 0);
   for (const Rect& r : window->damage) {
     if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
       wl_surface_damage_buffer(window->surface, r.x, r.y, r.width, r.height);
@@ -475,11 +547,30 @@ void WaylandHost::Commit(Window* window) {
     }
   }
   window->damage.clear();
-  if (window->geometry_due) {
-    xdg_surface_set_window_geometry(window->shell_surface, 0, 0, window->frame.width,
-                                    window->frame.height);
+  // The buffer as the platform drew it, shown at its scale: through the viewport at its
+  // logical size, or at an integer buffer scale.
+  const int scale = frame.scale120;
+  const int width = Logical(frame.buffer_width, scale);
+  const int height = Logical(frame.buffer_height, scale);
+  if (window->viewport != nullptr) {
+    if (width != window->viewport_width || height != window->viewport_height) {
+      wp_viewport_set_destination(window->viewport, width, height);
+      window->viewport_width = width;
+      window->viewport_height = height;
+    }
+  } else if (std::max(scale / 120, 1) != window->buffer_scale) {
+    window->buffer_scale = std::max(scale / 120, 1);
+    wl_surface_set_buffer_scale(window->surface, window->buffer_scale);
+  }
+  if (window->geometry_due || scale != window->shown_scale120) {
+    xdg_surface_set_window_geometry(window->shell_surface, 0, 0, width, height);
+    if (window->toplevel != nullptr) {
+      xdg_toplevel_set_min_size(window->toplevel, width, height);
+      xdg_toplevel_set_max_size(window->toplevel, width, height);
+    }
     window->geometry_due = false;
   }
+  window->shown_scale120 = scale;
   window->frame_callback = wl_surface_frame(window->surface);
   wl_callback_add_listener(window->frame_callback, &kFrameListener, window);
   wl_surface_commit(window->surface);

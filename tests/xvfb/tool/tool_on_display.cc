@@ -24,8 +24,9 @@ host::WindowId MainWindowOf(const host::HeadlessHost& host) {
 }  // namespace
 
 std::vector<host::Image> HeadlessRenderings(int screen_width, int screen_height,
-                                            const std::vector<Step>& steps) {
+                                            const std::vector<Step>& steps, int dpi) {
   host::HeadlessHost host(screen_width, screen_height);
+  host.SetDpi(dpi);
   std::vector<host::Image> images;
   size_t next = 0;
   int captures = 0;

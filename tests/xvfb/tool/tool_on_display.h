@@ -19,9 +19,9 @@ namespace xvfb_tool {
 using Step = std::function<void(host::HeadlessHost&)>;
 
 // The main window as the headless host draws it after the steps (one per wait of the
-// program), in every phase of the caret's blink.
+// program), in every phase of the caret's blink, at a scale of dpi.
 std::vector<host::Image> HeadlessRenderings(int screen_width, int screen_height,
-                                            const std::vector<Step>& steps);
+                                            const std::vector<Step>& steps, int dpi = 96);
 
 // The visible window with this title (UTF-8, as the window manager reads it), once it is
 // mapped; 0 after 20 seconds or once the tool has ended.

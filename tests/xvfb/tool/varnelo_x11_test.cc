@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -482,40 +481,5 @@ INSTANTIATE_TEST_SUITE_P(Hosts, VarneloPasteMemoryTest,
                          ::testing::Values(ToolHost::kX11, ToolHost::kSdl), [](const auto& info) {
                            return info.param == ToolHost::kX11 ? "X11" : "SDL";
                          });
-
-// Wayland without X: weston's headless backend offers no input seat, which Debian's SDL 2.26
-// cannot start on (it crashes inside its video start-up); the tool must say so and end with -1,
-// never die of a signal.
-TEST(VarneloOnWayland, ACompositorWithoutASeatIsAnErrorNotACrash) {
-  if (!xvfb::OnPath("weston")) GTEST_SKIP() << "weston is not installed (make test installs it)";
-  char folder[] = "/tmp/varnelo-wayland-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string saved_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-  const std::string saved_runtime =
-      std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-  unsetenv("DISPLAY");
-  setenv("XDG_RUNTIME_DIR", folder, 1);
-  setenv("WAYLAND_DISPLAY", "varnelo-test", 1);
-  {
-    xvfb::Background compositor(
-        {"weston", "--backend=headless-backend.so", "--socket=varnelo-test", "--idle-time=0"});
-    const std::string socket = std::string(folder) + "/varnelo-test";
-    for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) {
-      std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_EQ(access(socket.c_str(), F_OK), 0) << "weston did not start";
-    xvfb::Background tool({VARNELO_PATH});
-    ASSERT_TRUE(tool.WaitFinished(20s)) << "varnelo neither opened a window nor ended";
-    EXPECT_EQ(tool.result().exit_code, 255) << "varnelo did not end with -1 (a signal?)";
-  }
-  unsetenv("WAYLAND_DISPLAY");
-  if (!saved_display.empty()) setenv("DISPLAY", saved_display.c_str(), 1);
-  if (saved_runtime.empty()) {
-    unsetenv("XDG_RUNTIME_DIR");
-  } else {
-    setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
-  }
-  std::filesystem::remove_all(folder);
-}
 
 }  // namespace
