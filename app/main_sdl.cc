@@ -7,9 +7,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop_entry.h"
 #include "host/host.h"
+#include "module_failure.h"
 #include "start_routine.h"
 #include "win32/platform.h"
 
@@ -21,42 +23,48 @@ constexpr const char* kModuleName = "libvarnelo_sdl_host.so";
 // The module beside the executable; else where it is installed, VARNELO_SDL_HOST_FROM_BIN
 // from the executable's folder (../libexec/varnelo), whatever the prefix; else where it was built
 // (VARNELO_SDL_HOST_MODULE), for programs run from the build tree outside the executable's
-// folder. Both are set by the build.
-void* LoadModule(std::string* why) {
+// folder. Both are set by the build. The first module there is the one loaded, and *path names
+// it; when it fails, *why says why (a library it needs is missing, most often). When none is
+// there, *path is left empty.
+void* LoadModule(std::string* path, std::string* why) {
+  std::vector<std::string> candidates;
   std::string self(4096, '\0');
   const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  std::string tried;
   if (length > 0) {
     self.resize(static_cast<size_t>(length));
     const std::string folder = self.substr(0, self.rfind('/') + 1);
-    for (const std::string& path :
-         {folder + kModuleName, folder + VARNELO_SDL_HOST_FROM_BIN + "/" + kModuleName}) {
-      if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
-      tried = dlerror();
-    }
+    candidates.push_back(folder + kModuleName);
+    candidates.push_back(folder + VARNELO_SDL_HOST_FROM_BIN + "/" + kModuleName);
   }
-  if (void* module = dlopen(VARNELO_SDL_HOST_MODULE, RTLD_NOW | RTLD_LOCAL)) return module;
-  tried = dlerror();
-  *why = tried;
+  candidates.emplace_back(VARNELO_SDL_HOST_MODULE);
+  for (const std::string& candidate : candidates) {
+    if (access(candidate.c_str(), F_OK) != 0) continue;
+    *path = candidate;
+    if (void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+    const char* error = dlerror();
+    *why = error != nullptr ? error : "dlopen gave no reason";
+    return nullptr;
+  }
   return nullptr;
 }
 
 }  // namespace
 
 int RunOnSdlHost(std::string* error) {
+  std::string path;
   std::string why;
-  void* module = LoadModule(&why);
+  void* module = LoadModule(&path, &why);
   using Create = host::Host* (*)(std::string*);
   using Destroy = void (*)(host::Host*);
   auto create = module ? reinterpret_cast<Create>(dlsym(module, "VarneloCreateSdlHost")) : nullptr;
   auto destroy =
       module ? reinterpret_cast<Destroy>(dlsym(module, "VarneloDestroySdlHost")) : nullptr;
+  if (module != nullptr && (create == nullptr || destroy == nullptr)) {
+    const char* missing = dlerror();
+    why = missing != nullptr ? missing : path + ": the module's entry points are missing";
+  }
   if (create == nullptr || destroy == nullptr) {
-    *error =
-        "cannot open a display: there is no X display, and the SDL host for other displays "
-        "cannot be loaded (" +
-        why + "). Install the program with " + kModuleName +
-        " beside it, or set DISPLAY to a running X server.";
+    *error = "cannot open a display: " + SdlModuleFailure(path, why, VARNELO_SDL_HOST_LIBRARIES);
     return kNoDisplay;
   }
   host::Host* display = create(error);

@@ -1,8 +1,9 @@
 # The Debian package, built by CPack's DEB generator from the install rules:
 #   cpack --config <build>/CPackConfig.cmake -G DEB   (make package-linux does this)
-# gives varnelo_<version>_amd64.deb. Its dependencies are computed from the executable with
-# dpkg-shlibdeps. deb_staging.cmake brings the staged tree to Debian's conventions (compressed
-# manual page, a changelog) before the package is made.
+# gives varnelo_<version>_amd64.deb. deb_staging.cmake brings the staged tree to Debian's
+# conventions (compressed manual page, a changelog) before the package is made, and
+# deb_dependencies.cmake computes its dependencies with dpkg-shlibdeps: the executable's
+# libraries are Depends, those of the modules it loads only on some displays Recommends.
 #
 # Left out on purpose: maintainer scripts. The desktop-file-utils and hicolor-icon-theme
 # triggers refresh the menu and icon caches when the files land, so none are needed.
@@ -25,7 +26,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME "varnelo_${PROJECT_VERSION}_amd64")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)  # deb_dependencies.cmake runs dpkg-shlibdeps itself
+# What the program opens only where it is installed: libdbus (dlopen'd by the X11 host when an
+# input method runs, which dpkg-shlibdeps cannot see) and the default GUI face (where it is
+# missing, fontconfig's best match draws the texts).
+set(CPACK_VARNELO_LOADED_IF_PRESENT libdbus-1-3 fonts-wqy-zenhei)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VARNELO_WEBSITE})
@@ -35,6 +40,7 @@ set(VARNELO_DEB_DATE "Fri, 18 Dec 2026 12:00:00 +0000")
 configure_file(changelog.in changelog @ONLY)
 set(VARNELO_DEB_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog)
 configure_file(deb_staging.cmake.in deb_staging.cmake @ONLY)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/deb_staging.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/deb_staging.cmake
+  ${CMAKE_CURRENT_SOURCE_DIR}/deb_dependencies.cmake)
 
 include(CPack)
