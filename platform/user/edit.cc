@@ -819,12 +819,23 @@ LRESULT EditWindow::OnPosFromChar(WPARAM index) const {
     return -1;
   }
   std::size_t pos = model_.FloorBoundary(index);
-  return MAKELRESULT(static_cast<WORD>(ClientX(pos)), 0);
+  return MAKELRESULT(static_cast<WORD>(ClientX(pos)), static_cast<WORD>(FormatRect().top));
 }
 
 LRESULT EditWindow::OnCharFromPos(LPARAM point) const {
   std::size_t pos = PosFromClientX(GET_X_LPARAM(point));
   return MAKELRESULT(static_cast<WORD>(std::min<std::size_t>(pos, 0xFFFF)), 0);
+}
+
+LRESULT EditWindow::OnNcCalcSize(WPARAM wparam, LPARAM lparam) {
+  LRESULT result = DefWindowProcA(hwnd_, WM_NCCALCSIZE, wparam, lparam);
+  if (lparam != 0 && BorderInClient()) {
+    RECT* client = wparam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
+                          : reinterpret_cast<RECT*>(lparam);
+    const int border = GetSystemMetricsForDpi(SM_CXBORDER, GetDpiForWindow(hwnd_));
+    InflateRect(client, border, border);
+  }
+  return result;
 }
 
 // ---- The window procedure ------------------------------------------------------------------
@@ -918,6 +929,8 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_NCHITTEST:
       return OnNcHitTest(hwnd, wparam, lparam);
+    case WM_NCCALCSIZE:
+      return edit->OnNcCalcSize(wparam, lparam);
     case WM_KEYDOWN:
       edit->OnKeyDown(wparam);
       // Enter, Esc and Tab are answered 1, as Windows' control answers them (a dialog's keys,

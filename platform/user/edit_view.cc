@@ -20,15 +20,10 @@ namespace user {
 
 namespace {
 
-// The margins EC_USEFONTINFO sets for a face without double-byte characters, and without a
-// font of the field's own: one pixel keeps the first glyph off the sunken edge.
+// The margins EC_USEFONTINFO sets, at 96 DPI, whatever the face: one pixel, which with the
+// formatting rectangle's own pixel inside a sunken edge leaves the first glyph two pixels off
+// the edge, where the system's control draws the tool's field under Wine too.
 constexpr int kFontInfoMargin = 1;
-
-// An East Asian face gets margins half an average character wide, as the classic control
-// leaves them. The Chinese sets are the only double-byte ones this platform's fonts report.
-bool IsEastAsianCharSet(BYTE char_set) {
-  return char_set == GB2312_CHARSET || char_set == CHINESEBIG5_CHARSET;
-}
 // Typing past an edge scrolls by this many average characters (at most a third of the field).
 constexpr int kJumpCharacters = 10;
 
@@ -64,15 +59,7 @@ HFONT EditWindow::CurrentFont() const {
 }
 
 int EditWindow::FontInfoMargin() const {
-  if (!font_) {
-    return kFontInfoMargin;
-  }
-  MeasureDc dc(hwnd_, font_);
-  TEXTMETRICA metrics{};
-  if (!dc.get() || !GetTextMetricsA(dc.get(), &metrics) || !IsEastAsianCharSet(metrics.tmCharSet)) {
-    return kFontInfoMargin;
-  }
-  return std::max<int>(kFontInfoMargin, metrics.tmAveCharWidth / 2);
+  return std::max(1, MulDiv(kFontInfoMargin, static_cast<int>(GetDpiForWindow(hwnd_)), 96));
 }
 
 void EditWindow::SetDefaultMargins() { left_margin_ = right_margin_ = FontInfoMargin(); }
@@ -317,14 +304,29 @@ void EditWindow::MeasureEdit(const EditResult& result) {
   ForgetRunPositions();
 }
 
+int EditWindow::Inset() const {
+  const int border = GetSystemMetricsForDpi(SM_CXBORDER, GetDpiForWindow(hwnd_));
+  if (GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) {
+    return border;
+  }
+  return BorderInClient() ? border + 1 : 0;
+}
+
 RECT EditWindow::FormatRect() const {
-  RECT r{};
-  GetClientRect(hwnd_, &r);
-  r.left += left_margin_;
-  r.right -= right_margin_;
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const int inset = Inset();
+  RECT r = client;
+  r.left += inset + left_margin_;
+  r.right -= inset + right_margin_;
   if (r.right < r.left) {
     r.right = r.left;
   }
+  // One line high, below the inset when the client area has room for the line and the inset
+  // above and below it, else at the top; never below the client area.
+  const LONG height = client.bottom - client.top;
+  r.top = client.top + (height >= line_height_ + 2 * inset ? inset : 0);
+  r.bottom = std::min<LONG>(r.top + line_height_, client.bottom);
   return r;
 }
 
@@ -396,7 +398,7 @@ void EditWindow::UpdateCaret() {
   if (!focused_) {
     return;
   }
-  POINT at{ClientX(model_.caret()), 0};
+  POINT at{ClientX(model_.caret()), FormatRect().top};
   SetCaretPos(at.x, at.y);
   if (host::Host* host = PlatformHost()) {
     ClientToScreen(hwnd_, &at);
@@ -473,10 +475,25 @@ HBRUSH EditWindow::PrepareColors(HDC dc) const {
   return brush;
 }
 
+void EditWindow::PaintBorder(HDC dc) const {
+  if (!BorderInClient()) {
+    return;
+  }
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const int width = GetSystemMetricsForDpi(SM_CXBORDER, GetDpiForWindow(hwnd_));
+  HBRUSH frame = GetSysColorBrush(COLOR_WINDOWFRAME);
+  for (int i = 0; i < width && client.left < client.right && client.top < client.bottom; ++i) {
+    FrameRect(dc, &client, frame);
+    InflateRect(&client, -1, -1);
+  }
+}
+
 LRESULT EditWindow::OnEraseBackground(HDC dc) {
   RECT client{};
   GetClientRect(hwnd_, &client);
   FillRect(dc, &client, PrepareColors(dc));
+  PaintBorder(dc);
   return 1;
 }
 
@@ -487,14 +504,15 @@ void EditWindow::PaintComposition(HDC dc, const RECT& clip) {
   SIZE size{};
   GetTextExtentPoint32A(dc, composition_.data(), static_cast<int>(composition_.size()), &size);
   const int left = ClientX(model_.caret());
+  const int top = FormatRect().top;
   // On the field's own background, over the text it stands in front of, with a line beneath
   // it as input methods' compositions are shown.
-  RECT band{left, 0, left + size.cx, line_height_};
+  RECT band{left, top, left + size.cx, top + line_height_};
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-  ExtTextOutA(dc, band.left, 0, ETO_OPAQUE | ETO_CLIPPED, &band, composition_.data(),
+  ExtTextOutA(dc, band.left, top, ETO_OPAQUE | ETO_CLIPPED, &band, composition_.data(),
               static_cast<UINT>(composition_.size()), nullptr);
-  RECT underline{band.left, line_height_ - 1, band.right, line_height_};
+  RECT underline{band.left, band.bottom - 1, band.right, band.bottom};
   FillRect(dc, &underline, GetSysColorBrush(COLOR_WINDOWTEXT));
   RestoreDC(dc, saved);
   SelectObject(dc, old_font);
@@ -512,6 +530,7 @@ LRESULT EditWindow::OnPaint() {
   if (IntersectRect(&area, &ps.rcPaint, &client)) {
     HBRUSH brush = PrepareColors(dc);
     FillRect(dc, &area, brush);
+    PaintBorder(dc);
     RECT format = FormatRect();
     RECT text_area{};
     if (model_.size() > 0 && IntersectRect(&text_area, &area, &format)) {
@@ -527,16 +546,16 @@ LRESULT EditWindow::OnPaint() {
       if (first < last) {
         SetBkMode(dc, TRANSPARENT);
         std::string run = DisplayText(first, last);
-        TextOutA(dc, ClientX(first), 0, run.data(), static_cast<int>(run.size()));
+        TextOutA(dc, ClientX(first), format.top, run.data(), static_cast<int>(run.size()));
         if (SelectionShown()) {
           std::size_t start = std::max(model_.selection_start(), first);
           std::size_t end = std::min(model_.selection_end(), last);
           if (start < end) {
-            RECT band{ClientX(start), 0, ClientX(end), line_height_};
+            RECT band{ClientX(start), format.top, ClientX(end), format.top + line_height_};
             SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
             SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
             std::string selected = DisplayText(start, end);
-            ExtTextOutA(dc, band.left, 0, ETO_OPAQUE | ETO_CLIPPED, &band, selected.data(),
+            ExtTextOutA(dc, band.left, format.top, ETO_OPAQUE | ETO_CLIPPED, &band, selected.data(),
                         static_cast<UINT>(selected.size()), nullptr);
           }
         }

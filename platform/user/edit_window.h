@@ -77,6 +77,8 @@ class EditWindow {
   // ---- Drawing (edit_view.cc) ----
   LRESULT OnPaint();
   LRESULT OnEraseBackground(HDC dc);
+  // The frame computation, with a border drawn in the client area given back to it.
+  LRESULT OnNcCalcSize(WPARAM wparam, LPARAM lparam);
 
  private:
   // ---- Editing (edit.cc) ----
@@ -129,7 +131,18 @@ class EditWindow {
   std::size_t UpperBound(std::int64_t x) const { return Bound(x, true); }
   std::size_t LowerBound(std::int64_t x) const { return Bound(x, false); }
   std::size_t Bound(std::int64_t x, bool upper) const;
+  // Where the text stands (EM_GETRECT): the client area less the inset and the margins, one
+  // line high.
   RECT FormatRect() const;
+  // How far the formatting rectangle stands in from the client area's edges: one pixel inside
+  // a sunken edge, a border and a pixel more inside a border drawn in the client area.
+  int Inset() const;
+  // WS_BORDER without a sunken edge: the control draws its border inside its client area, as
+  // the system's control does, instead of leaving it a window border.
+  bool BorderInClient() const {
+    return (Style() & WS_BORDER) && !(GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  }
+  void PaintBorder(HDC dc) const;
   int ClientX(std::size_t pos) const;
   std::size_t PosFromClientX(int x) const;
   // Scrolls so the caret is in view; true (and everything invalidated) when it scrolled.
@@ -141,7 +154,7 @@ class EditWindow {
   bool SelectionShown() const;
   std::string DisplayText(std::size_t from, std::size_t to) const;
   HBRUSH PrepareColors(HDC dc) const;
-  // The margin EC_USEFONTINFO gives with the current font.
+  // The margin EC_USEFONTINFO gives: one pixel at 96 DPI, scaled with the window's DPI.
   int FontInfoMargin() const;
   // The composition at the caret, inside clip.
   void PaintComposition(HDC dc, const RECT& clip);

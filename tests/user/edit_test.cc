@@ -120,6 +120,12 @@ class EditTest : public testing_support::HeadlessTest {
     ClientToScreen(edit ? edit : edit_, &p);
     return p;
   }
+  // Where the control lays out its line (EM_GETRECT).
+  RECT FormatRect(HWND edit = nullptr) {
+    RECT r{};
+    SendMessageA(edit ? edit : edit_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    return r;
+  }
   int CaretX() {
     POINT p{};
     GetCaretPos(&p);
@@ -393,52 +399,161 @@ TEST_F(EditTest, AnInsertionRightAfterTheLastIsOneUndoStep) {
   EXPECT_EQ(Text(), "basex");
 }
 
-TEST_F(EditTest, DefaultGuiFaceLeavesAFontInfoMarginBeforeTheText) {
-  // The first ink of the text stands as far from the field's edge as the margin says, and the
-  // margin of the default (East Asian) face is half its average character wide, not 1 pixel.
-  auto first_ink = [this] {
-    host::Image image = Capture();
-    RECT client{};
-    GetClientRect(edit_, &client);
+// The first column and row of ink in the edit's client area (-1, -1 without any).
+POINT FirstInk(const host::Image& image, HWND edit, HWND parent) {
+  RECT client{};
+  GetClientRect(edit, &client);
+  RECT outer{};
+  GetWindowRect(parent, &outer);
+  POINT first{-1, -1};
+  for (int y = 0; y < client.bottom; ++y) {
     for (int x = 0; x < client.right; ++x) {
-      for (int y = 0; y < client.bottom; ++y) {
-        if (ClientPixel(image, x, y) != RGB(255, 255, 255)) return x;
+      POINT p{x, y};
+      ClientToScreen(edit, &p);
+      if (image.ColorRefAt(p.x - outer.left, p.y - outer.top) != RGB(255, 255, 255)) {
+        if (first.x < 0 || x < first.x) first.x = x;
+        if (first.y < 0) first.y = y;
       }
     }
-    return -1;
-  };
+  }
+  return first;
+}
+
+TEST_F(EditTest, TheFontInfoMarginIsOnePixelBeforeTheText) {
+  // The first ink of the text stands as far from the line's start as the margin says: one
+  // pixel for the default (East Asian) face and a Western one alike, which inside the sunken
+  // edge's one pixel of inset puts the tool's text where the system's control puts it.
+  auto first_ink = [this] { return FirstInk(Capture(), edit_, parent_).x; };
   SetFocus(other_);  // no caret in the field: every dark pixel is ink
   SetText(Cat({kZhong, "W"}));
+  EXPECT_EQ(SendMessageA(edit_, EM_GETMARGINS, 0, 0), MAKELRESULT(1, 1));
+  int ink = first_ink();
+  EXPECT_GE(ink, FormatRect().left);
+
+  // Four pixels of margin move the same ink right by the difference, so the margin is what
+  // places it.
+  SendMessageA(edit_, EM_SETMARGINS, EC_LEFTMARGIN, MAKELPARAM(4, 0));
+  EXPECT_EQ(first_ink(), ink + 3);
+  // EC_USEFONTINFO in lParam restores it, as WM_SETFONT does.
+  SendMessageA(edit_, EM_SETMARGINS, EC_LEFTMARGIN, MAKELPARAM(EC_USEFONTINFO, 0));
+  EXPECT_EQ(LOWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0)), 1);
+  EXPECT_EQ(first_ink(), ink);
+
+  HFONT latin = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0,
+                            "DejaVu Sans");
+  SendMessageA(edit_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(4, 4));
+  SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(latin), TRUE);
+  EXPECT_EQ(SendMessageA(edit_, EM_GETMARGINS, 0, 0), MAKELRESULT(1, 1));
+  SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+  DeleteObject(latin);
+}
+
+TEST_F(EditTest, TheFormattingRectangleIsOneLineInsideTheBorder) {
+  // EM_GETRECT of a single-line control: the client area less the border's inset and the
+  // margins, one line of the font high, below the inset only when the client area has room for
+  // the inset above and below the line; and the text is drawn there, so its ink stands at the
+  // same place in the rectangle whatever the border.
   HDC dc = GetDC(edit_);
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRICA metrics{};
   GetTextMetricsA(dc, &metrics);
   SelectObject(dc, old);
   ReleaseDC(edit_, dc);
-  int margin = LOWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0));
-  EXPECT_EQ(metrics.tmCharSet, GB2312_CHARSET);
-  EXPECT_EQ(margin, metrics.tmAveCharWidth / 2);
-  EXPECT_GT(margin, 1);
-  EXPECT_EQ(HIWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0)), margin);
-  int ink = first_ink();
-  EXPECT_GE(ink, margin);
+  const int tm = metrics.tmHeight;
+  struct Case {
+    const char* what;
+    DWORD style;
+    DWORD ex_style;
+    int extra;  // the client area's height, less the font's
+    int top;
+    int height;  // less the font's
+    int inset;
+  };
+  const Case cases[] = {
+      {"flat, shorter than a line", 0, 0, -1, 0, -1, 0},
+      {"flat, taller than a line", 0, 0, 10, 0, 0, 0},
+      {"sunken, one pixel more than a line", 0, WS_EX_CLIENTEDGE, 1, 0, 0, 1},
+      {"sunken, room for the inset", 0, WS_EX_CLIENTEDGE, 2, 1, 0, 1},
+      {"sunken, shorter than a line", 0, WS_EX_CLIENTEDGE, -1, 0, -1, 1},
+      {"border, three pixels more than a line", WS_BORDER, 0, 3, 0, 0, 2},
+      {"border, room for the inset", WS_BORDER, 0, 4, 2, 0, 2},
+      {"sunken and border", WS_BORDER, WS_EX_CLIENTEDGE, 10, 1, 0, 1},
+  };
+  SetFocus(other_);  // no caret in the fields: every dark pixel is ink
+  std::vector<POINT> ink_in_rect;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND edit = CreateWindowExA(c.ex_style, "EDIT", "W", WS_CHILD | WS_VISIBLE | c.style, 10, 90,
+                                150, 40, parent_, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 TRUE);
+    RECT window{};
+    RECT client{};
+    GetWindowRect(edit, &window);
+    GetClientRect(edit, &client);
+    const int frame = (window.bottom - window.top) - client.bottom;
+    SetWindowPos(edit, nullptr, 0, 0, window.right - window.left, tm + c.extra + frame,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(edit, &client);
+    ASSERT_EQ(client.bottom, tm + c.extra);
+    const RECT r = FormatRect(edit);
+    const LRESULT margins = SendMessageA(edit, EM_GETMARGINS, 0, 0);
+    EXPECT_EQ(r.top, c.top);
+    EXPECT_EQ(r.bottom - r.top, tm + c.height);
+    EXPECT_EQ(r.left, c.inset + LOWORD(static_cast<DWORD_PTR>(margins)));
+    EXPECT_EQ(client.right - r.right, c.inset + HIWORD(static_cast<DWORD_PTR>(margins)));
+    const LRESULT first = SendMessageA(edit, EM_POSFROMCHAR, 0, 0);
+    EXPECT_EQ(GET_X_LPARAM(first), r.left);
+    EXPECT_EQ(GET_Y_LPARAM(first), r.top);
+    if (c.extra >= 0 && !(c.style & WS_BORDER)) {
+      UpdateWindow(edit);
+      const POINT ink = FirstInk(Capture(), edit, parent_);
+      ink_in_rect.push_back({ink.x - r.left, ink.y - r.top});
+    }
+    DestroyWindow(edit);
+    Pump();  // the parent repaints where it stood before the next one comes
+  }
+  ASSERT_FALSE(ink_in_rect.empty());
+  for (const POINT& p : ink_in_rect) {
+    EXPECT_EQ(p.x, ink_in_rect.front().x);
+    EXPECT_EQ(p.y, ink_in_rect.front().y);
+  }
+}
 
-  // One pixel of margin moves the same ink left by the difference, so the margin is what
-  // places it.
-  SendMessageA(edit_, EM_SETMARGINS, EC_LEFTMARGIN, MAKELPARAM(1, 0));
-  EXPECT_EQ(first_ink(), ink - (margin - 1));
-  // EC_USEFONTINFO in lParam restores it, as WM_SETFONT does.
-  SendMessageA(edit_, EM_SETMARGINS, EC_LEFTMARGIN, MAKELPARAM(EC_USEFONTINFO, 0));
-  EXPECT_EQ(LOWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0)), margin);
-  EXPECT_EQ(first_ink(), ink);
-
-  // A face of a Western character set keeps the narrow margin.
-  HFONT latin = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0,
-                            "DejaVu Sans");
-  SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(latin), TRUE);
-  EXPECT_EQ(SendMessageA(edit_, EM_GETMARGINS, 0, 0), MAKELRESULT(1, 1));
-  SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-  DeleteObject(latin);
+TEST_F(EditTest, ABorderIsDrawnInsideTheClientArea) {
+  // WS_BORDER without a sunken edge: the control keeps the whole window as its client area
+  // and draws the border there, one pixel of the window frame's colour, even at 1 x 1.
+  struct Case {
+    int width, height;
+  };
+  for (const Case& c : {Case{120, 24}, Case{1, 1}}) {
+    SCOPED_TRACE(c.width);
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 90, c.width,
+                                c.height, parent_, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    RECT client{};
+    GetClientRect(edit, &client);
+    EXPECT_EQ(client.right, c.width);
+    EXPECT_EQ(client.bottom, c.height);
+    POINT origin{0, 0};
+    ClientToScreen(edit, &origin);
+    RECT window{};
+    GetWindowRect(edit, &window);
+    EXPECT_EQ(origin.x, window.left);
+    EXPECT_EQ(origin.y, window.top);
+    UpdateWindow(edit);
+    host::Image image = Capture();
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    EXPECT_EQ(ClientPixel(image, 0, 0, edit), frame);
+    EXPECT_EQ(ClientPixel(image, c.width - 1, c.height - 1, edit), frame);
+    if (c.width > 2) {
+      EXPECT_EQ(ClientPixel(image, c.width / 2, 0, edit), frame);
+      EXPECT_EQ(ClientPixel(image, 1, c.height / 2, edit), RGB(255, 255, 255));
+    }
+    DestroyWindow(edit);
+    Pump();  // the parent repaints where it stood before the next one comes
+  }
 }
 
 TEST_F(EditTest, WordMovesInALongPastedTextAnswerAtOnce) {
@@ -571,7 +686,6 @@ TEST_F(EditTest, CaretAndClicksFarIntoAVeryLongText) {
   ASSERT_EQ(Text().size(), text.size());
   RECT client{};
   GetClientRect(edit_, &client);
-  const int margin = LOWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0));
   const auto end = static_cast<DWORD>(text.size());
   auto width = [&](const std::string& piece) {
     return MeasuredBoundaries(edit_, piece).back().second;
@@ -611,8 +725,8 @@ TEST_F(EditTest, CaretAndClicksFarIntoAVeryLongText) {
   EXPECT_EQ(CaretX() - CharX(end), width("x"));
   EXPECT_LT(CaretX(), client.right);
   Press(VK_HOME);
-  EXPECT_EQ(CharX(0), margin);
-  EXPECT_EQ(CaretX(), margin);
+  EXPECT_EQ(CharX(0), FormatRect().left);
+  EXPECT_EQ(CaretX(), FormatRect().left);
 }
 
 TEST_F(EditTest, ATextWiderThanAnIntKeepsItsPositionsAtTheEnd) {
@@ -684,10 +798,11 @@ TEST_F(EditTest, SelectionBandEndsWhereItsCharactersDoAcrossRunEdges) {
     ASSERT_GT(left, 1);
     ASSERT_GT(right, left);
     // The top row of the line holds no ink: only the band colours it.
-    EXPECT_NE(ClientPixel(image, left - 1, 0), kHighlight);
-    EXPECT_EQ(ClientPixel(image, left, 0), kHighlight);
-    EXPECT_EQ(ClientPixel(image, right - 1, 0), kHighlight);
-    EXPECT_NE(ClientPixel(image, right, 0), kHighlight);
+    const int top = FormatRect().top;
+    EXPECT_NE(ClientPixel(image, left - 1, top), kHighlight);
+    EXPECT_EQ(ClientPixel(image, left, top), kHighlight);
+    EXPECT_EQ(ClientPixel(image, right - 1, top), kHighlight);
+    EXPECT_NE(ClientPixel(image, right, top), kHighlight);
   }
 }
 
@@ -759,8 +874,8 @@ TEST_F(EditTest, ClipboardMessagesEditAsTheKeysDo) {
 }
 
 TEST_F(EditTest, CaretBlinksWhileFocused) {
-  // An empty field: the caret stands at the left margin on white.
-  int margin = LOWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0));
+  // An empty field: the caret stands at the start of the line on white.
+  const int margin = FormatRect().left;
   bool seen_on = false;
   bool seen_off = false;
   for (int i = 0; i < 6; ++i) {
@@ -935,7 +1050,7 @@ TEST_F(EditTest, TypingKeepsTheCaretInView) {
   }
   EXPECT_LT(CharX(0), 0);
   Press(VK_HOME);
-  EXPECT_EQ(CharX(0), LOWORD(SendMessageA(edit_, EM_GETMARGINS, 0, 0)));
+  EXPECT_EQ(CharX(0), FormatRect().left);
   EXPECT_EQ(CaretX(), CharX(0));
 }
 
