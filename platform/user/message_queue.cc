@@ -43,13 +43,18 @@ void ApplyHostFocus() {
   ActivateWindow(w, WA_ACTIVE, ActivationSource::kHost);
 }
 
+// Input not yet taken by the program beyond this much is left with the host (which leaves
+// it with the display): a storm of keys and clicks then grows no queue here, and each event
+// still comes in its order once the program has taken the ones before it.
+constexpr std::size_t kMostWaitingInput = 256;
+
 void PollHost() {
   host::Host* h = Host();
   if (h == nullptr) {
     return;
   }
   host::Event event;
-  while (h->PollEvent(&event)) {
+  while (State().raw_input.size() < kMostWaitingInput && h->PollEvent(&event)) {
     HandleHostEvent(event);
   }
   if (State().host_focus != UserState::HostFocus::kNone) {

@@ -143,13 +143,29 @@ void ReadAvailable(int fd, std::string* out) {
 
 }  // namespace
 
-long ResidentKib(pid_t pid) {
+namespace {
+
+long StatusKib(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    if (line.rfind(field + ":", 0) == 0) {
+      return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    }
   }
   return -1;
+}
+
+}  // namespace
+
+long ResidentKib(pid_t pid) { return StatusKib(pid, "VmRSS"); }
+long PeakResidentKib(pid_t pid) { return StatusKib(pid, "VmHWM"); }
+
+bool ResetPeakResident(pid_t pid) {
+  std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
 }
 
 bool OnPath(const std::string& program) {

@@ -109,7 +109,11 @@ std::unique_ptr<Background> StartOpenbox();
 bool OnPath(const std::string& program);
 
 // The resident memory of a process (getpid() for the test's own) in KiB, from
-// /proc/PID/status; -1 when it cannot be read.
+// /proc/PID/status: now, and the most it has had since it started or since the peak was
+// reset; -1 when it cannot be read.
 long ResidentKib(pid_t pid);
+long PeakResidentKib(pid_t pid);
+// The peak starts again from the memory the process has now; false when it cannot.
+bool ResetPeakResident(pid_t pid);
 
 }  // namespace xvfb

@@ -62,7 +62,11 @@ bool X11Host::TakePending(Event* event) {
 
 bool X11Host::Drain() {
   bool any = false;
-  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+  // Past this many events not yet taken, the rest wait in the server: a storm of input costs
+  // the program no memory of its own, and each event still comes in its order.
+  while (pending_.size() < kMostPendingEvents) {
+    xcb_generic_event_t* event = xcb_poll_for_event(connection_);
+    if (event == nullptr) break;
     Handle(event);
     free(event);
     any = true;

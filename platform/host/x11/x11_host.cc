@@ -499,7 +499,13 @@ std::uint64_t X11Host::NowMs() const { return MonotonicMs(); }
 bool X11Host::WindowManagerRunning() {
   if (!Usable()) return false;
   const std::uint64_t now = MonotonicMs();
-  if (wm_checked_ && now - wm_checked_at_ < 1000) return wm_running_;
+  // The answer holds until an event says otherwise: a manager that comes names its window on
+  // the root (a change of the root's property), one that goes takes that window with it. Only
+  // a name that points at no manager (one that has gone, or one still starting) is looked at
+  // again, a second later. Asking is a round trip, which takes in every event the server
+  // holds for the program, a whole storm of input included, at once.
+  const bool told_of_changes = wm_running_ || wm_named_ == 0;
+  if (wm_checked_ && (told_of_changes || now - wm_checked_at_ < 1000)) return wm_running_;
   // A window manager names a window of its own on the root and on that window itself; a
   // name left behind by one that has gone points at a window that no longer exists, or at
   // one that does not name itself.
@@ -518,14 +524,18 @@ bool X11Host::WindowManagerRunning() {
     return named;
   };
   const std::uint32_t check = supporting(root_);
+  wm_named_ = check;
   wm_running_ = check != 0 && supporting(check) == check;
   wm_checked_ = true;
   wm_checked_at_ = now;
   if (wm_running_ && check != wm_window_) {
-    // A killed manager leaves its announcement behind, but its window goes.
-    wm_window_ = check;
+    // A killed manager leaves its announcement behind, but its window goes. One that went
+    // since it was asked about is gone before it can be watched: the watch then fails.
     const std::uint32_t events[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_change_window_attributes(connection_, check, XCB_CW_EVENT_MASK, events);
+    wm_running_ = AwaitVoid(
+        xcb_change_window_attributes_checked(connection_, check, XCB_CW_EVENT_MASK, events)
+            .sequence);
+    wm_window_ = wm_running_ ? check : 0;
   }
   return wm_running_;
 }

@@ -210,9 +210,10 @@ class X11Host final : public Host {
   // Connects to the input method when none is connected (none ran before, or the one there
   // was has gone), looking at most once in kInputMethodLookMs.
   void ConnectInputMethod();
-  // Reads what the connection has and turns it into pending events; false when nothing was
-  // there.
+  // Reads what the connection has and turns it into pending events, until kMostPendingEvents
+  // wait; false when nothing was there.
   bool Drain();
+  static constexpr std::size_t kMostPendingEvents = 256;
   // with_watched: the program's watched descriptors wake the wait too.
   bool WaitReadable(int timeout_ms, bool with_watched = false);
   // A watched descriptor with something to read, as a kDescriptorReady event.
@@ -290,11 +291,13 @@ class X11Host final : public Host {
   bool gone_ = false;
   const char* watch_while_ = "";  // what the bounded call under way is doing
   bool gone_reported_ = false;
-  // The window manager check is asked on every press in a caption; a second's answer holds.
+  // The window manager check is asked on every press in a caption; its answer holds until
+  // the root or the manager's window says it changed (WindowManagerRunning).
   bool wm_running_ = false;
   bool wm_checked_ = false;
   std::uint64_t wm_checked_at_ = 0;
   std::uint32_t wm_window_ = 0;  // the running manager's own window, watched for its end
+  std::uint32_t wm_named_ = 0;   // the window the root names as the manager's (0: none)
   // The desktop's scale, and the XSETTINGS manager's window it is read from (0: none runs).
   int dpi_ = 96;
   std::uint32_t xsettings_owner_ = 0;

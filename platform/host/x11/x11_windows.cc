@@ -339,12 +339,15 @@ void X11Host::SetWindowIcons(WindowId id, const PixelsView& big, const PixelsVie
   });
 }
 
+// The grab and the cursor, asked for as the program handles a click or a move, go with the
+// host's next flush, before it next reads its events or waits: the button's press has
+// grabbed the pointer already, and a flush of their own, each time, would read in what the
+// server holds for the program, in a storm of input the storm itself.
 void X11Host::SetMouseCapture(bool captured) {
   if (!Usable()) return;
   if (!captured) {
     if (captured_by_ != 0) xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
     captured_by_ = 0;
-    Flush();
     return;
   }
   // The pointer goes to the window that has the keyboard, else any shown window of ours.
@@ -360,7 +363,6 @@ void X11Host::SetMouseCapture(bool captured) {
   // A refused grab leaves the program as it was; nothing waits for the answer.
   xcb_discard_reply(connection_, cookie.sequence);
   captured_by_ = target->xid;
-  Flush();
 }
 
 void X11Host::SetCursor(CursorShape shape) {
@@ -385,7 +387,6 @@ void X11Host::SetCursor(CursorShape shape) {
   for (const auto& [id, window] : windows_) {
     xcb_change_window_attributes(connection_, window->xid, XCB_CW_CURSOR, cursor);
   }
-  Flush();
 }
 
 void X11Host::StartTextInput(const Rect& caret) {

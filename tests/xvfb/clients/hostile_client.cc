@@ -11,13 +11,22 @@
 //     "incr A whole W refused R" (announced by INCR, given in one property, refused) and then
 //     holds on, reading nothing more, until it is killed.
 //
+//   hostile_client storm EVENTS LEFT TOP WIDTH HEIGHT
+//     sends EVENTS input events through XTEST as fast as the server takes them: key presses
+//     and releases (letters, digits, Space, BackSpace and the arrows, Home and End), pointer
+//     moves, and clicks of the first button, all inside the rectangle given in screen
+//     pixels; prints "sent N" once the server has taken them all.
+//
 // Any other end is a failure of its own (exit 1, with a line on standard error).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,10 +104,52 @@ int Hoard(Display* display, int readers, const char* target_name) {
   }
 }
 
+int Storm(Display* display, long events, int left, int top, int width, int height) {
+  int major = 0, minor = 0, event_base = 0, error_base = 0;
+  if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) {
+    return Fail("the server has no XTEST");
+  }
+  const KeySym keys[] = {XK_a,     XK_b,         XK_q,    XK_z,     XK_1,    XK_7,
+                         XK_space, XK_BackSpace, XK_Left, XK_Right, XK_Home, XK_End};
+  std::vector<KeyCode> codes;
+  for (KeySym key : keys) {
+    if (const KeyCode code = XKeysymToKeycode(display, key)) codes.push_back(code);
+  }
+  if (codes.empty() || width <= 0 || height <= 0) return Fail("nothing to press or to point at");
+  std::mt19937 random(20270103);
+  auto point = [&] {
+    XTestFakeMotionEvent(display, -1, left + static_cast<int>(random() % width),
+                         top + static_cast<int>(random() % height), CurrentTime);
+  };
+  long sent = 0;
+  while (sent < events) {
+    const unsigned kind = random() % 10;
+    if (kind < 6) {
+      const KeyCode code = codes[random() % codes.size()];
+      XTestFakeKeyEvent(display, code, True, CurrentTime);
+      XTestFakeKeyEvent(display, code, False, CurrentTime);
+      sent += 2;
+    } else if (kind < 9) {
+      point();
+      sent += 1;
+    } else {
+      point();
+      XTestFakeButtonEvent(display, 1, True, CurrentTime);
+      XTestFakeButtonEvent(display, 1, False, CurrentTime);
+      sent += 3;
+    }
+    // Now and then the server is waited for, so that nothing of ours piles up on this side.
+    if (sent % 512 < 3) XSync(display, False);
+  }
+  XSync(display, False);
+  std::printf("sent %ld\n", sent);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: hostile_client forge-configure|hoard ...");
+  if (argc < 2) return Fail("usage: hostile_client forge-configure|hoard|storm ...");
   const std::string mode = argv[1];
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return Fail("cannot open the display");
@@ -108,6 +159,9 @@ int main(int argc, char** argv) {
                           std::atoi(argv[4]));
   } else if (mode == "hoard" && argc == 4) {
     code = Hoard(display, std::atoi(argv[2]), argv[3]);
+  } else if (mode == "storm" && argc == 7) {
+    code = Storm(display, std::atol(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                 std::atoi(argv[5]), std::atoi(argv[6]));
   } else {
     code = Fail("unknown mode or wrong arguments");
   }

@@ -26,6 +26,7 @@
 #include "tool_on_display.h"
 #include "xvfb/x11/ibus_test_panel.h"
 #include "xvfb/x11/input_method_session.h"
+#include "xvfb/x11/other_client.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
 
@@ -475,6 +476,42 @@ TEST_P(VarneloPasteMemoryTest, ALargePasteDeletedAgainKeepsOnlyItsUndoCopy) {
   Xdotool({"key", "Escape"});
   ExpectExitCode(0);
   std::remove(path.c_str());
+}
+
+// A storm of input (100,000 key and mouse events through XTEST, typing into the field and
+// clicking in it) is taken in its order and costs no memory to speak of: what the tool has
+// not taken yet waits with the display, not in queues of the tool's, so the tool never grows
+// by more than a few megabytes, during the storm or after it.
+TEST_F(VarneloOnX11Test, AStormOfInputCostsNoMemoryToSpeakOf) {
+  // Memory the tool frees goes back at once (the address sanitizer's quarantine would keep it).
+  xvfb::ScopedEnv asan("ASAN_OPTIONS", "quarantine_size_mb=0", xvfb::ScopedEnv::Mode::kAppend);
+  StartOn(1920, 1080);
+  Xdotool({"key", "End"});
+  const long before = SteadyResidentKib(tool_->pid(), 0, 0);
+  ASSERT_TRUE(xvfb::ResetPeakResident(tool_->pid()));
+  // The field on the screen: the window is centred, its client area 3 and 22 pixels in.
+  const int left = (1920 - kWidth) / 2 + 3 + 120, top = (1080 - kHeight) / 2 + 22 + 112;
+  const xvfb::CommandResult storm =
+      xvfb::Run({XVFB_HOSTILE_CLIENT, "storm", "100000", std::to_string(left), std::to_string(top),
+                 "400", "32"},
+                "", 120s);
+  ASSERT_EQ(storm.exit_code, 0) << "the storm was not sent";
+  // The tool answers a ping sent after the storm once it has come through what was before.
+  xvfb::PingWatcher ping(server_.display(), static_cast<std::uint32_t>(main_));
+  bool answered = false;
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  while (!answered && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    answered = ping.Answered();
+  }
+  ASSERT_TRUE(answered) << "the tool did not come through the storm";
+  SteadyResidentKib(tool_->pid(), 0, 0);
+  const long peak = xvfb::PeakResidentKib(tool_->pid()) - before;
+  // The field holds what was typed (some ten thousand characters); queues that hold the
+  // storm take tens of megabytes.
+  EXPECT_LT(peak, 6 * 1024) << "the storm took the tool " << peak << " KiB larger";
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, VarneloPasteMemoryTest,
