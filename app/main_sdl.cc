@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "a11y/on_demand.h"
 #include "desktop_entry.h"
 #include "host/host.h"
 #include "module_failure.h"
@@ -72,7 +73,12 @@ int RunOnSdlHost(std::string* error) {
   PlatformStartup(display);
   // Per-monitor aware, as varnelo.exe's manifest declares it on Windows.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-  const int code = runtime::RunProgram(ToolProgram());
+  int code = 0;
+  {
+    // Screen readers, once the session asks for them (nothing is loaded before).
+    a11y::OnDemand accessibility;
+    code = runtime::RunProgram(ToolProgram());
+  }
   PlatformShutdown();
   destroy(display);
   // The module stays loaded: SDL may have registered handlers that outlive its quit.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "a11y/on_demand.h"
 #include "desktop_entry.h"
 #include "host/x11/x11_host.h"
 #include "start_routine.h"
@@ -16,7 +17,12 @@ int RunOnX11Host(std::string* error) {
   PlatformStartup(display.get());
   // Per-monitor aware, as varnelo.exe's manifest declares it on Windows.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-  const int code = runtime::RunProgram(ToolProgram());
+  int code = 0;
+  {
+    // Screen readers, once the session asks for them (nothing is loaded before).
+    a11y::OnDemand accessibility;
+    code = runtime::RunProgram(ToolProgram());
+  }
   PlatformShutdown();
   return display->Gone() ? -1 : code;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "a11y/utf8.h"
+
 namespace a11y {
 
 struct GbkText {
@@ -24,9 +26,6 @@ struct GbkText {
 
 // A character that does not decode is U+FFFD, and still one character.
 GbkText DecodeGbk(std::string_view gbk);
-std::string EncodeUtf8(std::u32string_view text);
-// Bytes that are no UTF-8 become U+FFFD each.
-std::u32string DecodeUtf8(std::string_view utf8);
 // Characters GBK cannot hold become '?'.
 std::string EncodeGbk(std::u32string_view text);
 

@@ -5,7 +5,8 @@
 # and an executable that looks for nothing in the build tree.
 #
 #   installed_tree_test.sh INSTALLED-PREFIX SOURCE-DIR FACE-LICENCE SDL-HOST-DIR
-# SDL-HOST-DIR is the SDL host module's folder under the prefix (libexec/varnelo).
+# SDL-HOST-DIR is the folder of the SDL host and screen-reader modules under the prefix
+# (libexec/varnelo).
 set -uo pipefail
 root=$1 source=$2 face_licence=$3 sdl_host_dir=$4
 failures=0
@@ -22,6 +23,7 @@ done
 expected=(
   bin/varnelo
   "$sdl_host_dir/libvarnelo_sdl_host.so"
+  "$sdl_host_dir/libvarnelo_a11y.so"
   share/applications/varnelo.desktop
   share/doc/varnelo/LICENSE
   share/doc/varnelo/copyright
