@@ -1,6 +1,6 @@
 // BitBlt, StretchBlt, SetPixel/GetPixel and DrawPremultipliedArgb, over one stretching
-// copy (see blit.h). Scaling is nearest-pixel for blits, as StretchBlt's default stretch mode
-// draws, and filtered for icons.
+// copy (see blit.h). Scaling keeps whole pixels for blits, as StretchBlt's default stretch
+// mode draws, filters them in HALFTONE mode, and is filtered for icons.
 #include "gdi/blit.h"
 
 #include <algorithm>
@@ -16,30 +16,51 @@ namespace {
 
 bool UsesSource(std::uint8_t code) { return (((code >> 2) ^ code) & 0x33) != 0; }
 
-void SetFilter(pixman_image_t* image, Filter filter, double scale_x, double scale_y) {
-  if (filter == Filter::kNearest) {
-    pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    return;
-  }
-  if (scale_x >= 1.0 && scale_y >= 1.0) {
-    pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    return;
-  }
-  // Shrinking: a box filter over the source pixels each destination pixel covers.
+// A separable convolution per axis (scale: destination pixels per source pixel). Going down,
+// the given kernels over the source pixels one destination pixel covers; going up, the given
+// reconstruction kernel, sampled at the destination pixel's centre when point is true.
+bool SetConvolution(pixman_image_t* image, double scale_x, double scale_y, pixman_kernel_t enlarge,
+                    bool point) {
+  const auto reconstruct = [&](double scale) { return scale < 1.0 ? PIXMAN_KERNEL_BOX : enlarge; };
+  const auto sample = [&](double scale) {
+    return scale >= 1.0 && point ? PIXMAN_KERNEL_IMPULSE : PIXMAN_KERNEL_BOX;
+  };
   int n = 0;
   pixman_fixed_t* params = pixman_filter_create_separable_convolution(
       &n, pixman_double_to_fixed(1.0 / std::min(scale_x, 1.0)),
-      pixman_double_to_fixed(1.0 / std::min(scale_y, 1.0)), PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX,
-      PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 4, 4);
-  if (params == nullptr) {
-    pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    return;
-  }
+      pixman_double_to_fixed(1.0 / std::min(scale_y, 1.0)), reconstruct(scale_x),
+      reconstruct(scale_y), sample(scale_x), sample(scale_y), 4, 4);
+  if (params == nullptr) return false;
   pixman_image_set_filter(image, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
   free(params);
+  return true;
+}
+
+void SetFilter(pixman_image_t* image, Filter filter, double scale_x, double scale_y) {
+  switch (filter) {
+    case Filter::kNearest:
+      pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+      return;
+    case Filter::kSmooth:
+      // Shrinking: a box filter over the source pixels each destination pixel covers.
+      if ((scale_x >= 1.0 && scale_y >= 1.0) ||
+          !SetConvolution(image, scale_x, scale_y, PIXMAN_KERNEL_BOX, false)) {
+        pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+      }
+      return;
+    case Filter::kHalftone:
+      if (!SetConvolution(image, scale_x, scale_y, PIXMAN_KERNEL_CUBIC, true)) {
+        pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+      }
+      return;
+  }
 }
 
 }  // namespace
+
+Filter FilterOf(const Dc& dc) {
+  return dc.state.stretch_mode == HALFTONE ? Filter::kHalftone : Filter::kNearest;
+}
 
 void Stretch(Dc& dc, pixman_image_t* source, Rect from, Rect to, Blend blend, DWORD rop,
              Filter filter) {
@@ -109,8 +130,8 @@ void Stretch(Dc& dc, pixman_image_t* source, Rect from, Rect to, Blend blend, DW
     pixman_transform_from_pixman_f_transform(&transform, &f);
     pixman_image_set_transform(source, &transform);
     SetFilter(source, filter, scale_x, scale_y);
-    // A smoothed picture keeps its edge colours instead of fading into nothing beyond them.
-    if (filter == Filter::kSmooth) {
+    // A filtered picture keeps its edge colours instead of fading into nothing beyond them.
+    if (filter != Filter::kNearest) {
       pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
     }
   }
@@ -207,8 +228,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x
   if (source == nullptr) {
     return TRUE;
   }
-  gdi::blit::Stretch(*d, source, from, to, gdi::blit::Blend::kRop, rop,
-                     gdi::blit::Filter::kNearest);
+  gdi::blit::Stretch(*d, source, from, to, gdi::blit::Blend::kRop, rop, gdi::blit::FilterOf(*d));
   pixman_image_unref(source);
   return TRUE;
 }

@@ -19,7 +19,14 @@ enum class Blend {
   kRop,   // the DWORD raster operation decides (SRCCOPY, SRCINVERT, ...)
   kOver,  // premultiplied alpha over what is there (icons)
 };
-enum class Filter { kNearest, kSmooth };
+enum class Filter {
+  kNearest,   // whole source pixels (StretchBlt's classic stretch modes)
+  kSmooth,    // icons: a box filter going down, bilinear going up
+  kHalftone,  // HALFTONE: a box filter going down, the Mitchell-Netravali cubic going up
+};
+
+// The filter a stretch into dc takes, from its stretch mode.
+Filter FilterOf(const Dc& dc);
 
 // Draws the source rectangle of `source` (its own pixel coordinates) into the destination
 // rectangle (the DC's surface coordinates), within the DC's clip. Source pixels outside the

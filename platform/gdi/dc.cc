@@ -380,6 +380,15 @@ UINT GetTextAlign(HDC dc) {
   return Read(dc, &gdi::DcState::text_align, static_cast<UINT>(0xFFFFFFFF));
 }
 
+int SetStretchBltMode(HDC dc, int mode) {
+  if (mode < BLACKONWHITE || mode > HALFTONE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return Exchange(dc, &gdi::DcState::stretch_mode, mode, 0);
+}
+int GetStretchBltMode(HDC dc) { return Read(dc, &gdi::DcState::stretch_mode, 0); }
+
 int SetROP2(HDC dc, int mode) {
   if (mode < R2_BLACK || mode > R2_WHITE) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -31,6 +31,7 @@ struct DcState {
   COLORREF text_color = RGB(0, 0, 0);
   UINT text_align = TA_LEFT | TA_TOP;
   int rop2 = R2_COPYPEN;
+  int stretch_mode = BLACKONWHITE;
   POINT viewport_org{0, 0};
   POINT window_org{0, 0};
   POINT position{0, 0};

@@ -286,7 +286,7 @@ int StretchDIBits(HDC dc, int x_dest, int y_dest, int dest_width, int dest_heigh
   gdi::blit::Stretch(
       *d, block, from,
       gdi::blit::Rect{x_dest + d->OffsetX(), y_dest + d->OffsetY(), dest_width, dest_height},
-      gdi::blit::Blend::kRop, rop, gdi::blit::Filter::kNearest);
+      gdi::blit::Blend::kRop, rop, gdi::blit::FilterOf(*d));
   pixman_image_unref(block);
   return static_cast<int>(sy1 - sy0);
 }

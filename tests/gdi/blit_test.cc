@@ -1,9 +1,13 @@
 // Pixels, lines and blits: SetPixel/GetPixel, LineTo and friends with their pen rules,
 // BitBlt and StretchBlt with raster operations, scaling, mirroring and overlapping copies,
-// and the premultiplied icon pixels USER draws.
+// the stretch modes (whole pixels, or HALFTONE's filter) of StretchBlt and StretchDIBits, and
+// the premultiplied icon pixels USER draws.
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "support/halftone_reference.h"
 #include "surface_fixture.h"
 
 namespace {
@@ -221,6 +225,179 @@ TEST_F(BlitTest, StretchScalesAndMirrors) {
   EXPECT_TRUE(one_of_them);
   EXPECT_EQ(h.At(1, 0), kWhite);
   Free(src);
+}
+
+TEST_F(BlitTest, TheStretchModeIsTheDcsOwnAndChecked) {
+  Surface s(2, 2);
+  EXPECT_EQ(GetStretchBltMode(s.dc()), BLACKONWHITE) << "a new DC's mode";
+  EXPECT_EQ(SetStretchBltMode(s.dc(), HALFTONE), BLACKONWHITE);
+  EXPECT_EQ(GetStretchBltMode(s.dc()), HALFTONE);
+  for (int wrong : {0, 5, -1}) {
+    EXPECT_EQ(SetStretchBltMode(s.dc(), wrong), 0) << wrong;
+    EXPECT_EQ(GetStretchBltMode(s.dc()), HALFTONE) << "a refused mode changes nothing";
+  }
+  const int saved = SaveDC(s.dc());
+  EXPECT_EQ(SetStretchBltMode(s.dc(), COLORONCOLOR), HALFTONE);
+  EXPECT_TRUE(RestoreDC(s.dc(), saved));
+  EXPECT_EQ(GetStretchBltMode(s.dc()), HALFTONE) << "saved and restored with the DC's state";
+  EXPECT_EQ(SetStretchBltMode(nullptr, HALFTONE), 0);
+  EXPECT_EQ(GetStretchBltMode(nullptr), 0);
+}
+
+// A source with detail in every pixel, so that a filter shows in each one: a hash of (x, y).
+std::uint32_t Busy(int x, int y) {
+  std::uint32_t h =
+      static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y) * 0x85EBCA77u;
+  h ^= h >> 13;
+  h *= 0xC2B2AE3Du;
+  return (h ^ (h >> 16)) & 0x00FFFFFF;
+}
+
+enum class Via { kStretchBlt, kStretchDIBits };
+
+struct HalftoneCase {
+  const char* name;
+  Via via;
+  int width, height;        // the source
+  int to_width, to_height;  // the destination
+};
+void PrintTo(const HalftoneCase& c, std::ostream* os) { *os << c.name; }
+
+class HalftoneStretch : public BlitTest, public ::testing::WithParamInterface<HalftoneCase> {};
+
+TEST_P(HalftoneStretch, FiltersAsTheReferenceDoesAndStaysInItsRectangle) {
+  const HalftoneCase& c = GetParam();
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.width) * c.height);
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x)
+      pixels[static_cast<std::size_t>(y) * c.width + x] = Busy(x, y);
+  }
+  // One pixel of margin all round shows that nothing is drawn outside the rectangle.
+  Surface s(c.to_width + 2, c.to_height + 2);
+  EXPECT_EQ(SetStretchBltMode(s.dc(), HALFTONE), BLACKONWHITE);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = c.width;
+  info.bmiHeader.biHeight = -c.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  if (c.via == Via::kStretchDIBits) {
+    EXPECT_EQ(StretchDIBits(s.dc(), 1, 1, c.to_width, c.to_height, 0, 0, c.width, c.height,
+                            pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY),
+              c.height);
+  } else {
+    HDC src = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, c.width, c.height);
+    HGDIOBJ old = SelectObject(src, bitmap);
+    SetDIBitsToDevice(src, 0, 0, c.width, c.height, 0, 0, 0, c.height, pixels.data(), &info,
+                      DIB_RGB_COLORS);
+    EXPECT_TRUE(
+        StretchBlt(s.dc(), 1, 1, c.to_width, c.to_height, src, 0, 0, c.width, c.height, SRCCOPY));
+    SelectObject(src, old);
+    DeleteObject(bitmap);
+    DeleteDC(src);
+  }
+  const std::vector<std::uint32_t> want =
+      test_support::HalftoneScaled(pixels, c.width, c.height, c.to_width, c.to_height);
+  int mismatches = 0;
+  for (int y = 0; y < c.to_height; ++y) {
+    for (int x = 0; x < c.to_width; ++x) {
+      const std::uint32_t p = want[static_cast<std::size_t>(y) * c.to_width + x];
+      const COLORREF expected = RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+      if (s.At(x + 1, y + 1) != expected) ++mismatches;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(s.Ink(kWhite, RECT{0, 0, c.to_width + 2, 1}), (RECT{0, 0, 0, 0}));
+  EXPECT_EQ(s.Ink(kWhite, RECT{0, c.to_height + 1, c.to_width + 2, c.to_height + 2}),
+            (RECT{0, 0, 0, 0}));
+  EXPECT_EQ(s.Ink(kWhite, RECT{0, 0, 1, c.to_height + 2}), (RECT{0, 0, 0, 0}));
+  EXPECT_EQ(s.Ink(kWhite, RECT{c.to_width + 1, 0, c.to_width + 2, c.to_height + 2}),
+            (RECT{0, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, HalftoneStretch,
+    ::testing::Values(HalftoneCase{"double", Via::kStretchDIBits, 7, 5, 14, 10},
+                      HalftoneCase{"one_and_a_half", Via::kStretchDIBits, 8, 6, 12, 9},
+                      HalftoneCase{"one_and_a_quarter_uneven", Via::kStretchBlt, 9, 7, 11, 9},
+                      HalftoneCase{"halve", Via::kStretchBlt, 12, 8, 6, 4},
+                      HalftoneCase{"two_thirds", Via::kStretchDIBits, 9, 6, 6, 4},
+                      HalftoneCase{"wider_and_lower", Via::kStretchBlt, 6, 8, 9, 4}),
+    [](const ::testing::TestParamInfo<HalftoneCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// What the filter must do whatever its exact weights: the reference above could share a
+// wrong kernel, these could not.
+TEST_F(BlitTest, HalftoneAveragesGoingDownAndBlendsEdgesGoingUp) {
+  constexpr int kSide = 8;
+  std::vector<std::uint32_t> pixels(kSide * kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) pixels[y * kSide + x] = Busy(x, y);
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = kSide;
+  info.bmiHeader.biHeight = -kSide;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  // Halved: each pixel is the mean of the two by two it covers, within a few levels (the
+  // filter's phases are sixteenths of a pixel, so a centre on a source pixel's edge is weighted
+  // a thirty-second of a pixel off; whole pixels would be tens of levels off on this source).
+  Surface half(kSide / 2, kSide / 2);
+  SetStretchBltMode(half.dc(), HALFTONE);
+  StretchDIBits(half.dc(), 0, 0, kSide / 2, kSide / 2, 0, 0, kSide, kSide, pixels.data(), &info,
+                DIB_RGB_COLORS, SRCCOPY);
+  for (int y = 0; y < kSide / 2; ++y) {
+    for (int x = 0; x < kSide / 2; ++x) {
+      for (int shift : {16, 8, 0}) {
+        int sum = 0;
+        for (int k = 0; k < 4; ++k) {
+          sum += static_cast<int>(pixels[(2 * y + k / 2) * kSide + 2 * x + k % 2] >> shift & 0xFF);
+        }
+        const COLORREF got = half.At(x, y);
+        const int channel = shift == 16  ? GetRValue(got)
+                            : shift == 8 ? GetGValue(got)
+                                         : GetBValue(got);
+        EXPECT_NEAR(channel, sum / 4.0, 4.0) << x << "," << y << " channel " << shift;
+      }
+    }
+  }
+
+  // Doubled: a black and white edge gets greys between the two, a flat area stays exactly
+  // its colour up to the picture's edges, and the classic mode keeps whole pixels.
+  std::vector<std::uint32_t> edge(kSide * kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) edge[y * kSide + x] = x < kSide / 2 ? 0 : 0x00FFFFFF;
+  }
+  for (int mode : {HALFTONE, COLORONCOLOR}) {
+    Surface twice(2 * kSide, 2 * kSide);
+    SetStretchBltMode(twice.dc(), mode);
+    StretchDIBits(twice.dc(), 0, 0, 2 * kSide, 2 * kSide, 0, 0, kSide, kSide, edge.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
+    int greys = 0;
+    for (int x = 0; x < 2 * kSide; ++x) {
+      const COLORREF c = twice.At(x, kSide);
+      const bool grey = c != kBlack && c != kWhite;
+      greys += grey ? 1 : 0;
+      EXPECT_EQ(GetRValue(c), GetBValue(c)) << "greys only";
+      if (x < kSide - 3) {
+        EXPECT_EQ(c, kBlack) << x;
+      } else if (x >= kSide + 3) {
+        EXPECT_EQ(c, kWhite) << x;
+      }
+    }
+    EXPECT_EQ(twice.At(0, 0), kBlack) << "the corner keeps its colour";
+    EXPECT_EQ(twice.At(2 * kSide - 1, 2 * kSide - 1), kWhite);
+    if (mode == HALFTONE) {
+      EXPECT_GE(greys, 2) << "the edge is blended";
+    } else {
+      EXPECT_EQ(greys, 0) << "whole pixels";
+    }
+  }
 }
 
 TEST_F(BlitTest, OverlappingCopyReadsThePixelsAsTheyWere) {

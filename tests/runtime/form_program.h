@@ -166,6 +166,8 @@ class FormProgramTest : public ::testing::Test {
     });
     script.Install(host_);
     PlatformStartup(&host_);
+    if (per_monitor_aware_)
+      SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     int code = varnelo::runtime::RunProgram(program);
     PlatformShutdown();
     return code;
@@ -180,6 +182,9 @@ class FormProgramTest : public ::testing::Test {
   }
 
   host::HeadlessHost host_;
+  // Declares the program per-monitor DPI aware, as the tool's entry does; left unaware, it
+  // sees 96 DPI whatever the host's scale.
+  bool per_monitor_aware_ = false;
   std::deque<std::string> names_;
 };
 

@@ -159,6 +159,23 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, in
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y,
                 int src_width, int src_height, DWORD rop);
 
+// How StretchBlt and StretchDIBits scale into a DC. BLACKONWHITE (a new DC's), WHITEONBLACK and
+// COLORONCOLOR keep whole source pixels, dropping the rows and columns a shrink eliminates
+// (the AND and OR combining of the first two, which matters for monochrome bitmaps only, is
+// left out: nothing here shrinks one); HALFTONE filters: a shrink averages the source pixels
+// each destination pixel covers, an enlargement interpolates them with the Mitchell-Netravali
+// cubic.
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+constexpr int STRETCH_ANDSCANS = BLACKONWHITE;
+constexpr int STRETCH_ORSCANS = WHITEONBLACK;
+constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
+constexpr int STRETCH_HALFTONE = HALFTONE;
+int SetStretchBltMode(HDC dc, int mode);
+int GetStretchBltMode(HDC dc);
+
 // ---- Bitmaps and DIBs -------------------------------------------------------------------
 constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_RLE8 = 1;
