@@ -32,12 +32,13 @@ lint_tools=(clang-format-14 clang-tidy-14 python3)
 # decoder's comparisons, the validators of the installed program, and the keyboard layouts,
 # input methods (IBus, fcitx5, each with its pinyin) and Wayland compositor the host tests use,
 # with libweston's headers for the tests' own compositor module (an input seat for weston), the
-# Wayland clipboard's command-line clients, and the accessibility bus (launcher and registry)
-# with libatspi for the tests' own client.
+# Wayland clipboard's command-line clients, sway with a virtual keyboard (wtype) and its
+# screenshots (grim) for the input method on Wayland, and the accessibility bus (launcher and
+# registry) with libatspi for the tests' own client.
 test_tools=(clang libclang-rt-14-dev xserver-xephyr xclip openbox libjpeg-turbo-progs dbus-x11
             desktop-file-utils appstream man-db
             x11-xkb-utils dbus ibus ibus-libpinyin fcitx5 fcitx5-chinese-addons weston
-            libweston-10-dev wl-clipboard at-spi2-core libatspi2.0-dev)
+            libweston-10-dev wl-clipboard sway wtype grim at-spi2-core libatspi2.0-dev)
 for option in "$@"; do
   case "$option" in
     --package) packages+=("${package_tools[@]}") ;;

@@ -22,6 +22,7 @@
 #include "fractional-scale-v1-client.h"
 #include "host/wayland/wayland_clipboard.h"
 #include "host/wayland/wayland_input.h"
+#include "host/wayland/wayland_text_input.h"
 #include "host/wayland/wayland_window.h"
 #include "viewporter-client.h"
 #include "xdg-activation-v1-client.h"
@@ -101,7 +102,7 @@ std::uint64_t WaylandMonotonicMs() {
 
 int WaylandTermFd() { return term_pipe[0]; }
 
-WaylandHost::WaylandHost() = default;
+WaylandHost::WaylandHost() : text_input_(std::make_unique<WaylandTextInput>(*this)) {}
 
 std::unique_ptr<WaylandHost> WaylandHost::Create(std::string* error) {
   std::unique_ptr<WaylandHost> host(new WaylandHost());
@@ -200,6 +201,10 @@ void WaylandHost::AddGlobal(wl_registry* registry, std::uint32_t name, const cha
     keyboard_ = std::make_unique<WaylandKeyboard>(*this);
     pointer_ = std::make_unique<WaylandPointer>(*this);
     WaylandWatchSeat(*this, seat_, keyboard_.get(), pointer_.get());
+    text_input_->Attach(seat_);
+  } else if (std::strcmp(interface, "zwp_text_input_manager_v3") == 0) {
+    text_input_->Bind(registry, name, version);
+    text_input_->Attach(seat_);
   } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
     auto output = std::make_unique<Output>();
     output->name = name;
@@ -340,6 +345,7 @@ WaylandHost::~WaylandHost() {
   }
   windows_.clear();
   clipboard_.reset();
+  text_input_.reset();
   keyboard_.reset();
   pointer_.reset();
   for (auto& output : outputs_) wl_output_destroy(output->output);

@@ -27,7 +27,9 @@
 // memory.
 //
 // Keys come from the compositor's keymap through xkbcommon, with the locale's compose table
-// for dead keys; repeats are the host's own, at the rate and delay the compositor gives. The
+// for dead keys; repeats are the host's own, at the rate and delay the compositor gives. An
+// input method speaks through zwp_text_input_v3 where the compositor offers it
+// (wayland_text_input.h): its composition and commits come as events for the field. The
 // clipboard is the compositor's data device, served and read through pipes that never block
 // the program (a reader or an owner that stalls is given up after a bound).
 //
@@ -84,6 +86,7 @@ namespace host {
 class WaylandKeyboard;
 class WaylandPointer;
 class WaylandClipboard;
+class WaylandTextInput;
 
 // Milliseconds of the monotonic clock every wait and deadline of the Wayland host counts in.
 std::uint64_t WaylandMonotonicMs();
@@ -258,12 +261,12 @@ class WaylandHost final : public Host {
   std::unique_ptr<WaylandKeyboard> keyboard_;
   std::unique_ptr<WaylandPointer> pointer_;
   std::unique_ptr<WaylandClipboard> clipboard_;
+  std::unique_ptr<WaylandTextInput> text_input_;
   std::uint32_t input_serial_ = 0;
   WindowId focused_ = 0;
   wl_surface* keyboard_surface_ = nullptr;
   bool keyboard_left_ = false;  // it left our surfaces; unless it enters another, focus is lost
   bool text_input_on_ = false;
-  Rect text_caret_;
   bool gone_reported_ = false;
   bool flush_blocked_ = false;  // the compositor has not read all we sent
   friend class WaylandKeyboard;

@@ -16,6 +16,7 @@
 #include "host/utf8_text.h"
 #include "host/wayland/wayland_host.h"
 #include "host/wayland/wayland_input.h"
+#include "host/wayland/wayland_text_input.h"
 #include "host/wayland/wayland_window.h"
 #include "viewporter-client.h"
 #include "xdg-activation-v1-client.h"
@@ -657,10 +658,13 @@ void WaylandHost::SetCursor(CursorShape shape) {
 
 void WaylandHost::StartTextInput(const Rect& caret) {
   text_input_on_ = true;
-  text_caret_ = caret;
+  text_input_->Start(caret);
 }
 
-void WaylandHost::StopTextInput() { text_input_on_ = false; }
+void WaylandHost::StopTextInput() {
+  text_input_on_ = false;
+  text_input_->Stop();
+}
 
 void WaylandHost::SetHitTest(WindowId id, HitTestFn fn, void* context) {
   Window* window = Find(id);
