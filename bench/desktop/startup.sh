@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Desktop start-up and typing of varnelo on its two hosts, beside xlogo (the floor for any X
+# Desktop start-up and typing of varnelo on its hosts, beside xlogo (the floor for any X
 # client that maps a window), a bare SDL2 window, and a GTK3 window (yad) and a Tk window
-# (wish) of similar content, in one run on one private Xvfb (1920x1080):
+# (wish) of similar content, in one run on one private Xvfb (1920x1080), and varnelo on its
+# Wayland host on a private weston (headless, pixman, 1920x1080) beside it:
 #   - time from exec to the first drawn frame (median, min and max of RUNS starts, the
-#     programs taking turns, measured from outside by first_frame the same way for all),
+#     programs taking turns, measured from outside by first_frame the same way for all on X,
+#     and by wayland_first_frame on weston: weston mapping the window on the commit of its
+#     first buffer),
 #   - peak resident memory and CPU over 10 idle seconds after the first frame,
 #   - key press to changed pixels in the text field (key_latency: median and 90th
 #     percentile of 60 presses) for varnelo on both hosts and the GTK3 and Tk entries,
 #   - the same start-up timed by hyperfine (exec to first frame, then the program's end).
 #
-#   bench/desktop/startup.sh [RUNS]      (default 15)
+#   bench/desktop/startup.sh [RUNS]      (default 15; JOBS=N builds with N jobs)
 #
-# Installs xlogo, yad, tk and hyperfine with apt-get where they are missing, and builds the
-# release varnelo and the probes. Not a test: it prints figures and judges nothing.
+# Installs xlogo, yad, tk, hyperfine and weston with apt-get where they are missing, and builds
+# the release varnelo, the probes and the tests' seat module for weston (which the probe asks
+# where the window is). Not a test: it prints figures and judges nothing.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,6 +30,8 @@ command -v yad >/dev/null || missing+=(yad)
 command -v wish >/dev/null || missing+=(tk)
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 command -v convert >/dev/null || missing+=(imagemagick)
+command -v weston >/dev/null || missing+=(weston)
+pkg-config --exists libweston-10 || missing+=(libweston-10-dev)
 if ((${#missing[@]})); then
   sudo=()
   [[ $(id -u) -eq 0 ]] || sudo=(sudo)
@@ -34,8 +40,8 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target varnelo first_frame key_latency bare_sdl_window \
-  varnelo_on_sdl >/dev/null
+cmake --build --preset release -j "${JOBS:-$(nproc)}" --target varnelo first_frame key_latency \
+  bare_sdl_window varnelo_on_sdl wayland_first_frame varnelo_test_seat >/dev/null
 varnelo="$root/build/release/app/varnelo"
 probes="$root/build/release/bench/desktop"
 probe="$probes/first_frame"
@@ -43,6 +49,27 @@ probe="$probes/first_frame"
 source "$root/scripts/private_display.sh"
 work=$private_work
 start_private_display 1920x1080 startup.sh
+
+# weston beside it, with the tests' seat module, which says when it maps a window.
+wayland_dir="$work/wayland"
+mkdir -m 700 "$wayland_dir"
+mkfifo "$wayland_dir/seat"
+XDG_RUNTIME_DIR=$wayland_dir weston --backend=headless-backend.so --use-pixman --width=1920 \
+  --height=1080 --socket=bench-wayland --idle-time=0 --no-config \
+  "--modules=$root/build/release/tests/wayland/varnelo_test_seat.so" \
+  "--varnelo-commands=$wayland_dir/seat" >"$wayland_dir/answers" 2>"$wayland_dir/weston.log" &
+weston_pid=$!
+stop_all() {
+  kill "$weston_pid" 2>/dev/null || true
+  wait "$weston_pid" 2>/dev/null || true
+  stop_private_display
+}
+trap stop_all EXIT
+for _ in $(seq 200); do
+  grep -q 'seat ready' "$wayland_dir/answers" 2>/dev/null && break
+  sleep 0.05
+done
+grep -q 'seat ready' "$wayland_dir/answers" || { echo "startup.sh: weston did not come up" >&2; exit 1; }
 
 # The same content for the other two: a big banner line, a caption, a field and a button, and
 # the sample record picture (as PNG, which Tk reads without extensions).
@@ -65,8 +92,8 @@ pack .picture -anchor w -pady 8
 focus .row.field
 TCL
 
-names=(varnelo-x11 varnelo-sdl xlogo bare-sdl2 gtk3-yad tk-wish)
-titles=(Varnelo Varnelo xlogo bench-sdl bench-gtk bench-tk)
+names=(varnelo-x11 varnelo-sdl xlogo bare-sdl2 gtk3-yad tk-wish varnelo-wayland)
+titles=(Varnelo Varnelo xlogo bench-sdl bench-gtk bench-tk Varnelo)
 # The programs with a text field, for the typing figures.
 typing=(0 1 4 5)
 # Sets argv to the command line of program i.
@@ -81,7 +108,17 @@ program_argv() {
              "--image=$work/record.png" "--text=<span font='26'>Varnelo QQ:000000000</span>"
              "--field=车牌号码" "" "--button=查询:0") ;;
     5) argv=(wish "$work/window.tcl") ;;
+    # With DISPLAY set too, as on a Wayland desktop: it chooses the compositor.
+    6) argv=(env "XDG_RUNTIME_DIR=$wayland_dir" WAYLAND_DISPLAY=bench-wayland "$varnelo") ;;
   esac
+}
+# Sets probe_argv to the probe that watches program i.
+program_probe() {
+  if (($1 == 6)); then
+    probe_argv=("$probes/wayland_first_frame" --answers "$wayland_dir/answers")
+  else
+    probe_argv=("$probe")
+  fi
 }
 
 median() { sort -n | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else printf "%.1f\n", (v[NR/2]+v[NR/2+1])/2}'; }
@@ -91,41 +128,44 @@ for i in "${!names[@]}"; do : >"$work/frames_$i"; done
 for _ in $(seq "$runs"); do
   for i in "${!names[@]}"; do
     program_argv "$i"
-    "$probe" "${titles[$i]}" -- "${argv[@]}" 2>/dev/null |
+    program_probe "$i"
+    "${probe_argv[@]}" "${titles[$i]}" -- "${argv[@]}" 2>/dev/null |
       awk '$1 == "frame_ms" {print $2}' >>"$work/frames_$i"
   done
 done
 floor=$(median <"$work/frames_2")
-printf '%-12s %9s %7s %7s %9s %10s %10s\n' program "frame ms" min max "x xlogo" "peak RSS" "idle CPU"
+printf '%-16s %9s %7s %7s %9s %10s %10s\n' program "frame ms" min max "x xlogo" "peak RSS" "idle CPU"
 for i in "${!names[@]}"; do
   program_argv "$i"
-  "$probe" --idle "$idle_seconds" "${titles[$i]}" -- "${argv[@]}" >"$work/idle" 2>/dev/null
+  program_probe "$i"
+  "${probe_argv[@]}" --idle "$idle_seconds" "${titles[$i]}" -- "${argv[@]}" >"$work/idle" \
+    2>/dev/null
   frame=$(median <"$work/frames_$i")
   low=$(sort -n "$work/frames_$i" | head -n1)
   high=$(sort -n "$work/frames_$i" | tail -n1)
   ratio=$(awk -v f="$frame" -v x="$floor" 'BEGIN {printf "%.1fx", f / x}')
   rss=$(awk '$1 == "peak_rss_kib" {printf "%.1f MiB", $2 / 1024}' "$work/idle")
   cpu=$(awk '$1 == "idle_cpu_percent" {printf "%.2f %%", $2}' "$work/idle")
-  printf '%-12s %9s %7s %7s %9s %10s %10s\n' "${names[$i]}" "$frame" "$low" "$high" "$ratio" \
+  printf '%-16s %9s %7s %7s %9s %10s %10s\n' "${names[$i]}" "$frame" "$low" "$high" "$ratio" \
     "$rss" "$cpu"
-  printf '%q ' "${argv[@]}" >"$work/cmd_$i"
+  printf '%q ' "${probe_argv[@]}" "${titles[$i]}" -- "${argv[@]}" >"$work/cmd_$i"
 done
 
 echo
 echo "key press to changed pixels (60 presses of a, XTEST to damage on the screen)"
-printf '%-12s %10s %10s\n' program "median ms" "p90 ms"
+printf '%-16s %10s %10s\n' program "median ms" "p90 ms"
 for i in "${typing[@]}"; do
   program_argv "$i"
   "$probes/key_latency" "${titles[$i]}" -- "${argv[@]}" >"$work/keys" 2>/dev/null || true
   median_ms=$(awk '$1 == "press_ms_median" {print $2}' "$work/keys")
   p90=$(awk '$1 == "press_ms_p90" {print $2}' "$work/keys")
-  printf '%-12s %10s %10s\n' "${names[$i]}" "${median_ms:-none}" "${p90:-none}"
+  printf '%-16s %10s %10s\n' "${names[$i]}" "${median_ms:-none}" "${p90:-none}"
 done
 
 echo
 echo "hyperfine: exec to first frame, then the program's end on SIGTERM"
 hyperfine_args=()
 for i in "${!names[@]}"; do
-  hyperfine_args+=(-n "${names[$i]}" "$probe ${titles[$i]} -- $(cat "$work/cmd_$i")")
+  hyperfine_args+=(-n "${names[$i]}" "$(cat "$work/cmd_$i")")
 done
 hyperfine --warmup 2 --runs "$runs" --style basic "${hyperfine_args[@]}"

@@ -1,4 +1,5 @@
-// What the desktop probes ask of X: the window a program mapped, and whether it is drawn.
+// What the desktop probes ask of X (the window a program mapped, and whether it is drawn) and
+// of the program (starting and ending it, its memory and CPU time).
 
 #include "x_probe.h"
 
@@ -12,8 +13,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -111,4 +115,28 @@ void EndProgram(pid_t child) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
   }
+}
+
+long ProcStatusKib(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0)
+      return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+  }
+  return -1;
+}
+
+long long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string skip;
+  for (int i = 3; i <= 13; ++i) fields >> skip;  // fields 3..13 (state .. majflt)
+  long long utime = 0;
+  long long stime = 0;
+  fields >> utime >> stime;
+  return utime + stime;
 }

@@ -1,6 +1,6 @@
-// What the desktop probes (first_frame, key_latency) share: starting and ending the program
-// they watch, finding its window by its title and telling a drawn window from an empty one,
-// watched from outside the program.
+// What the desktop probes (first_frame, key_latency, wayland_first_frame) share: starting and
+// ending the program they watch, reading its memory and CPU time, finding its window by its
+// title and telling a drawn window from an empty one, watched from outside the program.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -21,3 +21,8 @@ bool Drawn(Display* display, Window window);
 pid_t StartProgram(char** program, const char* probe);
 // Ends the program: SIGTERM, then SIGKILL after three seconds.
 void EndProgram(pid_t child);
+// A field of /proc/PID/status in KiB (VmHWM: the peak resident memory); -1 when it is not
+// there.
+long ProcStatusKib(pid_t pid, const std::string& field);
+// User plus system CPU time of the process, in clock ticks; -1 when it cannot be read.
+long long CpuTicks(pid_t pid);

@@ -178,6 +178,17 @@ void WaylandKeyboard::Keymap(std::uint32_t format, int fd, std::uint32_t size) {
   void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   close(fd);
   if (text == MAP_FAILED) return;
+  // Compiled when the first key comes, not while the first frame is on its way: the text is
+  // kept until then.
+  keymap_text_.assign(static_cast<const char*>(text), size - 1);
+  munmap(text, size);
+  repeating_ = 0;
+}
+
+void WaylandKeyboard::CompileKeymap() {
+  if (keymap_text_.empty()) return;
+  const std::string text = std::move(keymap_text_);
+  keymap_text_.clear();
   if (context_ == nullptr) {
     context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     // xkbcommon's complaints are its own lines on standard error; a keymap or compose table it
@@ -189,9 +200,8 @@ void WaylandKeyboard::Keymap(std::uint32_t format, int fd, std::uint32_t size) {
   xkb_keymap* keymap =
       context_ == nullptr
           ? nullptr
-          : xkb_keymap_new_from_buffer(context_, static_cast<const char*>(text), size - 1,
+          : xkb_keymap_new_from_buffer(context_, text.data(), text.size(),
                                        XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  munmap(text, size);
   if (keymap == nullptr) return;
   xkb_state* state = xkb_state_new(keymap);
   if (state == nullptr) {
@@ -202,7 +212,7 @@ void WaylandKeyboard::Keymap(std::uint32_t format, int fd, std::uint32_t size) {
   if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
   keymap_ = keymap;
   state_ = state;
-  repeating_ = 0;
+  xkb_state_update_mask(state_, modifiers_[0], modifiers_[1], modifiers_[2], 0, 0, modifiers_[3]);
 }
 
 void WaylandKeyboard::SetUpCompose() {
@@ -238,6 +248,7 @@ void WaylandKeyboard::Leave(wl_surface* surface) {
 
 void WaylandKeyboard::Modifiers(std::uint32_t depressed, std::uint32_t latched,
                                 std::uint32_t locked, std::uint32_t group) {
+  modifiers_ = {depressed, latched, locked, group};
   if (state_ != nullptr) xkb_state_update_mask(state_, depressed, latched, locked, 0, 0, group);
 }
 
@@ -262,6 +273,7 @@ unsigned WaylandKeyboard::HeldModifiers() const {
 void WaylandKeyboard::Key(std::uint32_t serial, std::uint32_t key, bool press) {
   const std::uint32_t code = key + kXkbOffset;
   if (code >= down_.size()) return;
+  CompileKeymap();
   // The latest key event's serial, a release's too: compositors grant a menu's grab for the
   // last input they sent.
   host_.NoteInputSerial(serial);

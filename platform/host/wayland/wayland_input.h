@@ -52,12 +52,17 @@ class WaylandKeyboard {
   void Deliver(std::uint32_t keycode, bool press, bool repeat);
   unsigned HeldModifiers() const;
   void SetUpCompose();
+  // Compiles the keymap the compositor last gave, if it has not been.
+  void CompileKeymap();
 
   WaylandHost& host_;
   wl_keyboard* keyboard_ = nullptr;
   xkb_context* context_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;
+  std::string keymap_text_;  // given and not yet compiled
+  // The compositor's latest modifiers: depressed, latched, locked, group.
+  std::array<std::uint32_t, 4> modifiers_{};
   xkb_compose_table* compose_table_ = nullptr;
   xkb_compose_state* compose_state_ = nullptr;
   bool compose_tried_ = false;

@@ -27,6 +27,10 @@
  *   none <title>                     no mapped toplevel has that title
  *   grab yes|no
  *   error <line>                     a command it does not understand
+ *   activated <title> <us>           unasked, whenever the compositor gives a toplevel the
+ *                                    keyboard (weston's shell does as it maps a new one, on
+ *                                    the commit of its first buffer), with the monotonic
+ *                                    clock's microseconds then
  *
  * libweston 10 installs no declaration of the functions that make a seat and feed it input:
  * they are exported by libweston-10.so but declared in its private headers (backend.h,
@@ -38,6 +42,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <libweston-desktop/libweston-desktop.h>
@@ -67,6 +72,7 @@ struct test_seat {
   int fd;
   struct wl_event_source* source;
   struct wl_listener destroy_listener;
+  struct wl_listener activate_listener;
   char line[512];
   size_t used;
 };
@@ -180,10 +186,26 @@ static int on_commands(int fd, uint32_t mask, void* data) {
   return 0;
 }
 
+static void on_activate(struct wl_listener* listener, void* data) {
+  struct weston_surface_activation_data* activation = data;
+  struct weston_surface* surface = activation->surface;
+  const char* title;
+  struct timespec now;
+
+  (void)listener;
+  if (surface == NULL || !weston_surface_is_desktop_surface(surface)) return;
+  title = weston_desktop_surface_get_title(weston_surface_get_desktop_surface(surface));
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  printf("activated %s %lld\n", title != NULL ? title : "",
+         (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000);
+  fflush(stdout);
+}
+
 static void on_compositor_destroy(struct wl_listener* listener, void* data) {
   struct test_seat* ts = wl_container_of(listener, ts, destroy_listener);
 
   wl_list_remove(&ts->destroy_listener.link);
+  wl_list_remove(&ts->activate_listener.link);
   wl_event_source_remove(ts->source);
   close(ts->fd);
   weston_seat_release(&ts->seat);
@@ -236,6 +258,8 @@ WL_EXPORT int wet_module_init(struct weston_compositor* compositor, int* argc, c
   ts->source = wl_event_loop_add_fd(loop, ts->fd, WL_EVENT_READABLE, on_commands, ts);
   ts->destroy_listener.notify = on_compositor_destroy;
   wl_signal_add(&compositor->destroy_signal, &ts->destroy_listener);
+  ts->activate_listener.notify = on_activate;
+  wl_signal_add(&compositor->activate_signal, &ts->activate_listener);
   say("seat %s\n", "ready");
   return 0;
 }
