@@ -49,6 +49,8 @@ namespace {
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 std::atomic<bool> g_watch_armed{false};
 std::atomic<bool> g_watch_fired{false};
+// Armed by InterruptAfter: the signal only interrupts the system call under way.
+std::atomic<bool> g_watch_interrupts{false};
 std::atomic<int> g_watch_fd{-1};  // the socket to shut down; -1 before there is a connection
 char g_watch_line[256] = {};      // what the handler says itself when there is none
 std::atomic<std::size_t> g_watch_line_length{0};
@@ -57,6 +59,10 @@ void OnWatchdog(int) {
   const int saved_errno = errno;
   if (g_watch_armed.load()) {
     g_watch_fired.store(true);
+    if (g_watch_interrupts.load()) {
+      errno = saved_errno;
+      return;
+    }
     const int fd = g_watch_fd.load();
     if (fd >= 0) {
       // xcb's wait sees the end of the stream, fails the reply and puts the connection in its
@@ -71,6 +77,8 @@ void OnWatchdog(int) {
   }
   errno = saved_errno;
 }
+
+constexpr int kWatchdogFlags = SA_RESTART;
 
 struct WatchdogTimer {
   int signal_number = 0;  // -1: none could be had
@@ -91,7 +99,7 @@ WatchdogTimer& Watchdog() {
     struct sigaction action {};
     action.sa_handler = OnWatchdog;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = kWatchdogFlags;
     if (sigaction(n, &action, nullptr) == 0) watchdog.signal_number = n;
   }
   if (watchdog.signal_number == 0) watchdog.signal_number = -1;
@@ -140,6 +148,16 @@ void WatchForTerm() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// Installs the watchdog's handler: with SA_RESTART (kWatchdogFlags), and without it while
+// InterruptAfter runs, whose signal is there to make the call under way fail.
+void InstallWatchdogHandler(int signal_number, int flags) {
+  struct sigaction action {};
+  action.sa_handler = OnWatchdog;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, nullptr);
+}
+
 std::string StoppedLine(const char* while_doing) {
   return std::string("the X display stopped answering ") + while_doing + "; the program ends.";
 }
@@ -149,6 +167,33 @@ constexpr const char* kWhatToDo =
     "one started with Xvfb).";
 
 }  // namespace
+
+void StartInterrupting(int timeout_ms) {
+  WatchdogTimer& watchdog = Watchdog();
+  if (!watchdog.ready) return;
+  InstallWatchdogHandler(watchdog.signal_number, 0);
+  g_watch_fired.store(false);
+  g_watch_interrupts.store(true);
+  g_watch_armed.store(true);
+  // Again and again once the time is up: a signal that comes between two system calls
+  // interrupts neither.
+  itimerspec limit{};
+  limit.it_value.tv_sec = timeout_ms / 1000;
+  limit.it_value.tv_nsec = static_cast<long>(timeout_ms % 1000) * 1000000;
+  limit.it_interval.tv_nsec = 50 * 1000000;
+  if (timer_settime(watchdog.timer, 0, &limit, nullptr) != 0) g_watch_armed.store(false);
+}
+
+void StopInterrupting() {
+  WatchdogTimer& watchdog = Watchdog();
+  if (!watchdog.ready) return;
+  const itimerspec off{};
+  timer_settime(watchdog.timer, 0, &off, nullptr);
+  g_watch_armed.store(false);
+  g_watch_interrupts.store(false);
+  g_watch_fired.store(false);
+  InstallWatchdogHandler(watchdog.signal_number, kWatchdogFlags);
+}
 
 X11Host::X11Host() : atoms_(kAtomCount, 0) {}
 

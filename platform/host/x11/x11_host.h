@@ -57,6 +57,22 @@ class X11Clipboard;
 // Milliseconds of the monotonic clock every wait and deadline of the X11 host counts in.
 std::uint64_t MonotonicMs();
 
+// Runs call(), which waits in a system call nothing else can bound (libdbus connecting to a
+// socket whose listen queue is full waits in connect for as long as the listener does not
+// accept), so that once timeout_ms have passed the call under way fails with EINTR: the
+// watchdog's signal, armed without SA_RESTART, interrupts it, and again every 50 ms after.
+// For libraries that take EINTR for a failure and return it, and never the X connection's
+// own calls (X11Host::Bounded). On the user-interface thread only; not inside Bounded.
+void StartInterrupting(int timeout_ms);
+void StopInterrupting();
+template <typename Call>
+auto InterruptAfter(int timeout_ms, Call&& call) {
+  StartInterrupting(timeout_ms);
+  auto result = call();
+  StopInterrupting();
+  return result;
+}
+
 class X11Host final : public Host {
  public:
   // Connects to the display DISPLAY names. Returns null, with *error saying what failed and

@@ -197,7 +197,10 @@ std::unique_ptr<X11InputMethod> X11InputMethod::Connect(const std::string& displ
   if (address.empty() || !LoadDbus()) return nullptr;
   DBusError error;
   Lib().dbus_error_init(&error);
-  DBusConnection* connection = Lib().dbus_connection_open_private(address.c_str(), &error);
+  // libdbus connects with a blocking connect, which a daemon that hangs while clients keep
+  // connecting (its listen queue full) holds for ever.
+  DBusConnection* connection = InterruptAfter(
+      kCallTimeoutMs, [&] { return Lib().dbus_connection_open_private(address.c_str(), &error); });
   if (connection == nullptr) {
     Lib().dbus_error_free(&error);
     return nullptr;

@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -518,5 +522,60 @@ INSTANTIATE_TEST_SUITE_P(Hosts, VarneloPasteMemoryTest,
                          ::testing::Values(ToolHost::kX11, ToolHost::kSdl), [](const auto& info) {
                            return info.param == ToolHost::kX11 ? "X11" : "SDL";
                          });
+
+// An input method's address that leads to a daemon that hangs: one that takes the connection
+// and never reads, and one whose listen queue is full (it hangs while clients keep
+// connecting, and connecting waits for room in the queue). The tool gives up on it within
+// its bound: typing goes straight to the field, and Esc ends it with 0.
+struct HungDaemon {
+  const char* name;
+  bool queue_full;
+};
+void PrintTo(const HungDaemon& d, std::ostream* os) { *os << d.name; }
+
+class VarneloHungInputMethodTest : public VarneloOnX11Test,
+                                   public ::testing::WithParamInterface<HungDaemon> {};
+
+TEST_P(VarneloHungInputMethodTest, IsGivenUpAndTypingGoesToTheField) {
+  char folder[] = "/tmp/varnelo-hung-daemon-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/bus";
+  const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listening, GetParam().queue_full ? 0 : 4), 0);
+  // Clients of the test's own fill the queue, until a connection that would have to wait
+  // for room is refused at once.
+  std::vector<int> queued;
+  while (GetParam().queue_full) {
+    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ASSERT_EQ(errno, EAGAIN) << "connecting to the full queue failed otherwise";
+      close(client);
+      break;
+    }
+    queued.push_back(client);
+  }
+  {
+    xvfb::ScopedEnv ibus("IBUS_ADDRESS", ("unix:path=" + path).c_str());
+    StartOn(1920, 1080);
+  }
+  Xdotool({"type", "--delay", "30", "A1"});
+  ExpectScreenShows(HeadlessRenderings(1920, 1080, {[](HeadlessHost& h) { h.TypeText("A1"); }}),
+                    std::string("typed_past_") + GetParam().name);
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+  for (int fd : queued) close(fd);
+  close(listening);
+  unlink(path.c_str());
+  rmdir(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Daemons, VarneloHungInputMethodTest,
+                         ::testing::Values(HungDaemon{"NeverReading", false},
+                                           HungDaemon{"WithItsQueueFull", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
