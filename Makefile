@@ -4,8 +4,17 @@
 
 JOBS ?= $(shell nproc)
 
+# The one time stamp the builds write (the PE header, the files in the packages): the last
+# commit's time unless the caller gives another, so a commit always builds the same bytes.
+ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
+SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null)
+endif
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
+
 .PHONY: all setup setup-tests setup-windows setup-lint debug release run windows windows-run test \
-	fuzz bench format lint package package-linux package-windows clean
+	fuzz bench format lint package package-linux package-windows check-reproducible clean
 
 all: debug
 
@@ -60,20 +69,27 @@ windows-run: windows
 	fi
 
 # Every test: the Linux build with sanitizers (with the Wine tests of varnelo.exe), the Windows
-# build's own tests under Wine, then the fuzz targets over their corpora.
+# build's own tests under Wine, the fuzz targets over their corpora, then two builds of the
+# packages compared byte for byte.
 test: DEBUG_OPTIONS = -DVARNELO_WINDOWS_BUILD=$(CURDIR)/build/windows -DVARNELO_PEER_SUITE=ON
 test: setup-tests windows debug fuzz
 	ctest --preset debug -j $(JOBS)
 	ctest --preset windows
 	scripts/run_fuzz_corpus.sh build/fuzz
+	scripts/check_reproducible.sh --jobs $(JOBS)
 
 fuzz: setup-tests
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 
+# build/package/SHA256SUMS, for `sha256sum --check`: every file beside it, in order. Each
+# packaging step writes it again, so it always lists what is there.
+checksums = cd build/package && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\n' | \
+	LC_ALL=C sort | xargs sha256sum >SHA256SUMS
+
 # Everything a user installs, in build/package: the Debian package, then the Windows installer
-# and portable ZIP beside it. One after the other, whatever -j says: package-linux starts
-# from an empty build/package.
+# and portable ZIP beside it, with their SHA256SUMS. One after the other, whatever -j says:
+# package-linux starts from an empty build/package.
 package:
 	$(MAKE) package-linux
 	$(MAKE) package-windows
@@ -83,9 +99,11 @@ package-linux:
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target varnelo varnelo_theme_icons
 	@rm -rf build/package
-	cpack --config build/release/CPackConfig.cmake -G DEB -B build/package
+	@# CPack gives the members of the .deb the modes its own files get from the umask.
+	umask 022 && cpack --config build/release/CPackConfig.cmake -G DEB -B build/package
 	@rm -rf build/package/_CPack_Packages
 	scripts/check_deb.sh build/package/varnelo_*_amd64.deb
+	@$(checksums)
 
 # The Windows build's installer and ZIP (dist/windows), made afresh so that no older version's
 # files are copied beside the new ones.
@@ -97,6 +115,13 @@ package-windows: setup-windows
 	@rm -f build/package/varnelo-*-setup.exe build/package/varnelo-*-win32.zip
 	cp build/windows/package/varnelo-*-setup.exe build/windows/package/varnelo-*-win32.zip \
 	  build/package/
+	@$(checksums)
+
+# Builds the packages twice, in two copies of this tree under different paths, umasks, time
+# zones and locales, and compares them byte for byte; diffoscope shows a difference.
+check-reproducible: setup-windows
+	@scripts/setup.sh --package --reproducible
+	scripts/check_reproducible.sh --jobs $(JOBS)
 
 bench: release
 	scripts/run_benchmarks.sh build/release

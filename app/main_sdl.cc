@@ -21,12 +21,12 @@ namespace {
 
 constexpr const char* kModuleName = "libvarnelo_sdl_host.so";
 
-// The module beside the executable; else where it is installed, VARNELO_SDL_HOST_FROM_BIN
-// from the executable's folder (../libexec/varnelo), whatever the prefix; else where it was built
-// (VARNELO_SDL_HOST_MODULE), for programs run from the build tree outside the executable's
-// folder. Both are set by the build. The first module there is the one loaded, and *path names
-// it; when it fails, *why says why (a library it needs is missing, most often). When none is
-// there, *path is left empty.
+// The module beside the executable (as built; the build puts it beside every program that
+// runs this host), else where it is installed, VARNELO_SDL_HOST_FROM_BIN from the executable's
+// folder (../libexec/varnelo, set by the build), whatever the prefix. Never a path of the build
+// folder: the program would carry it, and two builds in two places would differ. The first
+// module there is the one loaded, and *path names it; when it fails, *why says why (a library
+// it needs is missing, most often). When none is there, *path is left empty.
 void* LoadModule(std::string* path, std::string* why) {
   std::vector<std::string> candidates;
   std::string self(4096, '\0');
@@ -37,7 +37,6 @@ void* LoadModule(std::string* path, std::string* why) {
     candidates.push_back(folder + kModuleName);
     candidates.push_back(folder + VARNELO_SDL_HOST_FROM_BIN + "/" + kModuleName);
   }
-  candidates.emplace_back(VARNELO_SDL_HOST_MODULE);
   for (const std::string& candidate : candidates) {
     if (access(candidate.c_str(), F_OK) != 0) continue;
     *path = candidate;

@@ -9,6 +9,16 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # The PE header names the oldest Windows the program runs on, as its manifest does: Vista, 6.0.
 add_link_options(-Wl,--major-os-version,6,--minor-os-version,0
                  -Wl,--major-subsystem-version,6,--minor-subsystem-version,0)
+# The PE header's time stamp is the sources' time (ld reads SOURCE_DATE_EPOCH when it links),
+# not the link's; with no such time, none (zero).
+if(VARNELO_SOURCE_DATE_EPOCH STREQUAL "")
+  add_link_options(-Wl,--no-insert-timestamp)
+else()
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_LINKER_LAUNCHER
+      ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VARNELO_SOURCE_DATE_EPOCH})
+  endforeach()
+endif()
 
 set(ZLIB_USE_STATIC_LIBS ON)  # libz-mingw-w64-dev has a DLL too; ship none
 find_package(JPEG REQUIRED)

@@ -35,6 +35,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VARNELO_WEBSITE})
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# The package's folders are 0755 whatever the packager's umask (install() gives the files their
+# modes); CPack takes every time in the package from SOURCE_DATE_EPOCH (deb_staging.cmake).
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+  GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(VARNELO_DEB_DATE "Fri, 18 Dec 2026 12:00:00 +0000")
 configure_file(changelog.in changelog @ONLY)

@@ -3,11 +3,12 @@
 # then the banner's face from npm. Idempotent: it asks apt only for what is
 # missing and touches npm only when the pinned face is not in place.
 #
-#   scripts/setup.sh [--tests] [--package] [--lint]
+#   scripts/setup.sh [--tests] [--package] [--lint] [--reproducible]
 # --package adds what making the Debian package needs (make package), --lint the formatter and
-# linter at their pinned version (make format, make lint), --tests all of that and what the
-# tests alone use: the fuzz build's compiler, the X clients and servers they drive, and the
-# validators of the installed program (make test); make run needs none of them.
+# linter at their pinned version (make format, make lint), --reproducible what comparing two
+# builds needs (diffoscope), --tests all of that and what the tests alone use: the fuzz build's
+# compiler, the X clients and servers they drive, and the validators of the installed program
+# (make test); make run needs none of them.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,6 +29,7 @@ package_tools=(dpkg-dev file lintian)
 # Debian's clang-format and clang-tidy of one major version: another version lays some code
 # out differently, and the format check in the tests holds the sources to this one.
 lint_tools=(clang-format-14 clang-tidy-14 python3)
+reproducible_tools=(diffoscope-minimal)
 # The fuzz build's compiler, the X clients and servers the display tests drive, djpeg for the
 # decoder's comparisons, the validators of the installed program, and the keyboard layouts,
 # input methods (IBus, fcitx5, each with its pinyin) and Wayland compositor the host tests use,
@@ -43,8 +45,11 @@ for option in "$@"; do
   case "$option" in
     --package) packages+=("${package_tools[@]}") ;;
     --lint) packages+=("${lint_tools[@]}") ;;
-    --tests) packages+=("${package_tools[@]}" "${lint_tools[@]}" "${test_tools[@]}") ;;
-    *) echo "setup: unknown option $option (use --tests, --package or --lint)" >&2; exit 2 ;;
+    --reproducible) packages+=("${reproducible_tools[@]}") ;;
+    --tests) packages+=("${package_tools[@]}" "${lint_tools[@]}" "${reproducible_tools[@]}"
+                        "${test_tools[@]}") ;;
+    *) echo "setup: unknown option $option (use --tests, --package, --lint or --reproducible)" >&2
+       exit 2 ;;
   esac
 done
 

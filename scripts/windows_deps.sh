@@ -9,14 +9,19 @@
 #
 # The source packages are fetched with a private apt configuration under <dir>/apt (deb-src
 # entries made from the machine's Debian entries): the machine's own apt sources are not
-# touched. A library is rebuilt only when its version changes (a stamp in <dir>).
+# touched. A library is rebuilt only when its version or the way it is built changes (a stamp
+# in <dir>).
+#
+# The libraries carry no trace of where they were built: the compiler maps the work folder to
+# ".", and NASM, which writes the path of each source as given into its object's file symbol
+# and has no such map, is given the path relative to the build folder.
 set -euo pipefail
 
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 here=$(cd "$(dirname "$0")/.." && pwd)
 prefix="$dir/prefix"
 toolchain="$here/cmake/mingw-i686.cmake"
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # make JOBS=N passes its bound on
 
 declare -A versions=(
   [libjpeg-turbo]=1:2.1.5-2
@@ -28,7 +33,11 @@ if [[ -n "$linux_jpeg" && "$linux_jpeg" != "${versions[libjpeg-turbo]}" ]]; then
        "the Windows build with ${versions[libjpeg-turbo]}" >&2
 fi
 
-stamp_ok() { [[ -f "$dir/$1.stamp" && $(cat "$dir/$1.stamp") == "${versions[$1]}" ]]; }
+# Raised whenever the build below changes what it makes, so that libraries built the old way
+# are built again.
+recipe=2
+stamp() { echo "${versions[$1]} recipe $recipe"; }
+stamp_ok() { [[ -f "$dir/$1.stamp" && $(cat "$dir/$1.stamp") == "$(stamp "$1")" ]]; }
 
 needed=()
 for name in "${!versions[@]}"; do stamp_ok "$name" || needed+=("$name"); done
@@ -47,13 +56,26 @@ build_cmake_package() {  # name, then the CMake options of its build
   local tree
   tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
   [[ -n "$tree" ]] || { echo "windows-deps: $name=$version did not unpack" >&2; exit 1; }
+  # NASM with each source named from the build folder (../<tree>/simd/...), not from /.
+  cat >"$work/nasm" <<'WRAPPER'
+#!/bin/sh
+for arg do
+  shift
+  case $arg in /*.asm) arg=$(realpath -m --relative-to=. "$arg") ;; esac
+  set -- "$@" "$arg"
+done
+exec nasm "$@"
+WRAPPER
+  chmod +x "$work/nasm"
+  local map="-ffile-prefix-map=$work=."
   # -Wno-dev: CMake's warnings for a library's own authors (libjpeg-turbo's draws one on policy
   # CMP0058) are not ours to act on.
   cmake -S "$tree" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -Wno-dev "$@" >"$work/configure.log"
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -Wno-dev \
+    -DCMAKE_C_FLAGS="$map" -DCMAKE_ASM_NASM_COMPILER="$work/nasm" "$@" >"$work/configure.log"
   cmake --build "$work/build" -j "$jobs" >"$work/build.log"
   cmake --install "$work/build" >"$work/install.log"
-  echo "$version" >"$dir/$name.stamp"
+  stamp "$name" >"$dir/$name.stamp"
   echo "windows-deps: built $name $version for i686-w64-mingw32"
 }
 
