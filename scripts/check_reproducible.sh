@@ -8,7 +8,7 @@
 #
 # By default it compares what `make package` makes (the Debian package, the Windows installer
 # and ZIP, SHA256SUMS) and the programs inside them; --programs only the programs
-# (build/release/app/varnelo with its SDL host module, build/windows/app/varnelo.exe with the
+# (build/release/app/varnelo with its two modules, build/windows/app/varnelo.exe with the
 # debug file its .gnu_debuglink names), which takes a fraction of the time. The first copy is
 # built in WORK (default build/reproducible), the second in a new folder under TMPDIR (/tmp):
 # their paths differ from the first character, since some tools keep only the start of a
@@ -51,7 +51,8 @@ first=$work/one/varnelo
 
 # The programs, and what `make package` left in build/package (the same names in both).
 programs=(build/release/app/varnelo build/release/app/libvarnelo_sdl_host.so
-          build/windows/app/varnelo.exe build/windows/app/varnelo.exe.debug)
+          build/release/app/libvarnelo_a11y.so build/windows/app/varnelo.exe
+          build/windows/app/varnelo.exe.debug)
 artifacts_of() {  # tree
   printf '%s\n' "${programs[@]}"
   if [[ $what == packages ]]; then

@@ -125,7 +125,6 @@ std::vector<std::string> OnDemand::ModulePaths() {
     paths.push_back(folder + kModuleName);
     paths.push_back(folder + VARNELO_A11Y_MODULE_FROM_BIN + "/" + kModuleName);
   }
-  paths.push_back(VARNELO_A11Y_MODULE_BUILT);
   return paths;
 }
 

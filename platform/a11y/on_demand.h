@@ -21,8 +21,9 @@ class OnDemand {
   OnDemand(const OnDemand&) = delete;
   OnDemand& operator=(const OnDemand&) = delete;
 
-  // Where the module is looked for, in order: beside the executable, in the program's private
-  // folder as installed (relative to the executable's), where the build made it.
+  // Where the module is looked for, in order: beside the executable (the build puts it beside
+  // every program that may load it), in the program's private folder as installed (relative to
+  // the executable's). Never a path of the build folder, which the program would carry.
   static std::vector<std::string> ModulePaths();
 
   struct State;
