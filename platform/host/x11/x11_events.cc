@@ -92,6 +92,15 @@ void X11Host::TakeInputMethodOutput() {
         waiting.taken = output.taken;
         break;
       }
+    } else if (output.kind == X11InputMethod::Output::Kind::kEnded) {
+      // The compositions it sent that still wait behind unanswered keys end with it, and the
+      // field's ends now, ahead of those keys.
+      std::erase_if(behind_input_method_, [](const BehindInputMethod& waiting) {
+        return !waiting.is_key && waiting.output.kind == X11InputMethod::Output::Kind::kComposition;
+      });
+      X11InputMethod::Output end;
+      end.kind = X11InputMethod::Output::Kind::kComposition;
+      DeliverInputMethodOutput(std::move(end));
     } else if (behind_input_method_.empty()) {
       DeliverInputMethodOutput(std::move(output));
     } else {

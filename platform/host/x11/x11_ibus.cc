@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 #include "host/x11/x11_host.h"
 #include "host/x11/x11_text.h"
@@ -40,6 +41,7 @@ struct DbusLibrary {
   decltype(&::dbus_message_get_args) dbus_message_get_args = nullptr;
   decltype(&::dbus_message_get_path) dbus_message_get_path = nullptr;
   decltype(&::dbus_message_get_reply_serial) dbus_message_get_reply_serial = nullptr;
+  decltype(&::dbus_message_get_sender) dbus_message_get_sender = nullptr;
   decltype(&::dbus_message_get_type) dbus_message_get_type = nullptr;
   decltype(&::dbus_message_is_signal) dbus_message_is_signal = nullptr;
   decltype(&::dbus_message_iter_get_arg_type) dbus_message_iter_get_arg_type = nullptr;
@@ -92,6 +94,7 @@ bool LoadDbus() {
       Bind(module, "dbus_message_get_args", &library.dbus_message_get_args) &&
       Bind(module, "dbus_message_get_path", &library.dbus_message_get_path) &&
       Bind(module, "dbus_message_get_reply_serial", &library.dbus_message_get_reply_serial) &&
+      Bind(module, "dbus_message_get_sender", &library.dbus_message_get_sender) &&
       Bind(module, "dbus_message_get_type", &library.dbus_message_get_type) &&
       Bind(module, "dbus_message_is_signal", &library.dbus_message_is_signal) &&
       Bind(module, "dbus_message_iter_get_arg_type", &library.dbus_message_iter_get_arg_type) &&
@@ -114,6 +117,7 @@ const DbusLibrary& Lib() { return g_library; }
 void Send(DBusConnection* connection) { Lib().dbus_connection_read_write(connection, 0); }
 
 constexpr const char* kService = "org.freedesktop.IBus";
+constexpr const char* kBus = "org.freedesktop.DBus";
 constexpr const char* kPath = "/org/freedesktop/IBus";
 constexpr const char* kContextInterface = "org.freedesktop.IBus.InputContext";
 constexpr int kCallTimeoutMs = 500;
@@ -252,6 +256,10 @@ std::unique_ptr<X11InputMethod> X11InputMethod::Connect(const std::string& displ
   const std::string rule = "type='signal',interface='" + std::string(kContextInterface) +
                            "',path='" + im->context_ + "'";
   Lib().dbus_bus_add_match(connection, rule.c_str(), nullptr);
+  // The end of the name's owner, where the bus outlives it.
+  const std::string owner_rule = "type='signal',sender='" + std::string(kBus) + "',interface='" +
+                                 kBus + "',member='NameOwnerChanged',arg0='" + kService + "'";
+  Lib().dbus_bus_add_match(connection, owner_rule.c_str(), nullptr);
   const std::uint32_t caps = kCapPreeditText | kCapFocus;
   im->Call("SetCapabilities", DBUS_TYPE_UINT32, &caps, DBUS_TYPE_INVALID);
   return im;
@@ -259,7 +267,7 @@ std::unique_ptr<X11InputMethod> X11InputMethod::Connect(const std::string& displ
 
 X11InputMethod::~X11InputMethod() {
   if (connection_ == nullptr) return;
-  if (!context_.empty() && Lib().dbus_connection_get_is_connected(connection_)) {
+  if (!context_.empty() && Connected()) {
     DBusMessage* call = Lib().dbus_message_new_method_call(kService, context_.c_str(),
                                                            kContextInterface, "Destroy");
     Lib().dbus_message_set_no_reply(call, TRUE);
@@ -272,20 +280,20 @@ X11InputMethod::~X11InputMethod() {
 }
 
 bool X11InputMethod::Connected() const {
-  return connection_ != nullptr && Lib().dbus_connection_get_is_connected(connection_);
+  return connection_ != nullptr && Lib().dbus_connection_get_is_connected(connection_) &&
+         !owner_gone_;
 }
 
 int X11InputMethod::fd() const {
   int fd = -1;
-  if (connection_ == nullptr || !Lib().dbus_connection_get_is_connected(connection_) ||
-      !Lib().dbus_connection_get_unix_fd(connection_, &fd)) {
+  if (!Connected() || !Lib().dbus_connection_get_unix_fd(connection_, &fd)) {
     return -1;
   }
   return fd;
 }
 
 void X11InputMethod::Call(const char* method, int first_type, ...) {
-  if (!Lib().dbus_connection_get_is_connected(connection_)) return;
+  if (!Connected()) return;
   DBusMessage* call =
       Lib().dbus_message_new_method_call(kService, context_.c_str(), kContextInterface, method);
   va_list args;
@@ -301,7 +309,7 @@ void X11InputMethod::Call(const char* method, int first_type, ...) {
 std::uint32_t X11InputMethod::OfferKey(std::uint32_t keysym, std::uint32_t keycode,
                                        std::uint32_t state, bool release) {
   Read();
-  if (silent_ || !Lib().dbus_connection_get_is_connected(connection_)) return 0;
+  if (silent_ || !Connected()) return 0;
   if (release) state |= kReleaseMask;
   DBusMessage* call = Lib().dbus_message_new_method_call(kService, context_.c_str(),
                                                          kContextInterface, "ProcessKeyEvent");
@@ -362,7 +370,20 @@ void X11InputMethod::Read() {
     // Anything from the other end means it is listening again.
     silent_ = false;
     const int type = Lib().dbus_message_get_type(message);
-    if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) {
+    const char* name = nullptr;
+    const char* old_owner = nullptr;
+    const char* new_owner = nullptr;
+    const char* sender = Lib().dbus_message_get_sender(message);
+    // Only the bus itself speaks for the bus.
+    if (Lib().dbus_message_is_signal(message, kBus, "NameOwnerChanged") && sender != nullptr &&
+        std::string_view(sender) == kBus) {
+      if (Lib().dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING,
+                                      &old_owner, DBUS_TYPE_STRING, &new_owner,
+                                      DBUS_TYPE_INVALID) &&
+          std::string_view(name) == kService && *new_owner == '\0') {
+        owner_gone_ = true;
+      }
+    } else if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) {
       // The answer to a key offered, if it names one still waiting: true when the input
       // method took the key; false, an error, or a reply of another shape, when it did not.
       const dbus_uint32_t serial = Lib().dbus_message_get_reply_serial(message);
@@ -407,9 +428,11 @@ void X11InputMethod::Read() {
           }
           if (!visible) out.text.clear();
           out.cursor = static_cast<int>(cursor);
+          composing_ = !out.text.empty();
           output_.push_back(std::move(out));
         }
       } else if (Lib().dbus_message_is_signal(message, kContextInterface, "HidePreeditText")) {
+        composing_ = false;
         output_.push_back(std::move(out));
       }
     }
@@ -419,13 +442,23 @@ void X11InputMethod::Read() {
 
 std::vector<X11InputMethod::Output> X11InputMethod::Take() {
   Read();
-  if (!offered_.empty()) {
-    if (!Lib().dbus_connection_get_is_connected(connection_)) {
-      GiveUpOffered(false);
-    } else if (offered_.front().due <= MonotonicMs()) {
-      // The keys offered after it wait behind it and are given up with it.
-      GiveUpOffered(true);
-    }
+  const bool gone = !Connected();
+  const bool overdue = !gone && !offered_.empty() && offered_.front().due <= MonotonicMs();
+  if ((gone || overdue) && composing_) {
+    // Nobody will end the composition it showed: it ends here, before the keys it did not
+    // answer reach the program (an Esc among them would otherwise only end the composition).
+    composing_ = false;
+    Output ended;
+    ended.kind = Output::Kind::kEnded;
+    output_.push_back(std::move(ended));
+    // One that has only stopped starts again from no composition, as the field does.
+    if (overdue) Call("Reset", DBUS_TYPE_INVALID);
+  }
+  if (gone) {
+    GiveUpOffered(false);
+  } else if (overdue) {
+    // The keys offered after it wait behind it and are given up with it.
+    GiveUpOffered(true);
   }
   std::vector<Output> out = std::move(output_);
   output_.clear();

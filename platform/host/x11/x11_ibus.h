@@ -7,9 +7,11 @@
 // Keys go to the input method while text input is on, without waiting for its answer; those
 // it takes come back as its composition (pre-edit) and its committed text, and those it does
 // not as answers, so the host hands them to the program in their order. Every call that
-// waits has a bound, and a reply or signal of an unexpected shape is ignored. Left out: fcitx5's
-// own protocol (fcitx5 serves IBus clients through its IBus frontend), surrounding text, and the
-// input method's own property panel.
+// waits has a bound, and a reply or signal of an unexpected shape is ignored. An input method
+// that goes away (its bus closes, or the owner of IBus's name on a bus that stays leaves it)
+// or stops answering takes its composition with it: nobody else would ever end it. Left out:
+// fcitx5's own protocol (fcitx5 serves IBus clients through its IBus frontend), surrounding
+// text, and the input method's own property panel.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +34,8 @@ class X11InputMethod {
   X11InputMethod(const X11InputMethod&) = delete;
   X11InputMethod& operator=(const X11InputMethod&) = delete;
 
-  // Whether the bus is still there (a daemon that ends or starts again closes it).
+  // Whether the bus is still there (a daemon that ends or starts again closes it), and IBus's
+  // name still has the owner it had.
   bool Connected() const;
   // The descriptor to wait on beside the X connection's; -1 when the bus is gone.
   int fd() const;
@@ -47,7 +50,10 @@ class X11InputMethod {
   void SetCaret(const Rect& caret);
 
   struct Output {
-    enum class Kind { kComposition, kCommit, kAnswer };
+    // kEnded: the input method is gone, or has left a key unanswered past its time, while
+    // its composition showed; the composition ends now, ahead of the keys that wait for
+    // its answers, which are the program's.
+    enum class Kind { kComposition, kCommit, kAnswer, kEnded };
     Kind kind = Kind::kComposition;
     std::string text;       // UTF-8: the new composition (empty: none), or the committed text
     int cursor = 0;         // in the composition, in characters
@@ -83,6 +89,10 @@ class X11InputMethod {
   std::deque<Offered> offered_;  // oldest first
   // A key went unanswered and nothing has come since: keys are not offered.
   bool silent_ = false;
+  bool composing_ = false;  // the last composition it sent is not empty
+  // IBus's name lost its owner on the bus (fcitx5, which serves it on the session bus, has
+  // ended): the context went with it, though the bus is still there.
+  bool owner_gone_ = false;
 };
 
 }  // namespace host

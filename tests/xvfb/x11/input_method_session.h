@@ -53,6 +53,9 @@ class IbusSession {
   // The session and its bus alone, without an input method (one of the test's own may take
   // IBus's name on it); false with *error when the bus does not come up.
   bool StartBus(std::string* error);
+  // The input method's process (ibus-daemon, or fcitx5), for a test that kills or stops it;
+  // -1 before one is started.
+  pid_t DaemonPid() const { return daemon_ ? daemon_->pid() : -1; }
 
  private:
   std::string folder_;

@@ -8,6 +8,7 @@
 // answers a real one gives only by chance: late, never, or of the wrong shape.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -46,16 +47,18 @@ std::string LastCompositionIn(const std::vector<Event>& events) {
   return last;
 }
 
-class X11InputMethodTest : public xvfb::X11HostFixture,
-                           public ::testing::WithParamInterface<Daemon> {
+// The X11 host on a display with an input method of the daemon TheDaemon() names running
+// for it, the host's window focused and text input on.
+class X11InputMethodOnDisplay : public xvfb::X11HostFixture {
  protected:
+  virtual Daemon TheDaemon() const = 0;
   void SetUp() override {
-    if (!xvfb::Server::Available() || !xvfb::IbusSession::Installed(GetParam())) {
+    if (!xvfb::Server::Available() || !xvfb::IbusSession::Installed(TheDaemon())) {
       GTEST_SKIP() << xvfb::kDaemonMissing;
     }
     std::string error;
     ASSERT_TRUE(server_.Start(800, 600, &error)) << error;
-    ASSERT_TRUE(session_.StartPinyin(GetParam(), &error)) << error;
+    ASSERT_TRUE(session_.StartPinyin(TheDaemon(), &error)) << error;
     BeforeHost();
     if (HasFatalFailure()) return;
     // The host finds the daemon through the file the daemon writes for the display.
@@ -73,6 +76,12 @@ class X11InputMethodTest : public xvfb::X11HostFixture,
 
   xvfb::IbusSession session_;
   WindowId id_ = 0;
+};
+
+class X11InputMethodTest : public X11InputMethodOnDisplay,
+                           public ::testing::WithParamInterface<Daemon> {
+ protected:
+  Daemon TheDaemon() const override { return GetParam(); }
 };
 
 TEST_P(X11InputMethodTest, PinyinComposesCommitsAndCancels) {
@@ -111,6 +120,69 @@ TEST_P(X11InputMethodTest, PinyinComposesCommitsAndCancels) {
   EXPECT_FALSE(Only(Event::Type::kKeyDown).empty());
   for (const Event& e : Only(Event::Type::kComposition)) EXPECT_EQ(e.text, "");
 }
+
+// The input method goes while "jing" is being composed: killed (its bus closes) or stopped
+// (nothing answers). Its composition is dropped at once, or once the key it does not answer
+// is past its time, and before that key reaches the program: an Esc is then the program's
+// Esc (which ends the tool), not the end of a composition nobody shows any more. Typing goes
+// on.
+struct GoneCase {
+  const char* name;
+  Daemon daemon;
+  int signal;
+};
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
+
+class X11InputMethodGoneTest : public X11InputMethodOnDisplay,
+                               public ::testing::WithParamInterface<GoneCase> {
+ protected:
+  Daemon TheDaemon() const override { return GetParam().daemon; }
+  void TearDown() override {
+    if (GetParam().signal == SIGSTOP && session_.DaemonPid() > 0) {
+      kill(session_.DaemonPid(), SIGCONT);
+    }
+    X11InputMethodOnDisplay::TearDown();
+  }
+};
+
+TEST_P(X11InputMethodGoneTest, DropsTheCompositionBeforeTheKeysGoOn) {
+  Xdotool({"key", "--delay", "80", "j", "i", "n", "g"});
+  ASSERT_TRUE(PumpUntil(
+      [](const Event& e) { return e.type == Event::Type::kComposition && !e.text.empty(); }));
+  PumpFor(300ms);
+  seen_.clear();
+  ASSERT_EQ(kill(session_.DaemonPid(), GetParam().signal), 0);
+  PumpFor(200ms);
+  Xdotool({"key", "Escape"});
+  const auto bound = std::chrono::milliseconds(X11InputMethod::kAnswerMs) + 5s;
+  ASSERT_TRUE(PumpUntil(
+      [](const Event& e) { return e.type == Event::Type::kKeyDown && e.key == VK_ESCAPE; }, bound))
+      << "Esc never reached the program";
+  const auto esc = std::find_if(seen_.begin(), seen_.end(), [](const Event& e) {
+    return e.type == Event::Type::kKeyDown && e.key == VK_ESCAPE;
+  });
+  EXPECT_EQ(LastCompositionIn(std::vector<Event>(seen_.begin(), esc)), "")
+      << "the composition still showed as Esc reached the program";
+  EXPECT_NE(std::find_if(seen_.begin(), esc,
+                         [](const Event& e) { return e.type == Event::Type::kComposition; }),
+            esc)
+      << "the composition was never ended";
+
+  seen_.clear();
+  Xdotool({"key", "a"});
+  ASSERT_TRUE(PumpUntil(
+      [](const Event& e) { return e.type == Event::Type::kKeyUp && e.key == 'A'; }, bound));
+  const std::vector<Event> text = Only(Event::Type::kTextInput);
+  ASSERT_EQ(text.size(), 1u) << "typing stopped with the input method";
+  EXPECT_EQ(text[0].text, "a");
+  EXPECT_EQ(LastComposition(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, X11InputMethodGoneTest,
+                         ::testing::Values(GoneCase{"IBusKilled", Daemon::kIbus, SIGKILL},
+                                           GoneCase{"IBusStopped", Daemon::kIbus, SIGSTOP},
+                                           GoneCase{"Fcitx5Killed", Daemon::kFcitx5, SIGKILL}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // IBus tells its panel where the focused context's cursor is, in screen pixels; the panel
 // puts the candidate window there.
