@@ -420,6 +420,30 @@ TEST_F(WaylandHostTest, AMenuIsAPopupOfItsOwnerThatAPressElsewhereTakesDown) {
   EXPECT_TRUE(ScreenShows(main_view.x + 160, main_view.y + 100, 0xFFD4D0C8));
 }
 
+// A menu the platform moves once it is up (to keep it on the screen, say) stands at its new
+// offset, and pointer positions in it follow.
+TEST_F(WaylandHostTest, AMenuMovedByThePlatformStandsAtItsNewPlace) {
+  View main_view;
+  const WindowId main = ShowFocusedWindow({400, 300, 400, 300}, "主窗口", &main_view);
+  ASSERT_TRUE(session_.Click(main_view.x + 100, main_view.y + 60, BTN_RIGHT));
+  PumpFor(100ms);
+  const WindowId menu =
+      ShowWindow({500, 360, 120, 80}, kGreen, "", nullptr, WindowRole::kPopup, main);
+  ASSERT_TRUE(ScreenShows(main_view.x + 160, main_view.y + 100, kGreen));
+  host_->SetWindowBounds(menu, {600, 400, 120, 80});
+  ASSERT_TRUE(ScreenShows(main_view.x + 200 + 110, main_view.y + 100 + 70, kGreen))
+      << "the menu is not at its new offset";
+  EXPECT_TRUE(host_->ShownAsPopup(menu));
+  seen_.clear();
+  ASSERT_TRUE(session_.Click(main_view.x + 210, main_view.y + 110, BTN_LEFT));
+  ASSERT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kMouseUp; }));
+  const std::vector<Event> downs = Only(Event::Type::kMouseDown);
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(downs[0].window, menu);
+  EXPECT_EQ(downs[0].x, 610);
+  EXPECT_EQ(downs[0].y, 410);
+}
+
 TEST_F(WaylandHostTest, ABoxIsAToplevelWhoseParentIsItsOwner) {
   View main_view;
   const WindowId main = ShowFocusedWindow({400, 300, 400, 300}, "主窗口", &main_view);

@@ -210,9 +210,17 @@ void WaylandHost::SetWindowBounds(WindowId id, const Rect& bounds) {
   if (window == nullptr) return;
   const bool resized =
       bounds.width != window->bounds.width || bounds.height != window->bounds.height;
+  const bool moved = bounds.x != window->bounds.x || bounds.y != window->bounds.y;
   // A toplevel stays where the compositor put it: the platform's rectangle is what pointer
   // positions are measured from.
   window->bounds = bounds;
+  if (window->popup != nullptr && (moved || resized)) {
+    // A popup's place is fixed as it is made: it is made again at the new one.
+    UnmapWindow(window);
+    MapWindow(window);
+    Flush();
+    return;
+  }
   if (!resized) return;
   window->geometry_due = true;
   if (window->toplevel != nullptr) {
