@@ -2,6 +2,14 @@
 // default button's dark frame, the focus rectangle, the embossed label of a disabled button,
 // and the mouse and Space rules for a click.
 //
+// Its message traffic is the system button's, which programs that subclass it see: a change of
+// the pushed state goes through BM_SETSTATE, also from the mouse and the keyboard, and is drawn
+// at once (one WM_CTLCOLORBTN to the parent, or to the button itself when it has none, and no
+// WM_PAINT), as is the focus it takes; a press takes the capture, then the focus, then the
+// pushed look; a release sends BM_SETSTATE(FALSE) before it lets the capture go and clicks
+// after; the label is the window's text as the window holds it, not asked through the
+// button's own window procedure.
+//
 // Left out on purpose: check boxes, radio buttons, group boxes, owner-drawn and picture
 // buttons (nothing here creates them: those styles fail the creation cleanly), and BS_NOTIFY's
 // extra notifications.
@@ -21,7 +29,12 @@ class ButtonWindow {
     return reinterpret_cast<ButtonWindow*>(GetWindowLongPtrA(hwnd, 0));
   }
 
-  LRESULT OnPaint();
+  // WM_PAINT, into the given device context when there is one (as WM_PRINTCLIENT does).
+  LRESULT OnPaint(HDC given);
+  // Draws the whole button into dc: the colours asked with WM_CTLCOLORBTN, the face, the label
+  // and the focus rectangle. The button's font stays selected in dc, as the system's button
+  // leaves it.
+  void Draw(HDC dc) const;
   LRESULT OnSetFont(HFONT font, BOOL redraw);
   LRESULT OnGetFont() const { return reinterpret_cast<LRESULT>(font_); }
   LRESULT OnSetFocus();
@@ -43,7 +56,10 @@ class ButtonWindow {
   DWORD Style() const { return static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE)); }
   bool IsDefault() const { return (Style() & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }
   bool Inside(LPARAM point) const;
-  void SetPushed(bool pushed);
+  // Draws the button now, outside WM_PAINT, when it is shown.
+  void DrawNow() const;
+  // A change of the pushed state, through the window procedure as BM_SETSTATE.
+  void SetPushed(bool pushed) const;
   // BN_CLICKED to the parent. The parent may destroy the button: nothing may follow.
   void NotifyClicked() const;
   void DrawLabel(HDC dc, RECT area, bool disabled) const;
@@ -62,13 +78,18 @@ bool ButtonWindow::Inside(LPARAM point) const {
   return PtInRect(&client, POINT{GET_X_LPARAM(point), GET_Y_LPARAM(point)}) != FALSE;
 }
 
-void ButtonWindow::SetPushed(bool pushed) {
-  if (pushed == pushed_) {
+void ButtonWindow::DrawNow() const {
+  if (!IsWindowVisible(hwnd_)) {
     return;
   }
-  pushed_ = pushed;
-  Redraw();
-  UpdateWindow(hwnd_);
+  if (HDC dc = GetDC(hwnd_)) {
+    Draw(dc);
+    ReleaseDC(hwnd_, dc);
+  }
+}
+
+void ButtonWindow::SetPushed(bool pushed) const {
+  SendMessageA(hwnd_, BM_SETSTATE, pushed ? TRUE : FALSE, 0);
 }
 
 void ButtonWindow::NotifyClicked() const {
@@ -90,7 +111,7 @@ LRESULT ButtonWindow::OnSetFont(HFONT font, BOOL redraw) {
 
 LRESULT ButtonWindow::OnSetFocus() {
   focused_ = true;
-  Redraw();
+  DrawNow();
   return 0;
 }
 
@@ -104,27 +125,30 @@ LRESULT ButtonWindow::OnKillFocus() {
     }
   }
   pushed_ = false;
+  // Drawn at once and once more when the window is next painted, as the system's button does.
+  DrawNow();
   Redraw();
   return 0;
 }
 
 LRESULT ButtonWindow::OnLButtonDown() {
+  // The capture first, then the focus, then the pushed look, in the system button's order.
   HWND hwnd = hwnd_;
+  SetCapture(hwnd_);
+  tracking_ = true;
   if (GetFocus() != hwnd_) {
     SetFocus(hwnd_);
   }
-  if (From(hwnd) != this) {
+  if (From(hwnd) != this || !tracking_) {
     return 0;
   }
-  tracking_ = true;
-  SetCapture(hwnd_);
   SetPushed(true);
   return 0;
 }
 
 LRESULT ButtonWindow::OnMouseMove(LPARAM point) {
-  if (tracking_) {
-    SetPushed(Inside(point));
+  if (tracking_ && Inside(point) != pushed_) {
+    SetPushed(!pushed_);
   }
   return 0;
 }
@@ -133,13 +157,18 @@ LRESULT ButtonWindow::OnLButtonUp(LPARAM point) {
   if (!tracking_) {
     return 0;
   }
+  // The pushed look goes first, then the capture (WM_CAPTURECHANGED), then the click.
+  HWND hwnd = hwnd_;
   bool click = Inside(point);
   tracking_ = false;
+  SetPushed(false);
+  if (From(hwnd) != this) {
+    return 0;
+  }
   if (GetCapture() == hwnd_) {
     ReleaseCapture();
   }
-  SetPushed(false);
-  if (click) {
+  if (click && From(hwnd) == this) {
     NotifyClicked();
   }
   return 0;
@@ -193,7 +222,10 @@ LRESULT ButtonWindow::OnGetState() const {
 }
 
 LRESULT ButtonWindow::OnSetState(WPARAM pushed) {
-  SetPushed(pushed != 0);
+  if ((pushed != 0) != pushed_) {
+    pushed_ = pushed != 0;
+    DrawNow();
+  }
   return 0;
 }
 
@@ -219,12 +251,14 @@ LRESULT ButtonWindow::OnGetDlgCode() const {
 }
 
 void ButtonWindow::DrawLabel(HDC dc, RECT area, bool disabled) const {
-  int length = GetWindowTextLengthA(hwnd_);
+  // The text the window holds, read past the window procedure (DefWindowProcA keeps it).
+  auto length = static_cast<int>(DefWindowProcA(hwnd_, WM_GETTEXTLENGTH, 0, 0));
   if (length <= 0) {
     return;
   }
   std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  length = GetWindowTextA(hwnd_, text.data(), length + 1);
+  length = static_cast<int>(DefWindowProcA(hwnd_, WM_GETTEXT, static_cast<WPARAM>(length) + 1,
+                                           reinterpret_cast<LPARAM>(text.data())));
   text.resize(static_cast<std::size_t>(length));
 
   DWORD style = Style();
@@ -262,23 +296,33 @@ void ButtonWindow::DrawLabel(HDC dc, RECT area, bool disabled) const {
       disabled ? gdi::classic::TextLook::kDisabledEmbossed : gdi::classic::TextLook::kNormal);
 }
 
-LRESULT ButtonWindow::OnPaint() {
+LRESULT ButtonWindow::OnPaint(HDC given) {
+  if (given) {
+    Draw(given);
+    return 0;
+  }
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(hwnd_, &ps);
   if (!dc) {
     return 0;
   }
+  Draw(dc);
+  EndPaint(hwnd_, &ps);
+  return 0;
+}
+
+void ButtonWindow::Draw(HDC dc) const {
   RECT client{};
   GetClientRect(hwnd_, &client);
 
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  if (HWND parent = GetParent(hwnd_)) {
-    auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
-        parent, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd_)));
-    if (brush) {
-      FillRect(dc, &client, brush);
-    }
+  HWND parent = GetParent(hwnd_);
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageA(parent ? parent : hwnd_, WM_CTLCOLORBTN,
+                                                     reinterpret_cast<WPARAM>(dc),
+                                                     reinterpret_cast<LPARAM>(hwnd_)));
+  if (brush) {
+    FillRect(dc, &client, brush);
   }
 
   using gdi::classic::ButtonLook;
@@ -290,13 +334,11 @@ LRESULT ButtonWindow::OnPaint() {
                                  : ButtonLook::kNormal;
   RECT inside = gdi::classic::PaintPushButtonFace(dc, client, look);
 
-  HGDIOBJ old_font =
-      SelectObject(dc, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(SYSTEM_FONT));
+  SelectObject(dc, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(SYSTEM_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   // For the pushed looks the painter has already moved the label's room down and right.
   DrawLabel(dc, inside, disabled);
-  SelectObject(dc, old_font);
 
   if (focused_) {
     // The focus rectangle stays put when the face is pushed.
@@ -307,8 +349,6 @@ LRESULT ButtonWindow::OnPaint() {
     InflateRect(&focus, -1, -1);
     DrawFocusRect(dc, &focus);
   }
-  EndPaint(hwnd_, &ps);
-  return 0;
 }
 
 LRESULT OnNcCreate(HWND hwnd, WPARAM wparam, LPARAM lparam) {
@@ -346,7 +386,12 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
       delete button;
       break;
     case WM_PAINT:
-      return button->OnPaint();
+      return button->OnPaint(reinterpret_cast<HDC>(wparam));
+    case WM_PRINTCLIENT:
+      if (wparam) {
+        button->Draw(reinterpret_cast<HDC>(wparam));
+      }
+      return 0;
     case WM_ERASEBKGND:
       return 1;  // the face covers the whole client area
     case WM_SETTEXT: {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "ms_format.h"
+
 namespace {
 
 const char* Keep(std::string text) {
@@ -68,7 +70,7 @@ const char* wine_dbg_sprintf(const char* format, ...) {
   va_list args;
   va_start(args, format);
   char buf[512];
-  std::vsnprintf(buf, sizeof buf, format, args);
+  std::vsnprintf(buf, sizeof buf, peer::CFormat(format).c_str(), args);
   va_end(args);
   return Keep(buf);
 }

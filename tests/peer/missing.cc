@@ -1,13 +1,14 @@
-// The calls the shim's <windows.h> declares beyond our API: forwards where Windows defines a
-// spelling over a call we have, and, for the calls our layer does not have, the documented
-// failure answer with the call counted by the recorder.
+// The calls the shim declares beyond our API that the upstream functions the suite runs reach:
+// forwards where Windows defines a spelling over a call we have, and, for the calls our layer
+// does not have, the documented failure answer with the call counted by the recorder. (The
+// working kernel services are in kernel_calls.cc.)
 #include <cstring>
 #include <string>
 
-#include "host/headless/headless_host.h"
+#include "imm.h"
 #include "recorder.h"
-#include "win32/platform.h"
-#include "windows.h"
+#include "wingdi.h"
+#include "winuser.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ LPVOID LocalLock(HLOCAL mem) { return GlobalLock(mem); }
 BOOL LocalUnlock(HLOCAL mem) { return GlobalUnlock(mem); }
 HLOCAL LocalFree(HLOCAL mem) { return GlobalFree(mem); }
 std::size_t LocalSize(HLOCAL mem) { return GlobalSize(mem); }
-
-// The tests run on the headless host, whose clock moves only when told: a sleep moves it.
-void Sleep(DWORD ms) {
-  if (auto* headless = dynamic_cast<host::HeadlessHost*>(PlatformHost())) {
-    headless->AdvanceClock(ms);
-  }
-}
 
 LPSTR lstrcpyA(LPSTR dst, LPCSTR src) { return std::strcpy(dst, src); }
 int lstrcmpA(LPCSTR a, LPCSTR b) { return std::strcmp(a, b); }
@@ -83,6 +77,34 @@ BOOL GetClassInfoA(HINSTANCE instance, LPCSTR class_name, WNDCLASSA* wc) {
 }
 
 BOOL IsWindowUnicode(HWND) { return FALSE; }
+
+// The style and the other window longs read the same through either spelling.
+LONG GetWindowLongW(HWND hwnd, int index) { return GetWindowLongA(hwnd, index); }
+
+HMENU GetMenu(HWND hwnd) {
+  // A child window's menu handle is its identifier; our top-level windows have no menu bar.
+  if (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) {
+    return reinterpret_cast<HMENU>(GetWindowLongPtrA(hwnd, GWLP_ID));
+  }
+  return nullptr;
+}
+
+// NULL names the executable, and a resource number is the same in either spelling; a name
+// would need the wide calls our layer does not have.
+HMODULE GetModuleHandleW(LPCWSTR name) {
+  if (!name) return GetModuleHandleA(nullptr);
+  Missing("GetModuleHandleW with a name");
+  return nullptr;
+}
+
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
+  auto number = reinterpret_cast<ULONG_PTR>(name);
+  if (number >> 16 == 0) {
+    return LoadCursorA(instance, MAKEINTRESOURCEA(static_cast<WORD>(number)));
+  }
+  Missing("LoadCursorW with a name");
+  return nullptr;
+}
 
 // ---- what our layer does not have ----
 
@@ -163,4 +185,61 @@ DWORD GdiGetCodePage(HDC) {
 int EnumFontFamiliesA(HDC, LPCSTR, FONTENUMPROCA, LPARAM) {
   Missing("EnumFontFamiliesA");
   return 0;
+}
+
+ATOM RegisterClassW(const WNDCLASSW*) {
+  Missing("RegisterClassW");
+  return 0;
+}
+
+LRESULT CALLBACK DefWindowProcW(HWND, UINT, WPARAM, LPARAM) {
+  Missing("DefWindowProcW");
+  return 0;
+}
+
+LRESULT CALLBACK DefDlgProcA(HWND, UINT, WPARAM, LPARAM) {
+  Missing("DefDlgProcA");
+  return 0;
+}
+
+HHOOK SetWindowsHookExA(int, HOOKPROC, HINSTANCE, DWORD) {
+  Missing("SetWindowsHookExA");
+  return nullptr;
+}
+
+LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) {
+  Missing("CallNextHookEx");
+  return 0;
+}
+
+BOOL ImmDisableIME(DWORD) {
+  Missing("ImmDisableIME");
+  return FALSE;
+}
+
+DWORD GetQueueStatus(UINT) {
+  Missing("GetQueueStatus");
+  return 0;
+}
+
+DWORD GetRegionData(HRGN, DWORD, RGNDATA*) {
+  Missing("GetRegionData");
+  return 0;
+}
+
+BOOL SetEvent(HANDLE) {
+  Missing("SetEvent");
+  SetLastError(ERROR_INVALID_HANDLE);
+  return FALSE;
+}
+
+BOOL GetCurrentActCtx(HANDLE* context) {
+  Missing("GetCurrentActCtx");
+  if (context) *context = nullptr;
+  return FALSE;
+}
+
+BOOL QueryActCtxW(DWORD, HANDLE, PVOID, ULONG, PVOID, SIZE_T, SIZE_T*) {
+  Missing("QueryActCtxW");
+  return FALSE;
 }

@@ -7,8 +7,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "ms_format.h"
 
 namespace peer {
 namespace {
@@ -18,13 +21,14 @@ int current_line = 0;
 std::vector<std::string> contexts;
 
 std::string Format(const char* format, va_list args) {
+  const std::string c_format = CFormat(format);
   va_list copy;
   va_copy(copy, args);
-  int size = std::vsnprintf(nullptr, 0, format, copy);
+  int size = std::vsnprintf(nullptr, 0, c_format.c_str(), copy);
   va_end(copy);
   if (size <= 0) return {};
   std::string out(static_cast<size_t>(size) + 1, '\0');
-  std::vsnprintf(out.data(), out.size(), format, args);
+  std::vsnprintf(out.data(), out.size(), c_format.c_str(), args);
   out.resize(static_cast<size_t>(size));
   return out;
 }
@@ -54,6 +58,44 @@ std::string WithContext(const std::string& message) {
 }
 
 }  // namespace
+
+std::string CFormat(const char* format) {
+  std::string out;
+  for (const char* p = format; *p;) {
+    if (*p != '%') {
+      out += *p++;
+      continue;
+    }
+    out += *p++;
+    if (*p == '%') {
+      out += *p++;
+      continue;
+    }
+    while (*p && std::strchr("-+ #0123456789.*", *p)) out += *p++;
+    if (*p == 'I') {
+      // I64 is a 64-bit value, I32 an int, I alone a pointer-sized one.
+      if (p[1] == '6' && p[2] == '4') {
+        out += "ll";
+        p += 3;
+      } else if (p[1] == '3' && p[2] == '2') {
+        p += 3;
+      } else {
+        out += 'z';
+        p += 1;
+      }
+    }
+  }
+  return out;
+}
+
+int Sprintf(char* out, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  // The caller's buffer has room for what it prints, as with the C library's sprintf.
+  int n = std::vsprintf(out, CFormat(format).c_str(), args);  // NOLINT(cert-err33-c)
+  va_end(args);
+  return n;
+}
 
 void SetRecordStream(int fd) { record_fd = fd; }
 

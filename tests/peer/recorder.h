@@ -7,6 +7,10 @@
 
 namespace peer {
 
+// sprintf with the Microsoft C library's formats (see ms_format.h), which the upstream files'
+// own sprintf calls use.
+int Sprintf(char* out, const char* format, ...);
+
 void SetLocation(const char* file, int line);
 int Ok(int condition, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Skip(const char* format, ...) __attribute__((format(printf, 1, 2)));

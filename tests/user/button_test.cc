@@ -334,4 +334,187 @@ TEST_F(ButtonTest, MultiLineLabelWraps) {
   EXPECT_LE(std::abs(lines.top - (60 - lines.bottom)), 4);  // the block is centred
 }
 
+// The messages a program sees around a push button: what its subclass of the button gets and
+// what the parent gets, in order, for the state changes the system's button makes through
+// BM_SETSTATE. Windows' own traffic is the expectation (the upstream message tests hold it).
+class ButtonTrafficTest : public testing_support::HeadlessTest {
+ protected:
+  // One message seen: by the button's subclass ("button"), by the parent ("parent").
+  struct Seen {
+    std::string who;
+    UINT msg;
+    WPARAM wparam;
+    bool operator==(const Seen&) const = default;
+  };
+
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    current_ = this;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    ASSERT_TRUE(GetClassInfoExA(nullptr, "BUTTON", &wc));
+    button_proc_ = wc.lpfnWndProc;
+    wc.lpfnWndProc = Subclass;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TrafficButton";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    parent_ = testing_support::CreateTopLevelWindow("TrafficParent", ParentProc, "traffic",
+                                                    RECT{100, 100, 400, 300});
+    ASSERT_NE(parent_, nullptr);
+    button_ = CreateWindowExA(0, "TrafficButton", "Query", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                              10, 10, 80, 24, parent_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(7)), nullptr, nullptr);
+    ASSERT_NE(button_, nullptr);
+    Pump();
+    seen_.clear();
+  }
+  void TearDown() override {
+    current_ = nullptr;
+    HeadlessTest::TearDown();
+  }
+
+  // The messages that make up the traffic; the others (activation, cursor, hit tests) are
+  // the window manager's, not the button's.
+  static bool Watched(UINT msg) {
+    switch (msg) {
+      case BM_SETSTATE:
+      case WM_CTLCOLORBTN:
+      case WM_PAINT:
+      case WM_GETTEXT:
+      case WM_GETTEXTLENGTH:
+      case WM_CAPTURECHANGED:
+      case WM_SETFOCUS:
+      case WM_COMMAND:
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONUP:
+      case WM_SETFONT:
+        return true;
+      default:
+        return false;
+    }
+  }
+  static LRESULT CALLBACK Subclass(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (ButtonTrafficTest* test = current_) {
+      if (Watched(msg)) test->seen_.push_back({"button", msg, msg == BM_SETSTATE ? wparam : 0});
+      if (msg == BM_SETSTATE) test->capture_at_set_state_.push_back(GetCapture());
+    }
+    return CallWindowProcA(button_proc_, hwnd, msg, wparam, lparam);
+  }
+  static LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (ButtonTrafficTest* test = current_; test && Watched(msg)) {
+      test->seen_.push_back({"parent", msg, msg == WM_COMMAND ? wparam : 0});
+    }
+    return DefWindowProcA(hwnd, msg, wparam, lparam);
+  }
+
+  static inline ButtonTrafficTest* current_ = nullptr;
+  static inline WNDPROC button_proc_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND button_ = nullptr;
+  std::vector<Seen> seen_;
+  std::vector<HWND> capture_at_set_state_;
+};
+
+TEST_F(ButtonTrafficTest, StateChangesGoThroughBmSetStateAndAreDrawnAtOnce) {
+  using Traffic = std::vector<Seen>;
+  const Seen set_pushed{"button", BM_SETSTATE, TRUE};
+  const Seen set_released{"button", BM_SETSTATE, FALSE};
+  const Seen colours{"parent", WM_CTLCOLORBTN, 0};
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> act;
+    Traffic expected;  // up to the moment nothing is left to dispatch
+  };
+  const Case cases[] = {
+      {"BM_SETSTATE(TRUE)",
+       [](HWND b) { SendMessageA(b, BM_SETSTATE, TRUE, 0); },
+       {set_pushed, colours}},
+      {"BM_SETSTATE(TRUE) again: nothing to draw",
+       [](HWND b) { SendMessageA(b, BM_SETSTATE, TRUE, 0); },
+       {set_pushed}},
+      {"BM_SETSTATE(FALSE)",
+       [](HWND b) { SendMessageA(b, BM_SETSTATE, FALSE, 0); },
+       {set_released, colours}},
+      {"the left button down: capture, focus, then the pushed look",
+       [](HWND b) { SendMessageA(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); },
+       {{"button", WM_LBUTTONDOWN, 0}, {"button", WM_SETFOCUS, 0}, colours, set_pushed, colours}},
+      {"the left button up: the look, then the capture, then the click",
+       [](HWND b) { SendMessageA(b, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)); },
+       {{"button", WM_LBUTTONUP, 0},
+        set_released,
+        colours,
+        {"button", WM_CAPTURECHANGED, 0},
+        {"parent", WM_COMMAND, MAKEWPARAM(7, BN_CLICKED)}}},
+      {"a new font, painted: the label is not asked through the window procedure",
+       [](HWND b) {
+         SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                      TRUE);
+         UpdateWindow(b);
+       },
+       {{"button", WM_SETFONT, 0}, {"button", WM_PAINT, 0}, colours}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen_.clear();
+    c.act(button_);
+    Pump();
+    EXPECT_EQ(seen_, c.expected);
+  }
+  // The press's BM_SETSTATE came with the button holding the capture already, the release's
+  // before it let the capture go.
+  const std::vector<HWND> capture{nullptr, nullptr, nullptr, button_, button_};
+  EXPECT_EQ(capture_at_set_state_, capture);
+}
+
+TEST_F(ButtonTrafficTest, AButtonWithoutParentAsksItselfForItsColoursAndAHiddenOneDrawsNothing) {
+  HWND lone = CreateWindowExA(0, "TrafficButton", "lone", WS_POPUP | WS_VISIBLE | BS_PUSHBUTTON,
+                              300, 300, 80, 24, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(lone, nullptr);
+  Pump();
+  seen_.clear();
+  SendMessageA(lone, BM_SETSTATE, TRUE, 0);
+  Pump();
+  const std::vector<Seen> drawn{{"button", BM_SETSTATE, TRUE}, {"button", WM_CTLCOLORBTN, 0}};
+  EXPECT_EQ(seen_, drawn);
+
+  ShowWindow(lone, SW_HIDE);
+  Pump();
+  seen_.clear();
+  SendMessageA(lone, BM_SETSTATE, FALSE, 0);
+  Pump();
+  const std::vector<Seen> undrawn{{"button", BM_SETSTATE, FALSE}};
+  EXPECT_EQ(seen_, undrawn);
+  EXPECT_EQ(SendMessageA(lone, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  DestroyWindow(lone);
+}
+
+TEST_F(ButtonTrafficTest, PrintClientDrawsTheButtonIntoTheGivenDc) {
+  // WM_PRINTCLIENT and WM_PAINT with a device context draw the face there (and leave the
+  // button's font selected in it, as the system's button does).
+  HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0,
+                           "DejaVu Sans");
+  SendMessageA(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  for (UINT msg : {WM_PRINTCLIENT, WM_PAINT}) {
+    SCOPED_TRACE(msg);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 80, 24);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    RECT all{0, 0, 80, 24};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    HGDIOBJ old_font = GetCurrentObject(dc, OBJ_FONT);
+    SendMessageA(button_, msg, reinterpret_cast<WPARAM>(dc), 0);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));  // the raised face's light edge
+    EXPECT_EQ(GetPixel(dc, 40, 3), kFace);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font);
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  SendMessageA(button_, WM_SETFONT, 0, FALSE);
+  DeleteObject(font);
+}
+
 }  // namespace

@@ -15,6 +15,11 @@
 
 #include "win32/win32.h"
 
+// Windows' WINAPI is the convention of its callbacks too (the tests define window and thread
+// procedures with it); our API's functions need none, so it is the callbacks' one here.
+#undef WINAPI
+#define WINAPI CALLBACK
+
 #define ARRAY_SIZE(a) (sizeof(a) / sizeof((a)[0]))
 #ifndef min
 #define min(a, b) (((a) < (b)) ? (a) : (b))

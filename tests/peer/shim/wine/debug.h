@@ -11,3 +11,11 @@ inline const char* wine_dbgstr_a(const char* text) { return wine_dbgstr_an(text,
 inline const char* wine_dbgstr_w(const WCHAR* text) { return wine_dbgstr_wn(text, -1); }
 const char* wine_dbgstr_longlong(unsigned long long value);
 const char* wine_dbg_sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline const char* debugstr_a(const char* text) { return wine_dbgstr_an(text, -1); }
+inline const char* debugstr_an(const char* text, int length) {
+  return wine_dbgstr_an(text, length);
+}
+inline const char* debugstr_w(const WCHAR* text) { return wine_dbgstr_wn(text, -1); }
+inline const char* debugstr_wn(const WCHAR* text, int length) {
+  return wine_dbgstr_wn(text, length);
+}

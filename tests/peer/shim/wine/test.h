@@ -14,6 +14,9 @@
 #include "recorder.h"
 #include "wine/debug.h"
 
+// The upstream files' own sprintf calls use the Microsoft C library's formats too.
+#define sprintf peer::Sprintf
+
 #define START_TEST(name) [[maybe_unused]] static void func_##name(void)
 
 #define ok_(file, line) (peer::SetLocation(file, line), 0) ? 0 : peer::Ok
@@ -39,6 +42,9 @@ inline constexpr int winetest_interactive = 0;
 inline constexpr int winetest_debug = 1;
 inline constexpr int winetest_platform_is_wine = 0;
 inline constexpr const char* winetest_platform = "windows";
+
+// Waits for a child process of the test; declared for the file to build (the suite starts none).
+void wait_child_process(HANDLE process);
 
 #define winetest_push_context peer::PushContext
 #define winetest_pop_context peer::PopContext
