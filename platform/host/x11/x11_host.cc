@@ -148,6 +148,25 @@ void WatchForTerm() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// The host declined the display: SIGTERM goes back to its default, for the host that serves
+// instead (the SDL host, whose SDL takes SIGTERM only where it finds the default, and whose
+// waits know nothing of this pipe). One that came meanwhile is raised again, for the default
+// to take.
+void StopWatchingForTerm() {
+  if (term_pipe[0] < 0) return;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  close(term_pipe[0]);
+  close(term_pipe[1]);
+  term_pipe[0] = term_pipe[1] = -1;
+  if (term_asked != 0) {
+    term_asked = 0;
+    raise(SIGTERM);
+  }
+}
+
 // Installs the watchdog's handler: with SA_RESTART (kWatchdogFlags), and without it while
 // InterruptAfter runs, whose signal is there to make the call under way fail.
 void InstallWatchdogHandler(int signal_number, int flags) {
@@ -199,7 +218,11 @@ X11Host::X11Host() : atoms_(kAtomCount, 0) {}
 
 std::unique_ptr<X11Host> X11Host::Create(std::string* error) {
   std::unique_ptr<X11Host> host(new X11Host());
-  if (!host->Connect(error)) return nullptr;
+  if (!host->Connect(error)) {
+    host.reset();
+    StopWatchingForTerm();
+    return nullptr;
+  }
   return host;
 }
 

@@ -142,11 +142,25 @@ TEST_F(VarneloOnX11Test, TheWindowManagersCloseEndsItWithZero) {
 }
 
 // SIGTERM (a session ending, a service manager) ends the tool in order, with 0, whether it
-// waits in its own loop or in the Query box's.
-TEST_F(VarneloOnX11Test, SigtermEndsItInOrderWithZero) {
+// waits in its own loop or in the Query box's, on whichever host it runs, however that was
+// chosen: the X11 host, the SDL host asked for, and the SDL host main falls back to by itself
+// where the X11 host declines the screen (depth 30).
+struct HostChoice {
+  const char* name;
+  int depth;
+  bool sdl_asked;
+};
+void PrintTo(const HostChoice& c, std::ostream* os) { *os << c.name; }
+
+class VarneloSigtermTest : public xvfb_tool::ToolOnDisplayTest,
+                           public ::testing::WithParamInterface<HostChoice> {};
+
+TEST_P(VarneloSigtermTest, EndsItInOrderWithZero) {
   for (bool box_open : {false, true}) {
     SCOPED_TRACE(box_open ? "with the Query box open" : "in the main window");
-    StartOn(1920, 1080);
+    Start how{.depth = GetParam().depth, .errors = xvfb::ErrorOutput::kOurs};
+    if (GetParam().sdl_asked) how.command = {"env", "SDL_VIDEODRIVER=x11", VARNELO_PATH};
+    StartOn(1920, 1080, how);
     if (box_open) {
       Xdotool({"key", "--delay", "50", "Tab", "space"});
       ASSERT_NE(WaitForWindow("详情"), 0u) << "the Query box did not open";
@@ -157,6 +171,12 @@ TEST_F(VarneloOnX11Test, SigtermEndsItInOrderWithZero) {
     server_.Stop();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, VarneloSigtermTest,
+                         ::testing::Values(HostChoice{"X11", 24, false},
+                                           HostChoice{"SdlAskedFor", 24, true},
+                                           HostChoice{"SdlFallenBackTo", 30, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VarneloOnX11Test, ALostDisplayEndsItWithMinusOne) {
   StartOn(1920, 1080);
