@@ -348,18 +348,29 @@ TEST_F(WaylandHostTest, ACaptionPressIsTheCompositorsDragAndThePlatformNeverSees
   const int dx = start.x + start.width / 2 < 960 ? 120 : -120;
   const int dy = start.y + start.height / 2 < 540 ? 60 : -60;
   // The press, then the host's ask for the drag (this process serves both), then the moves.
+  // The seat's commands reach the compositor on a connection of their own: the moves go only
+  // once the compositor has handled the host's ask, or they would come before the drag.
   ASSERT_TRUE(session_.MovePointer(start.x + 100, start.y + 8));
   ASSERT_TRUE(session_.Button(BTN_LEFT, true));
-  PumpFor(200ms);
+  for (auto deadline = std::chrono::steady_clock::now() + 5s;
+       asked == 0 && std::chrono::steady_clock::now() < deadline;) {
+    PumpFor(20ms);
+  }
+  ASSERT_GE(asked, 1) << "the press never reached the host";
+  ASSERT_TRUE(host_->Roundtrip(5000));
   ASSERT_TRUE(session_.MovePointer(start.x + 100 + dx / 2, start.y + 8 + dy / 2));
   ASSERT_TRUE(session_.MovePointer(start.x + 100 + dx, start.y + 8 + dy));
   ASSERT_TRUE(session_.Button(BTN_LEFT, false));
-  PumpFor(200ms);
   View moved;
-  ASSERT_TRUE(session_.Shown("拖动", &moved));
+  for (auto deadline = std::chrono::steady_clock::now() + 5s;
+       std::chrono::steady_clock::now() < deadline;) {
+    PumpFor(20ms);
+    if (session_.Shown("拖动", &moved) && moved.x == start.x + dx && moved.y == start.y + dy) {
+      break;
+    }
+  }
   EXPECT_EQ(moved.x, start.x + dx);
   EXPECT_EQ(moved.y, start.y + dy);
-  EXPECT_GE(asked, 1);
   EXPECT_TRUE(Only(Event::Type::kMouseDown).empty()) << "the press went to the platform too";
   EXPECT_TRUE(Only(Event::Type::kMoved).empty()) << "Wayland says nothing of where it went";
   // Below the caption a press is the platform's, measured from its own rectangle still.

@@ -104,6 +104,11 @@ class WaylandHost final : public Host {
   WaylandHost& operator=(const WaylandHost&) = delete;
 
   // ---- For tests ----
+  // Round trip: true once the compositor has answered everything sent so far (a test that
+  // drives the compositor's seat from another connection knows then that a request the host
+  // made, a drag say, has been handled before its next input). What arrives meanwhile waits
+  // for WaitEvent. The host makes round trips of its own too.
+  bool Roundtrip(int timeout_ms);
   // Whether the compositor has configured the window and been given its pixels (it is on the
   // screen unless the compositor hides it).
   bool Mapped(WindowId id) const;
@@ -206,8 +211,6 @@ class WaylandHost final : public Host {
  private:
   WaylandHost();
   bool Connect(std::string* error);
-  // Round trip: true once the compositor has answered everything sent so far.
-  bool Roundtrip(int timeout_ms);
   bool TakePending(Event* event);
   // A watched descriptor with something to read, as a kDescriptorReady event.
   bool TakeReadyDescriptor(Event* event);
