@@ -369,8 +369,12 @@ MessageBoxLayout MeasureBox(const Box& box) {
   }
   int caption_width = CaptionWidth(dc, box.caption, box.dpi);
   HGDIOBJ old = SelectObject(dc, box.font);
+  // What the frame and the caption add to the client area.
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectExForDpi(&frame, kBoxStyle, FALSE, kBoxExStyle, box.dpi);
   layout = LayOutMessageBox(dc, box.text, caption_width, box.set->count,
-                            GetSystemMetrics(SM_CXSCREEN), box.dpi);
+                            SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                            SIZE{frame.right - frame.left, frame.bottom - frame.top}, box.dpi);
   SelectObject(dc, old);
   DeleteDC(dc);
   return layout;

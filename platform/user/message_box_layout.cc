@@ -1,5 +1,11 @@
 // The message box's layout: text at the top left, the buttons centred in a row beneath it,
 // the box as wide as the widest of text, buttons and title.
+//
+// Where long lines wrap is the classic system's rule (Windows 95 to XP, the look drawn here):
+// the narrowest of five eighths, three quarters and seven eighths of the screen at which the
+// box is not taller than the screen. Later systems, and Wine, wrap at a width of their own
+// whatever the screen (Wine's box for the tool's fatal message is 360 pixels wide on 640 x 480
+// and on 1920 x 1080 alike); every one of these keeps the box on the screen.
 #include "user/message_box_layout.h"
 
 #include <algorithm>
@@ -14,35 +20,54 @@ constexpr int kCaptionExtra = 48;
 }  // namespace
 
 MessageBoxLayout LayOutMessageBox(HDC dc, std::string_view text, int caption_width,
-                                  int button_count, int screen_width, UINT dpi) {
+                                  int button_count, SIZE work, SIZE frame, UINT dpi) {
   const auto scaled = [dpi](int value) { return MulDiv(value, static_cast<int>(dpi), 96); };
   const int button_width = scaled(kMessageBoxButtonWidth);
   const int button_height = scaled(kMessageBoxButtonHeight);
   const int button_gap = scaled(kMessageBoxButtonGap);
   const int margin = scaled(kMessageBoxMargin);
   const int caption_extra = scaled(kCaptionExtra);
-  MessageBoxLayout layout;
-  const int max_client_width = std::max(screen_width * 5 / 8, 4 * button_width);
-  const int max_text_width = max_client_width - 2 * margin;
+  const int buttons_width =
+      button_count * button_width + std::max(0, button_count - 1) * button_gap;
 
   TEXTMETRICA metrics{};
   GetTextMetricsA(dc, &metrics);
-  int text_width = 0;
-  int text_height = metrics.tmHeight;
-  if (!text.empty()) {
-    RECT measure{0, 0, max_text_width, 0};
-    int height = DrawTextA(dc, text.data(), static_cast<int>(text.size()), &measure,
-                           kMessageBoxTextFormat | DT_CALCRECT);
-    text_width = std::min<int>(measure.right - measure.left, max_text_width);
-    text_height = std::max(text_height, height);
+  // The text's size when its lines wrap at max_text_width.
+  const auto measure = [&](int max_text_width) {
+    SIZE size{0, metrics.tmHeight};
+    if (!text.empty()) {
+      RECT r{0, 0, max_text_width, 0};
+      int height = DrawTextA(dc, text.data(), static_cast<int>(text.size()), &r,
+                             kMessageBoxTextFormat | DT_CALCRECT);
+      size.cx = std::min<LONG>(r.right - r.left, max_text_width);
+      size.cy = std::max<LONG>(size.cy, height);
+    }
+    return size;
+  };
+  const auto box_height = [&](SIZE text_size) {
+    return margin + text_size.cy + margin + button_height + margin + frame.cy;
+  };
+
+  // Five eighths, three quarters, seven eighths of the screen's width, for the whole box.
+  constexpr int kEighths[] = {5, 6, 7};
+  int max_client_width = 0;
+  SIZE text_size{};
+  for (int eighths : kEighths) {
+    // Never narrower than a row of four buttons, nor wider than the screen.
+    max_client_width =
+        std::min(std::max(work.cx * eighths / 8 - frame.cx, 4 * button_width), work.cx - frame.cx);
+    text_size = measure(max_client_width - 2 * margin);
+    if (box_height(text_size) <= work.cy) {
+      break;
+    }
   }
 
-  int buttons_width = button_count * button_width + std::max(0, button_count - 1) * button_gap;
-  int width = std::max({text_width + 2 * margin, buttons_width + 2 * margin,
+  MessageBoxLayout layout;
+  int width = std::max({static_cast<int>(text_size.cx) + 2 * margin, buttons_width + 2 * margin,
                         std::min(caption_width + caption_extra, max_client_width)});
-  int height = margin + text_height + margin + button_height + margin;
+  int height = box_height(text_size) - frame.cy;
   layout.client = SIZE{width, height};
-  layout.text = RECT{margin, margin, margin + text_width, margin + text_height};
+  layout.text = RECT{margin, margin, margin + text_size.cx, margin + text_size.cy};
 
   int x = (width - buttons_width) / 2;
   int y = height - margin - button_height;

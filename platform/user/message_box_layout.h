@@ -26,10 +26,13 @@ struct MessageBoxLayout {
 };
 
 // dc must have the message font (DEFAULT_GUI_FONT's face at dpi) selected; caption_width is
-// the title's width in the caption font. Lines wrap before the box would grow wider than five
-// eighths of the screen. The metrics above are scaled to dpi with MulDiv.
+// the title's width in the caption font; frame is what the box's frame and caption add to the
+// client area; work is the screen's size. The box is as wide as its longest line, but lines wrap
+// so that it is no wider than five eighths of the screen, or three quarters, or seven eighths,
+// the first of these at which the box is not taller than the screen, as the classic system's
+// message box chooses. The metrics above are scaled to dpi with MulDiv.
 MessageBoxLayout LayOutMessageBox(HDC dc, std::string_view text, int caption_width,
-                                  int button_count, int screen_width,
+                                  int button_count, SIZE work, SIZE frame,
                                   UINT dpi = USER_DEFAULT_SCREEN_DPI);
 
 }  // namespace user

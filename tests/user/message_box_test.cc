@@ -313,6 +313,64 @@ TEST_F(MessageBoxTest, SizedToItsTextAndCentredOnTheScreen) {
   EXPECT_GT(long_line.client.bottom - one.client.bottom, 3 * metrics.tmHeight);
 }
 
+TEST_F(MessageBoxTest, ALongMessageWrapsSoTheBoxFitsASmallScreen) {
+  // Lines wrap so that the box is no wider than five eighths of the screen, or three quarters,
+  // or seven eighths, the first at which it is not taller than the screen; it always stands
+  // wholly on the screen.
+  const std::string fatal =
+      "Varnelo cannot start: the form description has no window 0x52010001 (MainWindowId)."
+      "\r\n\r\nBuild the program again from an intact forms/main_window.toml and the files "
+      "beside it.";
+  auto repeated = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const std::string chinese = repeated(kDetails, 150);
+  const std::string word = std::string(300, 'x');
+  const std::string many_words = repeated("word ", 400);
+  struct Case {
+    const char* what;
+    int screen_width, screen_height;
+    const std::string* text;
+    int min_eighths, max_eighths;  // of the screen's width, for the box
+  };
+  const Case cases[] = {
+      {"the fatal box at 800x600", 800, 600, &fatal, 0, 5},
+      {"the fatal box at 640x480", 640, 480, &fatal, 0, 5},
+      {"Chinese without spaces at 800x600", 800, 600, &chinese, 4, 5},
+      {"one word longer than the line at 640x480", 640, 480, &word, 4, 5},
+      {"too tall at five eighths of 640x480", 640, 480, &many_words, 6, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_.SetScreenSize(c.screen_width, c.screen_height);
+    Pump();
+    Seen seen;
+    Run(c.text->c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL, {Look(&seen), Key(VK_RETURN)},
+        "Varnelo");
+    ASSERT_NE(seen.box, nullptr);
+    const RECT& w = seen.window;
+    EXPECT_GE(w.left, 0);
+    EXPECT_GE(w.top, 0);
+    EXPECT_LE(w.right, c.screen_width);
+    EXPECT_LE(w.bottom, c.screen_height);
+    EXPECT_LE(w.right - w.left, c.screen_width * c.max_eighths / 8);
+    EXPECT_GT(w.right - w.left, c.screen_width * c.min_eighths / 8);
+  }
+  // The fatal box keeps its longest line where the screen has room for it, and wraps it on
+  // the small one, growing downwards.
+  Seen wide, narrow;
+  host_.SetScreenSize(800, 600);
+  Pump();
+  Run(fatal.c_str(), MB_OK, {Look(&wide), Key(VK_RETURN)}, "Varnelo");
+  host_.SetScreenSize(640, 480);
+  Pump();
+  Run(fatal.c_str(), MB_OK, {Look(&narrow), Key(VK_RETURN)}, "Varnelo");
+  EXPECT_LT(narrow.client.right, wide.client.right);
+  EXPECT_GT(narrow.client.bottom, wide.client.bottom);
+}
+
 TEST_F(MessageBoxTest, ButtonsShareTheRowEvenly) {
   Seen three;
   Run("q", MB_YESNOCANCEL, {Look(&three), Key(VK_ESCAPE)});

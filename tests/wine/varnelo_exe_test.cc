@@ -380,6 +380,35 @@ TEST_F(VarneloExeTest, ADamagedFormDescriptionGivesTheFatalBoxAndMinusOneWithout
   EXPECT_EQ(out.find("cleanup-called"), std::string::npos) << out;
 }
 
+// The system wraps the fatal box's text so that the box stands wholly on a small screen too.
+class VarneloExeSmallScreenTest : public VarneloExeTest,
+                                  public ::testing::WithParamInterface<Screen> {};
+
+TEST_P(VarneloExeSmallScreenTest, TheFatalBoxFitsTheScreen) {
+  const Screen screen = GetParam();
+  StartDisplay(screen.width, screen.height);
+  Start(kObserved, {"DAMAGED_FORM"});
+  const Report box = ReportOn("Varnelo");
+  ASSERT_TRUE(box.found) << "no error box appeared";
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(box.window["rect"].c_str(), "%d,%d,%d,%d", &left, &top, &right, &bottom),
+            4);
+  EXPECT_GE(left, 0);
+  EXPECT_GE(top, 0);
+  EXPECT_LE(right, screen.width);
+  EXPECT_LE(bottom, screen.height);
+  RecordProperty("fatal box", box.window["rect"]);
+  Xdotool({"key", "Return"});
+  EXPECT_EQ(ExitCode(), 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, VarneloExeSmallScreenTest,
+                         ::testing::Values(Screen{800, 600}, Screen{640, 480}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
+
 TEST_F(VarneloExeTest, ADamagedPictureLeavesTheBoxInItsBackgroundAndTheToolRuns) {
   StartDisplay(1920, 1080);
   Start(kObserved, {"DAMAGED_PICTURE_FORM"});
