@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
+
+#include "xvfb/x_client.h"
 
 namespace xvfb {
 namespace {
@@ -41,20 +45,39 @@ std::string XProperty(unsigned long xid, const std::string& name, const std::str
 }
 
 host::Image XScreenshot(int width, int height) {
-  // Tests run side by side, each on its own display: each keeps its own picture.
-  std::string path = ::testing::TempDir() + "host_screen_" + std::to_string(getpid()) + ".png";
-  CommandResult r = Run({"import", "-window", "root", "-depth", "8", "png24:" + path});
+  const char* display = std::getenv("DISPLAY");
+  ScreenPixels screen = CaptureScreen(display != nullptr ? display : "");
   host::Image image;
-  std::string error;
-  EXPECT_EQ(r.exit_code, 0) << "import failed";
-  if (!host::Image::ReadPng(path, &image, &error)) {
-    ADD_FAILURE() << error;
+  if (screen.width == 0) {
+    ADD_FAILURE() << "cannot read the screen";
     image.width = width;
     image.height = height;
     image.pixels.assign(static_cast<size_t>(width) * height, 0x12345678);
+    return image;
   }
-  std::remove(path.c_str());
+  image.width = screen.width;
+  image.height = screen.height;
+  image.pixels = std::move(screen.pixels);
   return image;
+}
+
+host::Image ReducedToDepth(const host::Image& picture, int depth) {
+  int bits[3] = {8, 8, 8};
+  if (depth == 15) bits[0] = bits[1] = bits[2] = 5;
+  if (depth == 16) bits[0] = bits[2] = 5, bits[1] = 6;
+  if (depth == 30) bits[0] = bits[1] = bits[2] = 10;
+  host::Image out = picture;
+  for (std::uint32_t& p : out.pixels) {
+    std::uint32_t reduced = 0xFF000000;
+    for (int c = 0; c < 3; ++c) {
+      const int shift = 16 - 8 * c;
+      const double top = (1 << bits[c]) - 1;
+      const double level = std::round(((p >> shift) & 0xFF) * top / 255.0);
+      reduced |= static_cast<std::uint32_t>(std::lround(level * 255.0 / top)) << shift;
+    }
+    p = reduced;
+  }
+  return out;
 }
 
 bool PumpHost(host::Host* host, std::vector<host::Event>* seen,

@@ -39,9 +39,12 @@ struct Geometry {
 Geometry XGeometry(unsigned long xid);
 std::string XProperty(unsigned long xid, const std::string& name, const std::string& format);
 std::string XHex(unsigned long xid);
-// The whole screen; on failure a picture of the given size that matches nothing, so the
-// comparisons fail instead of reading past it.
+// The whole screen, read through X itself at any depth; on failure a picture of the given size
+// that matches nothing, so the comparisons fail instead of reading past it.
 host::Image XScreenshot(int width, int height);
+// What a TrueColor screen of this depth (15, 16, 24 or 30) shows of the picture, read back as
+// XScreenshot reads it: each channel at the nearest level the screen holds.
+host::Image ReducedToDepth(const host::Image& picture, int depth);
 
 // Takes events from the host for up to `limit`, adding them to `seen`, until one satisfies
 // `done` (which may be one seen already).
@@ -64,11 +67,12 @@ class HostOnDisplay : public ::testing::Test {
   }
 
   // Starts Xvfb (with extra arguments, e.g. to leave an extension out) and the host on it.
-  void StartDisplay(int width, int height, const std::vector<std::string>& xvfb_args = {}) {
+  void StartDisplay(int width, int height, const std::vector<std::string>& xvfb_args = {},
+                    int depth = 24) {
     if (!Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
     host_.reset();
     std::string error;
-    ASSERT_TRUE(server_.Start(width, height, &error, 24, xvfb_args)) << error;
+    ASSERT_TRUE(server_.Start(width, height, &error, depth, xvfb_args)) << error;
     host_ = MakeHost(&error);
     ASSERT_NE(host_, nullptr) << error;
   }

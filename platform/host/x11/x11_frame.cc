@@ -1,9 +1,10 @@
-// The X11 host's frame buffers: one per window, which the platform draws into and the server
-// shows the window from. In a MIT-SHM segment the server reads (passed as a file descriptor
-// where the server takes one, else a System V segment), or in our own memory put with
-// PutImage in pieces the server's request size allows. A segment the server stops reading
-// (an error on a put) turns into our own memory put with PutImage, with the pixels where
-// they are.
+// The X11 host's frame buffers: one per window, which the server shows the window from and,
+// where the screen takes the platform's pixels as they are, the platform draws into; on other
+// screens presenting converts the changed rectangles into it. In a MIT-SHM segment the server
+// reads (passed as a file descriptor where the server takes one, else a System V segment), or
+// in our own memory put with PutImage in pieces the server's request size allows. A segment
+// the server stops reading (an error on a put) turns into our own memory put with PutImage,
+// with the pixels where they are.
 
 #include <sys/ipc.h>
 #include <sys/mman.h>
@@ -52,7 +53,8 @@ void X11Host::AwaitServer() {
 
 bool X11Host::AllocateFrame(Frame* frame, int width, int height) {
   *frame = Frame{};
-  const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+  const int stride = format_.RowBytes(width);
+  const std::size_t bytes = static_cast<std::size_t>(stride) * height;
   if (shm_available_) {
     std::uint32_t segment = xcb_generate_id(connection_);
     void* memory = MAP_FAILED;
@@ -101,7 +103,7 @@ bool X11Host::AllocateFrame(Frame* frame, int width, int height) {
   }
   if (frame->pixels == nullptr) {
     try {
-      frame->plain.assign(static_cast<std::size_t>(width) * height, 0);
+      frame->plain.assign((bytes + 3) / 4, 0);
     } catch (const std::bad_alloc&) {
       *frame = Frame{};
       return false;
@@ -111,6 +113,7 @@ bool X11Host::AllocateFrame(Frame* frame, int width, int height) {
   }
   frame->width = width;
   frame->height = height;
+  frame->stride_bytes = stride;
   frame->bytes = bytes;
   return true;
 }
@@ -132,13 +135,14 @@ void X11Host::ReleaseFrame(Window* window) {
 
 FrameBuffer X11Host::ProvideFrame(WindowId id, int width, int height) {
   Window* window = Find(id);
-  if (window == nullptr || width <= 0 || height <= 0 || !Usable()) return {};
+  // A screen of another layout than the platform's is drawn for through a conversion.
+  if (window == nullptr || width <= 0 || height <= 0 || !format_.Native() || !Usable()) return {};
   // The frame lent before stays for the platform to copy from; the one before that goes.
   FreeFrame(&window->previous_frame);
   window->previous_frame = std::move(window->frame);
   window->frame = Frame{};
   if (!AllocateFrame(&window->frame, width, height)) return {};
-  return FrameBuffer{window->frame.pixels, width * 4};
+  return FrameBuffer{window->frame.pixels, window->frame.stride_bytes};
 }
 
 const std::uint32_t* X11Host::FramePixelsOf(WindowId id) const {
@@ -160,10 +164,11 @@ void X11Host::Present(WindowId id, const PixelsView& surface, const Rect* change
     return;
   }
   Frame& frame = window->frame;
-  // The platform draws in the frame: nothing to copy. Otherwise its surface is copied in.
+  // The platform draws in the frame: nothing to copy. Otherwise its surface is copied in, or
+  // converted to the screen's layout.
   const bool drawn_in_frame = surface.pixels == frame.pixels && surface.width == frame.width &&
                               surface.height == frame.height &&
-                              surface.stride_bytes == frame.width * 4;
+                              surface.stride_bytes == frame.stride_bytes;
   // The platform has left any earlier frame now, unless it still draws there (it could not
   // make its surface over the new frame, and kept the old one).
   if (surface.pixels != window->previous_frame.pixels) FreeFrame(&window->previous_frame);
@@ -180,14 +185,13 @@ void X11Host::Present(WindowId id, const PixelsView& surface, const Rect* change
   for (int i = 0; i < changed_count; ++i) {
     Rect r = Intersect(changed[i], whole);
     if (r.width == 0) continue;
-    if (!drawn_in_frame) {
+    if (!drawn_in_frame && format_.Native()) {
       for (int y = r.y; y < r.y + r.height; ++y) {
-        const auto* from = reinterpret_cast<const std::uint32_t*>(
-            reinterpret_cast<const unsigned char*>(surface.pixels) +
-            static_cast<std::ptrdiff_t>(y) * surface.stride_bytes);
-        std::memcpy(frame.pixels + static_cast<std::size_t>(y) * frame.width + r.x, from + r.x,
+        std::memcpy(frame.Row(y) + static_cast<std::ptrdiff_t>(r.x) * 4, RowOf(surface, y) + r.x,
                     static_cast<std::size_t>(r.width) * 4);
       }
+    } else if (!drawn_in_frame) {
+      format_.Convert(surface, r, frame.Row(0), frame.stride_bytes);
     }
     rects.push_back(r);
   }
@@ -291,23 +295,24 @@ void X11Host::PutFrame(Window* window, const Rect* rects, int count) {
   for (int i = 0; i < count; ++i) {
     const Rect r = Intersect(rects[i], whole);
     if (r.width == 0) continue;
-    // PutImage carries its rows packed, as many rows per request as the server takes: rows
-    // of the whole width go straight from the frame, narrower ones are packed first. xcb is
-    // done with the pixels when the call returns.
-    const std::size_t row_bytes = static_cast<std::size_t>(r.width) * 4;
+    // PutImage carries its rows as the server pads them, as many rows per request as the
+    // server takes: rows of the whole width go straight from the frame, narrower ones are
+    // packed first. xcb is done with the pixels when the call returns.
+    const int pixel_bytes = format_.BytesPerPixel();
+    const std::size_t row_bytes = static_cast<std::size_t>(format_.RowBytes(r.width));
     const std::size_t room = max_request_bytes_ > 64 ? max_request_bytes_ - 64 : 0;
     const int rows_per_put = static_cast<int>(std::max<std::size_t>(1, room / row_bytes));
     const bool whole_rows = r.x == 0 && r.width == frame.width;
-    std::vector<std::uint32_t> packed;
+    std::vector<unsigned char> packed;
     for (int y = r.y; y < r.y + r.height; y += rows_per_put) {
       const int rows = std::min(rows_per_put, r.y + r.height - y);
-      const std::uint32_t* data = frame.pixels + static_cast<std::size_t>(y) * frame.width;
+      const unsigned char* data = frame.Row(y);
       if (!whole_rows) {
-        packed.resize(static_cast<std::size_t>(r.width) * rows);
+        packed.assign(row_bytes * rows, 0);
         for (int k = 0; k < rows; ++k) {
-          std::memcpy(packed.data() + static_cast<std::size_t>(k) * r.width,
-                      frame.pixels + static_cast<std::size_t>(y + k) * frame.width + r.x,
-                      row_bytes);
+          std::memcpy(packed.data() + row_bytes * k,
+                      frame.Row(y + k) + static_cast<std::ptrdiff_t>(r.x) * pixel_bytes,
+                      static_cast<std::size_t>(r.width) * pixel_bytes);
         }
         data = packed.data();
       }
@@ -317,8 +322,7 @@ void X11Host::PutFrame(Window* window, const Rect* rects, int count) {
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window->xid, gc_,
                       static_cast<std::uint16_t>(r.width), static_cast<std::uint16_t>(rows),
                       static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(y), 0, root_depth_,
-                      static_cast<std::uint32_t>(row_bytes * rows),
-                      reinterpret_cast<const std::uint8_t*>(data));
+                      static_cast<std::uint32_t>(row_bytes * rows), data);
       });
     }
   }

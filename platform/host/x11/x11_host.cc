@@ -265,35 +265,35 @@ bool X11Host::Connect(std::string* error) {
   root_visual_ = screen->root_visual;
   root_depth_ = screen->root_depth;
   screen_ = Rect{0, 0, screen->width_in_pixels, screen->height_in_pixels};
-  // The frame is 32-bit 0x00RRGGBB in this machine's byte order; the server must take that
-  // as it stands.
-  bool layout_fits = false;
-  xcb_format_iterator_t formats = xcb_setup_pixmap_formats_iterator(setup);
-  for (; formats.rem > 0; xcb_format_next(&formats)) {
-    if (formats.data->depth == root_depth_ && formats.data->bits_per_pixel == 32) {
-      layout_fits = true;
+  // The platform paints 32-bit 0x00RRGGBB; a visual of another layout gets the changed
+  // rectangles converted as they are presented.
+  X11VisualLayout layout;
+  layout.depth = root_depth_;
+  layout.most_significant_first = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+  for (xcb_format_iterator_t formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
+       xcb_format_next(&formats)) {
+    if (formats.data->depth == root_depth_) {
+      layout.bits_per_pixel = formats.data->bits_per_pixel;
+      layout.scanline_pad = formats.data->scanline_pad;
     }
   }
-  // ... and the visual must keep its channels where the frame has them.
-  bool channels_fit = false;
   for (xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0;
        xcb_depth_next(&depths)) {
     for (xcb_visualtype_iterator_t visuals = xcb_depth_visuals_iterator(depths.data);
          visuals.rem > 0; xcb_visualtype_next(&visuals)) {
       const xcb_visualtype_t* v = visuals.data;
       if (v->visual_id != root_visual_) continue;
-      channels_fit = v->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v->red_mask == 0xFF0000 &&
-                     v->green_mask == 0x00FF00 && v->blue_mask == 0x0000FF;
+      layout.visual_class = v->_class;
+      layout.red_mask = v->red_mask;
+      layout.green_mask = v->green_mask;
+      layout.blue_mask = v->blue_mask;
     }
   }
-  const std::uint16_t probe = 1;
-  const bool little_endian = *reinterpret_cast<const std::uint8_t*>(&probe) == 1;
-  const bool order_fits = setup->image_byte_order ==
-                          (little_endian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST);
-  if ((root_depth_ != 24 && root_depth_ != 32) || !layout_fits || !order_fits || !channels_fit) {
-    return fail("the X display's screen has " + std::to_string(root_depth_) +
-                "-bit colour in a pixel layout this host does not draw in; run the X server "
-                "with 24-bit colour (Xvfb: -screen 0 WxHx24).");
+  std::string layout_error;
+  if (!X11PixelFormat::Make(layout, &format_, &layout_error)) {
+    return fail("the X display's screen has " + layout_error +
+                ", which this program does not draw in; run the X server with 16, 24 or 30-bit "
+                "TrueColor (Xvfb: -screen 0 WxHx24).");
   }
   // xcb waits for BIG-REQUESTS here (and for an extension's answer below) without a bound.
   const std::uint32_t request_words = Bounded(

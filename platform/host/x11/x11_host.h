@@ -2,13 +2,16 @@
 //
 // Each top-level window is one X window of its whole outer rectangle at its exact screen
 // position, undecorated by the window manager (Motif hints; the platform draws the classic
-// frame itself). Its pixels live in one frame buffer that the X server reads and that the
-// platform draws into directly (ProvideFrame): a MIT-SHM segment where the server offers one,
-// a plain buffer put with PutImage where it does not (a remote display) or where sharing
-// fails, then or later. The frame has the server's pixel layout (32-bit 0x00RRGGBB, which is
-// what a 24-bit TrueColor visual takes; Create checks), so presenting is one put of each
-// changed rectangle and no copy, and an exposure is served from the frame without asking the
-// platform. A surface the platform keeps in its own memory is copied into the frame first.
+// frame itself). Its pixels live in one frame buffer that the X server reads: a MIT-SHM segment
+// where the server offers one, a plain buffer put with PutImage where it does not (a remote
+// display) or where sharing fails, then or later. On a screen whose visual takes the
+// platform's pixels as they are (32-bit 0x00RRGGBB, the usual 24-bit TrueColor), the platform
+// draws into that frame directly (ProvideFrame), so presenting is one put of each changed
+// rectangle and no copy. On other TrueColor screens (depth 16, 30, channels in another order)
+// the platform draws into memory of its own, and presenting converts the changed rectangles
+// into the frame in the visual's layout (x11_pixel_format.h) before they are put. Either way
+// an exposure is served from the frame without asking the platform, and a surface the platform
+// keeps in its own memory is copied (or converted) into the frame first.
 // Before the platform draws into a presented frame again, BeginDrawing waits (bounded) for
 // the server's completion of the last shared put, so the server never reads a frame that is
 // half drawn.
@@ -28,9 +31,8 @@
 // while text input is on, and its composition and commits come back as events (x11_ibus.h);
 // without one, dead keys and Compose sequences are composed with the locale's compose
 // table. Left out: several screens
-// (the primary output's size is the screen), and colour depths other than 24 and 32 bits or
-// a visual with its channels elsewhere than 0x00RRGGBB (Create fails and the caller falls back
-// to another host).
+// (the primary output's size is the screen), and visuals with a palette or a colour map to
+// fill, such as depth 8's PseudoColor (Create fails, saying so).
 #pragma once
 
 #include <xcb/xcb.h>
@@ -48,6 +50,7 @@
 
 #include "host/host.h"
 #include "host/x11/x11_ibus.h"
+#include "host/x11/x11_pixel_format.h"
 
 namespace host {
 
@@ -89,8 +92,11 @@ class X11Host final : public Host {
   bool Gone() const { return gone_; }
   // Whether frames go through MIT-SHM (false: PutImage).
   bool SharedMemoryFrames() const { return shm_available_; }
-  // The frame a window is shown from (tests look at it): its pixels, and the MIT-SHM segment
-  // its puts go through (0: PutImage). Null pixels for an unknown id or before the first frame.
+  // The screen's pixel layout; not Native() where presenting converts.
+  const X11PixelFormat& PixelFormat() const { return format_; }
+  // The frame a window is shown from (tests look at it): its pixels (in the screen's layout),
+  // and the MIT-SHM segment its puts go through (0: PutImage). Null pixels for an unknown id or
+  // before the first frame.
   const std::uint32_t* FramePixelsOf(WindowId id) const;
   std::uint32_t FrameSegmentOf(WindowId id) const;
 
@@ -260,6 +266,7 @@ class X11Host final : public Host {
   std::uint32_t root_ = 0;
   std::uint32_t root_visual_ = 0;
   std::uint8_t root_depth_ = 0;
+  X11PixelFormat format_;
   std::uint32_t gc_ = 0;
   std::vector<std::uint32_t> atoms_;
   std::string machine_;

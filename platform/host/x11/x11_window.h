@@ -12,19 +12,26 @@
 
 namespace host {
 
-// The pixels the X server shows a window from, which the platform draws into
-// (ProvideFrame): a shared-memory segment the server reads directly, or, without MIT-SHM, a
-// buffer of ours put with PutImage. It is also what an exposure is served from.
+// The pixels the X server shows a window from, in the screen's layout: a shared-memory segment
+// the server reads directly, or, without MIT-SHM, a buffer of ours put with PutImage. Where
+// that layout is the platform's own, the platform draws into it (ProvideFrame); elsewhere
+// presenting converts into it. It is also what an exposure is served from.
 struct X11Host::Frame {
   enum class Memory { kNone, kPlain, kMemoryFile, kSystemV };
   int width = 0;
   int height = 0;
-  std::uint32_t* pixels = nullptr;  // width * height, rows packed
+  // height rows of stride_bytes (the server's row of width pixels, padded as it pads them);
+  // 32-bit words where the layout is the platform's
+  std::uint32_t* pixels = nullptr;
+  int stride_bytes = 0;
   std::size_t bytes = 0;
   Memory memory = Memory::kNone;
   std::uint32_t segment = 0;         // the server's name for the segment while puts go through it
   std::vector<std::uint32_t> plain;  // the memory when it is kPlain
-  bool presented = false;            // drawn and presented once: exposures may show it
+  unsigned char* Row(int y) const {
+    return reinterpret_cast<unsigned char*>(pixels) + static_cast<std::ptrdiff_t>(y) * stride_bytes;
+  }
+  bool presented = false;  // drawn and presented once: exposures may show it
   // The shared puts of the latest presentation (first and last request); while `reading`,
   // the server may not have run them yet, and the last one's completion is awaited.
   std::uint32_t puts_from = 0;

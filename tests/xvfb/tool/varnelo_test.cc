@@ -29,6 +29,7 @@
 #include "host/headless/headless_host.h"
 #include "tool_on_display.h"
 #include "xvfb/clipboard_owner.h"
+#include "xvfb/host_on_display.h"
 #include "xvfb/x_client.h"
 #include "xvfb/xvfb_server.h"
 
@@ -205,17 +206,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Screens of every depth ----
 
+// The renderings as a screen of this depth holds them.
+std::vector<Image> AtDepth(const std::vector<Image>& renderings, int depth) {
+  std::vector<Image> out;
+  for (const Image& r : renderings) out.push_back(xvfb::ReducedToDepth(r, depth));
+  return out;
+}
+
 class VarneloDepthTest : public VarneloOnXvfbTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(VarneloDepthTest, DrawsWhatTheHeadlessHostDraws) {
-  StartOn(1920, 1080, {.depth = GetParam()});
-  ExpectScreenShows(HeadlessRenderings(1920, 1080, {}), "depth_" + std::to_string(GetParam()));
-  Xdotool({"key", "Escape"});
+TEST_P(VarneloDepthTest, DrawsWhatTheHeadlessHostDrawsTakesTypingAndCloses) {
+  const int depth = GetParam();
+  StartOn(1920, 1080, {.depth = depth});
+  ExpectScreenShows(AtDepth(HeadlessRenderings(1920, 1080, {}), depth),
+                    "depth_" + std::to_string(depth));
+  Xdotool({"type", "--delay", "30", "B12345 x"});
+  ExpectScreenShows(
+      AtDepth(HeadlessRenderings(1920, 1080, {[](HeadlessHost& h) { h.TypeText("B12345 x"); }}),
+              depth),
+      "depth_" + std::to_string(depth) + "_typed");
+  Xdotool({"key", "alt+F4"});
   ExpectExitCode(0);
 }
 
-// 16 bits a pixel draws too, but cannot hold the exact colours compared here.
-INSTANTIATE_TEST_SUITE_P(TrueColor, VarneloDepthTest, ::testing::Values(24, 30),
+INSTANTIATE_TEST_SUITE_P(TrueColor, VarneloDepthTest, ::testing::Values(16, 24, 30),
                          [](const auto& info) { return "Depth" + std::to_string(info.param); });
 
 TEST_F(VarneloOnXvfbTest, AScreenWithAPaletteIsRefusedInOneLine) {

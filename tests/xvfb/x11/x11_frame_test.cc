@@ -4,12 +4,17 @@
 // was presented, never the later drawing; a resize keeps the old frame until it has been
 // copied from; a segment the server stops reading turns into PutImage from the same memory;
 // and the platform itself, drawing into those frames, puts on the screen exactly what the
-// headless host draws.
+// headless host draws. On screens of depth 15, 16 and 30 no frame is lent: the platform's own
+// surface is converted as it is presented, each channel at the nearest level the screen holds,
+// only the rectangles said to have changed (of any width, in rows padded as the server pads
+// them), in pieces where one request cannot carry them, and exposures are served from what was
+// converted.
 
 #include <gtest/gtest.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -305,7 +310,9 @@ void PaintResizeRecreate(const std::function<void()>& pump,
   DestroyWindow(w);
 }
 
-TEST_P(X11FrameTest, ThePlatformPutsOnTheScreenWhatTheHeadlessHostDraws) {
+// The platform on the X11 host shows what it shows on the headless host, as a screen of this
+// depth holds it.
+void ExpectThePlatformDrawsAsTheHeadlessHost(X11Host* host, int depth) {
   std::vector<Image> expected;
   {
     HeadlessHost headless(1024, 768);
@@ -314,16 +321,19 @@ TEST_P(X11FrameTest, ThePlatformPutsOnTheScreenWhatTheHeadlessHostDraws) {
       MSG msg;
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     };
-    PaintResizeRecreate(
-        pump, [&](HWND w) { expected.push_back(headless.CaptureWindow(PlatformHostWindow(w))); });
+    PaintResizeRecreate(pump, [&](HWND w) {
+      expected.push_back(
+          xvfb::ReducedToDepth(headless.CaptureWindow(PlatformHostWindow(w)), depth));
+    });
     PlatformShutdown();
   }
-  PlatformStartup(host_.get());
+  PlatformStartup(host);
   std::vector<Image> shots;
   PaintResizeRecreate(PumpPlatform, [&](HWND w) {
     RECT r;
     GetWindowRect(w, &r);
-    shots.push_back(Screenshot().Crop({r.left, r.top, r.right - r.left, r.bottom - r.top}));
+    shots.push_back(
+        xvfb::XScreenshot(1024, 768).Crop({r.left, r.top, r.right - r.left, r.bottom - r.top}));
   });
   PlatformShutdown();
   ASSERT_EQ(shots.size(), expected.size());
@@ -337,6 +347,10 @@ TEST_P(X11FrameTest, ThePlatformPutsOnTheScreenWhatTheHeadlessHostDraws) {
     }
     EXPECT_EQ(differing, 0);
   }
+}
+
+TEST_P(X11FrameTest, ThePlatformPutsOnTheScreenWhatTheHeadlessHostDraws) {
+  ExpectThePlatformDrawsAsTheHeadlessHost(host_.get(), 24);
 }
 
 TEST_P(X11FrameTest, ThePlatformDrawsInTheHostsFrameMemory) {
@@ -367,6 +381,170 @@ TEST_P(X11FrameTest, ThePlatformDrawsInTheHostsFrameMemory) {
   EXPECT_EQ(screen.At(105, 107) & 0xFFFFFF, 0x102030u);
   DestroyWindow(w);
 }
+
+// ---- Screens of another layout ----
+
+struct ConvertedScreen {
+  const char* name;
+  int depth;
+  bool shared_memory;
+};
+void PrintTo(const ConvertedScreen& k, std::ostream* os) { *os << k.name; }
+
+// Rows of colours, few of which a screen of less than 24 bits holds exactly.
+std::vector<std::uint32_t> Bands(int width, int height) {
+  static constexpr std::uint32_t kColours[] = {0xFFD4D0C8, 0xFF0A246A, 0xFFA6CAF0, 0xFF102030,
+                                               0xFFFFFFFF, 0xFF808080, 0xFF3A6EA5, 0xFF000000};
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      pixels[static_cast<std::size_t>(y) * width + x] = kColours[(y / 7 + x / 13) % 8];
+    }
+  }
+  return pixels;
+}
+
+Image ImageOf(const std::vector<std::uint32_t>& pixels, int width, int height) {
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels = pixels;
+  return image;
+}
+
+// How many pixels of the screen's rectangle at (x, y) differ from the picture.
+int Differing(const Image& screen, int x, int y, const Image& picture) {
+  int n = 0;
+  for (int py = 0; py < picture.height; ++py) {
+    for (int px = 0; px < picture.width; ++px) {
+      if ((screen.At(x + px, y + py) & 0xFFFFFF) != (picture.At(px, py) & 0xFFFFFF)) ++n;
+    }
+  }
+  return n;
+}
+
+class X11ConvertedFrameTest : public xvfb::X11HostFixture,
+                              public ::testing::WithParamInterface<ConvertedScreen> {
+ protected:
+  void SetUp() override {
+    std::vector<std::string> args;
+    if (!GetParam().shared_memory) args = {"-extension", "MIT-SHM"};
+    StartDisplay(1024, 768, args, GetParam().depth);
+  }
+  void TearDown() override {
+    PlatformShutdown();
+    X11HostFixture::TearDown();
+  }
+  Image Reduced(const Image& picture) const {
+    return xvfb::ReducedToDepth(picture, GetParam().depth);
+  }
+};
+
+TEST_P(X11ConvertedFrameTest, TheChangedRectanglesAreShownConvertedAndExposuresComeFromTheFrame) {
+  EXPECT_FALSE(host_->PixelFormat().Native());
+  EXPECT_EQ(host_->SharedMemoryFrames(), GetParam().shared_memory);
+  const Rect bounds{100, 80, 301, 157};
+  WindowId id = host_->CreateWindow(WindowSpec{bounds, "帧", WindowRole::kNormal});
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(host_->ProvideFrame(id, bounds.width, bounds.height).pixels, nullptr)
+      << "no frame is lent where the screen's layout is not the platform's";
+  // The platform's own surface, its rows wider than the window.
+  const int stride = 320;
+  std::vector<std::uint32_t> surface(static_cast<std::size_t>(stride) * bounds.height);
+  const std::vector<std::uint32_t> bands = Bands(bounds.width, bounds.height);
+  for (int y = 0; y < bounds.height; ++y) {
+    std::copy_n(bands.begin() + static_cast<std::ptrdiff_t>(y) * bounds.width, bounds.width,
+                surface.begin() + static_cast<std::ptrdiff_t>(y) * stride);
+  }
+  const PixelsView view{surface.data(), bounds.width, bounds.height, stride * 4};
+  host_->ShowWindow(id, true);
+  const Rect all{0, 0, bounds.width, bounds.height};
+  host_->Present(id, view, &all, 1);
+  PumpFor(150ms);
+  Image shown = Reduced(ImageOf(bands, bounds.width, bounds.height));
+  EXPECT_EQ(Differing(Screenshot(), bounds.x, bounds.y, shown), 0);
+  EXPECT_EQ(host_->FrameSegmentOf(id) != 0, GetParam().shared_memory);
+
+  // The whole surface changes, but one narrow rectangle at an odd place is said to have
+  // changed: only it changes on the screen.
+  std::fill(surface.begin(), surface.end(), 0xFF2F7F3F);
+  const Rect changed{7, 5, 33, 21};
+  host_->Present(id, view, &changed, 1);
+  for (int y = changed.y; y < changed.y + changed.height; ++y) {
+    for (int x = changed.x; x < changed.x + changed.width; ++x) {
+      shown.pixels[static_cast<std::size_t>(y) * shown.width + x] =
+          Reduced(ImageOf({0xFF2F7F3F}, 1, 1)).pixels[0];
+    }
+  }
+  PumpFor(150ms);
+  EXPECT_EQ(Differing(Screenshot(), bounds.x, bounds.y, shown), 0);
+
+  // The surface is the platform's: once presented, what it holds no longer matters. Covered
+  // and uncovered, the window shows what was presented.
+  std::fill(surface.begin(), surface.end(), 0xFFFF00FF);
+  WindowId cover = host_->CreateWindow(WindowSpec{{50, 50, 500, 300}, "盖", WindowRole::kNormal});
+  xvfb::Surface yellow(500, 300, kYellow);
+  const Rect cover_all{0, 0, 500, 300};
+  host_->ShowWindow(cover, true);
+  host_->Present(cover, yellow.View(), &cover_all, 1);
+  PumpFor(150ms);
+  EXPECT_EQ(Unlike(Screenshot(), bounds, kYellow), 0);
+  host_->DestroyWindow(cover);
+  PumpFor(200ms);
+  EXPECT_EQ(Differing(Screenshot(), bounds.x, bounds.y, shown), 0);
+}
+
+TEST_P(X11ConvertedFrameTest, ThePlatformPutsOnTheScreenWhatTheHeadlessHostDrawsAtThatDepth) {
+  ExpectThePlatformDrawsAsTheHeadlessHost(host_.get(), GetParam().depth);
+}
+
+// One request carries at most 16 MiB (BIG-REQUESTS, which Xvfb always offers): a window whose
+// converted pixels are more goes in pieces, whole rows and a narrower rectangle alike.
+class X11ConvertedPutImageTest : public X11ConvertedFrameTest {
+ protected:
+  void SetUp() override { StartDisplay(1200, 7300, {"-extension", "MIT-SHM"}, GetParam().depth); }
+};
+
+TEST_P(X11ConvertedPutImageTest, AWindowLargerThanARequestGoesInPieces) {
+  const Rect bounds{0, 0, 1200, 7200};
+  const std::size_t bytes = static_cast<std::size_t>(host_->PixelFormat().RowBytes(1200)) * 7200;
+  ASSERT_GT(bytes, host_->max_request_bytes()) << "the window fits one request";
+  WindowId id = host_->CreateWindow(WindowSpec{bounds, "大", WindowRole::kNormal});
+  ASSERT_NE(id, 0u);
+  std::vector<std::uint32_t> surface = Bands(bounds.width, bounds.height);
+  const PixelsView view{surface.data(), bounds.width, bounds.height, bounds.width * 4};
+  host_->ShowWindow(id, true);
+  const Rect all{0, 0, bounds.width, bounds.height};
+  host_->Present(id, view, &all, 1);
+  PumpFor(300ms);
+  Image shown = Reduced(ImageOf(surface, bounds.width, bounds.height));
+  EXPECT_EQ(Differing(Screenshot(), 0, 0, shown), 0);
+
+  // A rectangle narrower than the window, and as tall: packed rows, in pieces too.
+  std::fill(surface.begin(), surface.end(), kBlue);
+  const Rect column{501, 0, 699, 7200};
+  host_->Present(id, view, &column, 1);
+  const std::uint32_t blue = Reduced(ImageOf({kBlue}, 1, 1)).pixels[0];
+  for (int y = 0; y < bounds.height; ++y) {
+    for (int x = column.x; x < column.x + column.width; ++x) {
+      shown.pixels[static_cast<std::size_t>(y) * shown.width + x] = blue;
+    }
+  }
+  PumpFor(300ms);
+  EXPECT_EQ(Differing(Screenshot(), 0, 0, shown), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, X11ConvertedFrameTest,
+                         ::testing::Values(ConvertedScreen{"Depth16MitShm", 16, true},
+                                           ConvertedScreen{"Depth16WithoutMitShm", 16, false},
+                                           ConvertedScreen{"Depth15MitShm", 15, true},
+                                           ConvertedScreen{"Depth30MitShm", 30, true},
+                                           ConvertedScreen{"Depth30WithoutMitShm", 30, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, X11ConvertedPutImageTest,
+                         ::testing::Values(ConvertedScreen{"Depth16", 16, false},
+                                           ConvertedScreen{"Depth30", 30, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Servers, X11FrameTest,
                          ::testing::Values(ServerKind{"MitShm", true},
