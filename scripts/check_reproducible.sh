@@ -62,7 +62,8 @@ copy_tree() {  # destination
   (
     cd "$here"
     git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
-      [[ -e $file || -L $file ]] && printf '%s\0' "$file"  # not a file deleted but not committed
+      # Not a file deleted but not yet committed.
+      if [[ -e $file || -L $file ]]; then printf '%s\0' "$file"; fi
     done | tar --null -T - -cf -
   ) | tar -C "$1" -xf -
   if [[ -d $here/third_party ]]; then cp -a "$here/third_party" "$1/"; fi
