@@ -1,11 +1,15 @@
 // The main window on a scaled screen: at 120, 144, 192 and 288 DPI the window keeps the
 // form's layout, every rectangle and font height scaled from 96 DPI with MulDiv inside the
-// frame of that DPI, centred; and when the desktop's scale changes while it runs, the window
-// and its controls are laid out again at the new DPI.
+// frame of that DPI, centred, with the program icon's own images of the DPI's icon sizes; and
+// when the desktop's scale changes while it runs, the window and its controls are laid out
+// again at the new DPI.
 #include <gtest/gtest.h>
+
+#include <span>
 
 #include "headless_entry.h"
 #include "tool_driver.h"
+#include "user/icon_file.h"
 #include "win32/platform.h"
 
 namespace tool_test {
@@ -29,6 +33,22 @@ RECT ScaledRect(const RECT& r, int dpi) {
   const int top = MulDiv(r.top, dpi, 96);
   return RECT{left, top, left + MulDiv(r.right - r.left, dpi, 96),
               top + MulDiv(r.bottom - r.top, dpi, 96)};
+}
+
+// The program icon's 32-bit image of this size, as the ICO holds it; empty when it has none.
+std::vector<std::uint32_t> IcoImageOf(int size) {
+  HRSRC res = FindResourceA(nullptr, "DEFAULT_ICON", RT_GROUP_ICON);
+  if (res == nullptr) return {};
+  const std::span<const std::uint8_t> bytes(
+      static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, res))),
+      SizeofResource(nullptr, res));
+  const user::IconFileResult file = user::ParseIconFile(bytes);
+  for (const user::IconEntry& e : file.file.entries) {
+    if (e.width == size && e.height == size && e.bit_count == 32) {
+      return user::DecodeIconImage(bytes, e).image.pixels;
+    }
+  }
+  return {};
 }
 
 LONG FontHeight(HWND hwnd) {
@@ -65,10 +85,18 @@ void ExpectLaidOutAt(int dpi, host::HeadlessHost& host) {
   EXPECT_EQ(FontHeight(main), MulDiv(-12, dpi, 96));
   EXPECT_EQ(FontHeight(UnitWindow(kQueryButton)), MulDiv(-12, dpi, 96));
   EXPECT_EQ(FontHeight(UnitWindow(kPlateField)), MulDiv(-12, dpi, 96));
-  // The icons of the DPI's sizes.
+  // The icons of the DPI's sizes, each the ICO's own image of that size, not one scaled.
   const host::WindowId id = PlatformHostWindow(main);
-  EXPECT_EQ(host.WindowIcon(id, true).width, MulDiv(32, dpi, 96));
-  EXPECT_EQ(host.WindowIcon(id, false).width, MulDiv(16, dpi, 96));
+  for (const bool big : {true, false}) {
+    SCOPED_TRACE(big ? "large icon" : "small icon");
+    const int size = MulDiv(big ? 32 : 16, dpi, 96);
+    const host::Image icon = host.WindowIcon(id, big);
+    EXPECT_EQ(icon.width, size);
+    EXPECT_EQ(icon.height, size);
+    const std::vector<std::uint32_t> own = IcoImageOf(size);
+    ASSERT_FALSE(own.empty()) << "the program icon has no " << size << "-pixel image";
+    EXPECT_TRUE(icon.pixels == own);
+  }
 }
 
 class ScaledWindow : public ::testing::TestWithParam<int> {

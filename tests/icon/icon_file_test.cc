@@ -1,4 +1,4 @@
-// The ICO reader: the program icon holds the ten images it should, each decodes
+// The ICO reader: the program icon holds the images it should, each decodes
 // with its shape cut out; hand-built entries of every kind decode to the
 // expected premultiplied pixels; damaged directories and headers are refused;
 // the entry chosen for a size follows LoadImageA's preference.
@@ -46,13 +46,16 @@ struct ExpectedImage {
   IconEncoding encoding;
 };
 
+// The classic sizes in three depths, the sizes of the scaled screens' window icons (20, 24,
+// 40, 64, 96) at 32 bits, and the large picture as PNG.
 constexpr ExpectedImage kDefaultIconImages[] = {
-    {16, 4, IconEncoding::kDib},  {16, 8, IconEncoding::kDib}, {16, 32, IconEncoding::kDib},
-    {32, 4, IconEncoding::kDib},  {32, 8, IconEncoding::kDib}, {32, 32, IconEncoding::kDib},
-    {48, 4, IconEncoding::kDib},  {48, 8, IconEncoding::kDib}, {48, 32, IconEncoding::kDib},
-    {128, 32, IconEncoding::kPng}};
+    {16, 4, IconEncoding::kDib},  {16, 8, IconEncoding::kDib},  {16, 32, IconEncoding::kDib},
+    {20, 32, IconEncoding::kDib}, {24, 32, IconEncoding::kDib}, {32, 4, IconEncoding::kDib},
+    {32, 8, IconEncoding::kDib},  {32, 32, IconEncoding::kDib}, {40, 32, IconEncoding::kDib},
+    {48, 4, IconEncoding::kDib},  {48, 8, IconEncoding::kDib},  {48, 32, IconEncoding::kDib},
+    {64, 32, IconEncoding::kDib}, {96, 32, IconEncoding::kDib}, {128, 32, IconEncoding::kPng}};
 
-TEST(DefaultIcon, HoldsTheTenImages) {
+TEST(DefaultIcon, HoldsTheImagesOfEverySizeItShows) {
   const IconFileResult parsed = ParseIconFile(DefaultIcon());
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   ASSERT_EQ(parsed.file.entries.size(), std::size(kDefaultIconImages));
@@ -410,9 +413,10 @@ TEST(ChooseIconEntry, PrefersExactThenLargerThenSmallerAndMoreColours) {
   const IconFileResult parsed = ParseIconFile(DefaultIcon());
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   const ChoiceCase cases[] = {
-      {16, 16, 32},   {32, 32, 32},   {48, 48, 32}, {128, 128, 32},  // exact, most colours
-      {1, 16, 32},    {20, 32, 32},   {40, 48, 32}, {49, 128, 32},   // the closest larger
-      {200, 128, 32}, {256, 128, 32},                                // the closest smaller
+      {16, 16, 32},   {20, 20, 32},   {32, 32, 32}, {48, 48, 32},
+      {96, 96, 32},   {128, 128, 32},                               // exact, most colours
+      {1, 16, 32},    {28, 32, 32},   {56, 64, 32}, {97, 128, 32},  // the closest larger
+      {200, 128, 32}, {256, 128, 32},                               // the closest smaller
   };
   for (const ChoiceCase& c : cases) {
     const auto chosen = ChooseIconEntry(parsed.file, c.asked, c.asked);

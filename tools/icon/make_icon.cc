@@ -1,6 +1,9 @@
-// make_icon: draws the program icon and writes it as an ICO file with ten
-// images: 16, 32 and 48 pixels at 4, 8 and 32 bits per pixel, and 128 pixels
-// at 32 bits stored as PNG.
+// make_icon: draws the program icon and writes it as an ICO file with fifteen
+// images: 16, 32 and 48 pixels at 4, 8 and 32 bits per pixel; 20, 24, 40, 64
+// and 96 pixels at 32 bits, the sizes a window's small and large icons take at
+// 125 %, 150 %, 200 % and 300 % (16, 20, 24, 32 and 48 small; 32, 40, 48, 64
+// and 96 large), so that no scale but the rarer ones needs an image scaled;
+// and 128 pixels at 32 bits stored as PNG. The images go in order of size.
 //
 //   make_icon OUTPUT.ico
 //
@@ -21,12 +24,14 @@ int main(int argc, char** argv) {
   }
   try {
     std::vector<IcoImage> images;
-    for (int size : {16, 32, 48}) {
-      images.push_back({DrawBadge(size, BadgeStyle::kFlat), 4, IcoStorage::kDib});
+    for (int size : {16, 20, 24, 32, 40, 48, 64, 96}) {
       const Argb32Image art = DrawBadge(size, BadgeStyle::kShaded);
-      for (int bits : {8, 32}) {
-        images.push_back({art, bits, IcoStorage::kDib});
+      // The classic sizes also in the depths of systems with 16 and 256 colours.
+      if (size == 16 || size == 32 || size == 48) {
+        images.push_back({DrawBadge(size, BadgeStyle::kFlat), 4, IcoStorage::kDib});
+        images.push_back({art, 8, IcoStorage::kDib});
       }
+      images.push_back({art, 32, IcoStorage::kDib});
     }
     images.push_back({DrawBadge(128, BadgeStyle::kShaded), 32, IcoStorage::kPng});
     const std::vector<uint8_t> ico = EncodeIco(images);
