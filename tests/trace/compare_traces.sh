@@ -4,7 +4,12 @@
 #
 #   compare_traces.sh --wine-run <wine_run.sh> --wine-dir <dir> --windows <folder of the .exe>
 #                     --compare <trace_compare> --table <differences.txt> --out <folder>
+#                     [--dpis "144 192" --at-dpis "<program names...>"]
 #                     <our trace programs...>
+#
+# Every program runs at 96 DPI; the programs --at-dpis names run again at each of --dpis, ours
+# on a headless screen of that scale, Wine's with the prefix's LogPixels set to it (put back to
+# 96 when the script ends), each pair compared as <program>@<dpi>.
 #
 # Wine gets a private Xvfb (its windows need a display; no window manager, so that nothing
 # but Wine decides activation) and a persistent server for the run; both are ended by their
@@ -19,10 +24,14 @@ while [[ $# -gt 0 && $1 == --* ]]; do
     --compare) compare=$2 ;;
     --table) table=$2 ;;
     --out) out=$2 ;;
+    --dpis) dpis=$2 ;;
+    --at-dpis) at_dpis=$2 ;;
     *) echo "compare_traces.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
 done
+dpis=${dpis:-}
+at_dpis=${at_dpis:-}
 [[ $# -gt 0 ]] || { echo "compare_traces.sh: no trace programs given" >&2; exit 2; }
 command -v Xvfb >/dev/null ||
   { echo "compare_traces.sh: Xvfb is missing; run scripts/setup_windows.sh" >&2; exit 1; }
@@ -37,7 +46,14 @@ mkdir -p "$out"
 work=$(mktemp -d)
 xvfb_pid=
 server_started=0
+dpi_changed=0
+# The prefix's DPI: Wine's programs read it when they start.
+set_prefix_dpi() {
+  "$wine_run" "$wine_dir" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+    /d "$1" /f >/dev/null 2>&1
+}
 cleanup() {
+  ((dpi_changed)) && set_prefix_dpi 96 || true
   ((server_started)) && "$wine_run" "$wine_dir" --stop-server || true
   if [[ -n "$xvfb_pid" ]]; then
     kill "$xvfb_pid" 2>/dev/null || true
@@ -62,18 +78,35 @@ export DBUS_SESSION_BUS_ADDRESS=disabled: NO_AT_BRIDGE=1
 server_started=1
 
 failed=0
-for program in "$@"; do
+# Runs one pair at a DPI and compares it as <label>.
+run_pair() {
+  local program=$1 dpi=$2 label=$3
+  local name ours wine
   name=$(basename "$program")
-  ours="$out/$name.ours.txt"
-  wine="$out/$name.wine.txt"
-  if ! "$program" >"$ours"; then
-    echo "$name: our platform's program failed (trace so far in $ours)"
+  ours="$out/$label.ours.txt"
+  wine="$out/$label.wine.txt"
+  if ! "$program" --dpi "$dpi" >"$ours"; then
+    echo "$label: our platform's program failed (trace so far in $ours)"
     failed=1
   fi
-  if ! timeout 120 "$wine_run" "$wine_dir" "$windows/$name.exe" >"$wine"; then
-    echo "$name: the Windows program failed under Wine (trace so far in $wine)"
+  if ! timeout 120 "$wine_run" "$wine_dir" "$windows/$name.exe" --dpi "$dpi" >"$wine"; then
+    echo "$label: the Windows program failed under Wine (trace so far in $wine)"
     failed=1
   fi
-  "$compare" "$name" "$ours" "$wine" "$table" || failed=1
+  "$compare" "$label" "$ours" "$wine" "$table" || failed=1
+}
+# At 96 first, whatever an earlier run that could not clean up left in the prefix.
+set_prefix_dpi 96
+for program in "$@"; do
+  run_pair "$program" 96 "$(basename "$program")"
+done
+for dpi in $dpis; do
+  set_prefix_dpi "$dpi"
+  dpi_changed=1
+  for program in "$@"; do
+    name=$(basename "$program")
+    [[ " $at_dpis " == *" $name "* ]] || continue
+    run_pair "$program" "$dpi" "$name@$dpi"
+  done
 done
 exit "$failed"

@@ -240,6 +240,16 @@ void ShowTool(HWND hwnd) {
   Settle();
 }
 
+UINT DpiArgument(int argc, char** argv) {
+  if (argc == 1) return USER_DEFAULT_SCREEN_DPI;
+  int dpi = 0;
+  if (argc != 3 || std::string(argv[1]) != "--dpi" || std::sscanf(argv[2], "%d", &dpi) != 1 ||
+      dpi < 96 || dpi > 480) {
+    Fail("usage: <trace program> [--dpi N], N from 96 to 480");
+  }
+  return static_cast<UINT>(dpi);
+}
+
 void Fail(const std::string& what) {
   std::fprintf(stderr, "trace: %s\n", what.c_str());
   std::exit(1);

@@ -18,6 +18,15 @@ namespace trace {
 // The trace program's body, defined once per program.
 void Run();
 
+// Every trace program is per-monitor DPI aware, as the tool is, and runs at the DPI it is
+// given (`<program> --dpi N`, 96 without it): on our platform the headless host's scale, on
+// Windows the system's (the prefix's LogPixels under Wine), which the program checks. At
+// 96 DPI awareness changes nothing.
+UINT Dpi();
+// Reads --dpi N from the command line; ends the program with a message when it is not a DPI
+// between 96 and 480.
+UINT DpiArgument(int argc, char** argv);
+
 // Writes "<key>: <value>" and a line end to standard output. Texts are written as the
 // program holds them (GBK); the comparison reads them as such.
 void Line(std::string_view key, std::string_view value);
