@@ -3,7 +3,8 @@
 // reports them, through the Windows-side helper window_report.exe), typing, the Query box
 // and its modality, the ways it ends and their exit codes, a damaged form description, the
 // pixels of the sample picture and the background, and all of it on systems of other code
-// pages than China's (Wine takes a program's code page from the locale it runs in).
+// pages than China's (Wine takes a program's code page from the locale it runs in), and on
+// systems at 144 and 192 DPI, where it stands where our platform puts it at that DPI.
 //
 // A window manager runs because Wine leaves activation to one: without it a window is not
 // given the focus back when the box closes. Wine draws the frames itself (the prefix is made
@@ -26,8 +27,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/tool_driver.h"
+#include "headless_entry.h"
 #include "host/headless/headless_host.h"
 #include "picture/picture.h"
+#include "support/halftone_reference.h"
 #include "xvfb/xvfb_server.h"
 
 namespace {
@@ -110,7 +114,7 @@ class VarneloExeTest : public ::testing::Test {
   void TearDown() override {
     tool_.reset();  // stops the tool if a test left it running
     if (wine_started_) {
-      xvfb::Run({kWineRun, kWineDir, "--stop-server"}, "", 60s);
+      xvfb::Run({kWineRun, wine_dir_, "--stop-server"}, "", 60s);
     }
     manager_.reset();
     server_.Stop();
@@ -122,14 +126,14 @@ class VarneloExeTest : public ::testing::Test {
     ASSERT_TRUE(server_.Start(width, height, &error)) << error;
     manager_ = xvfb::StartOpenbox();
     ASSERT_NE(manager_, nullptr) << "openbox did not start";
-    ASSERT_EQ(xvfb::Run({kWineRun, kWineDir, "--start-server"}, "", 120s).exit_code, 0)
+    ASSERT_EQ(xvfb::Run({kWineRun, wine_dir_, "--start-server"}, "", 120s).exit_code, 0)
         << "the wineserver did not start";
     wine_started_ = true;
   }
 
   // Starts a Windows program of the build under Wine.
   void Start(const std::string& exe, const std::vector<std::string>& args = {}) {
-    std::vector<std::string> argv{kWineRun, kWineDir, exe};
+    std::vector<std::string> argv{kWineRun, wine_dir_, exe};
     argv.insert(argv.end(), args.begin(), args.end());
     tool_ = std::make_unique<xvfb::Background>(argv, "", xvfb::ErrorOutput::kOurs);
     ASSERT_GT(tool_->pid(), 0) << "cannot start " << exe;
@@ -138,7 +142,7 @@ class VarneloExeTest : public ::testing::Test {
   // What the system says about the visible window with this title, waiting for it.
   Report ReportOn(const std::string& title, int wait_ms = 20000) {
     xvfb::CommandResult result =
-        xvfb::Run({kWineRun, kWineDir, kWindowReport, title, std::to_string(wait_ms)}, "",
+        xvfb::Run({kWineRun, wine_dir_, kWindowReport, title, std::to_string(wait_ms)}, "",
                   std::chrono::milliseconds(wait_ms) + 20s);
     return ParseReport(result.output);
   }
@@ -219,7 +223,8 @@ class VarneloExeTest : public ::testing::Test {
   }
 
   const std::string kWineRun = VARNELO_WINE_RUN;
-  const std::string kWineDir = VARNELO_WINE_DIR;
+  // The prefix and its server; the tests at other DPIs have a prefix of their own.
+  std::string wine_dir_ = VARNELO_WINE_DIR;
   const std::string kVarnelo = VARNELO_EXE;
   const std::string kObserved = VARNELO_OBSERVED_EXE;
   const std::string kWindowReport = VARNELO_WINDOW_REPORT_EXE;
@@ -618,5 +623,178 @@ TEST_F(VarneloExeTest, AnEnglishSystemDrawsTheChineseTextsAsAChineseSystemDoes) 
                    std::to_string(ink[1][p.what]) + " vs " + std::to_string(ink[0][p.what]));
   }
 }
+
+// A system at another DPI (the prefix's LogPixels, in a prefix of these tests' own): the
+// per-monitor-aware varnelo.exe lays its window out at that DPI, as our platform does.
+class VarneloExeScaledTest : public VarneloExeTest, public ::testing::WithParamInterface<int> {
+ protected:
+  VarneloExeScaledTest() { wine_dir_ = VARNELO_WINE_SCALED_DIR; }
+
+  // A display of this size with the prefix's session at dpi: the DPI is set, then the session
+  // started again, since Wine's desktop keeps the DPI it started with for its monitors.
+  void StartDisplayAtDpi(int width, int height, int dpi) {
+    StartDisplay(width, height);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(xvfb::Run({kWineRun, wine_dir_, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v",
+                         "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"},
+                        "", 60s)
+                  .exit_code,
+              0)
+        << "cannot set the prefix's LogPixels";
+    ASSERT_EQ(xvfb::Run({kWineRun, wine_dir_, "--stop-server"}, "", 60s).exit_code, 0);
+    ASSERT_EQ(xvfb::Run({kWineRun, wine_dir_, "--start-server"}, "", 120s).exit_code, 0)
+        << "the wineserver did not start again";
+  }
+};
+
+// What our platform does with the tool at dpi on a screen of this size: the window's outer
+// and client sizes and each control's rectangle (in the client area), by control id.
+struct OurLayout {
+  SIZE outer{};
+  SIZE client{};
+  std::map<long, RECT> controls;
+};
+
+OurLayout OursAt(int dpi, int width, int height) {
+  host::HeadlessHost host(width, height);
+  host.SetDpi(dpi);
+  OurLayout layout;
+  tool_test::Script()
+      .Then([&](host::HeadlessHost&) {
+        HWND main = tool_test::MainWindow();
+        RECT r;
+        GetWindowRect(main, &r);
+        layout.outer = SIZE{r.right - r.left, r.bottom - r.top};
+        GetClientRect(main, &r);
+        layout.client = SIZE{r.right, r.bottom};
+        for (HWND c = GetWindow(main, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+          layout.controls[GetDlgCtrlID(c)] = tool_test::InParent(c);
+        }
+      })
+      .Install(host);
+  varnelo::RunToolHeadless(host);
+  return layout;
+}
+
+TEST_P(VarneloExeScaledTest, LaysTheWindowOutAsOurPlatformDoesAndOpensTheBoxAtTheDpi) {
+  const int dpi = GetParam();
+  const OurLayout ours = OursAt(dpi, 1920, 1080);
+  ASSERT_EQ(ours.controls.size(), 5u);
+  StartDisplayAtDpi(1920, 1080, dpi);
+  Start(kVarnelo);
+  const Report r = ReportOn("Varnelo");
+  ASSERT_TRUE(r.found) << "no window titled Varnelo appeared";
+  ASSERT_EQ(r.metrics.Int("dpi"), dpi) << "the prefix's LogPixels did not take";
+  EXPECT_EQ(r.window.Int("dpi"), dpi);
+
+  // Each control at the same rectangle as ours: the form's, scaled with MulDiv.
+  ASSERT_EQ(r.children.size(), 5u);
+  for (const Line& child : r.children) {
+    SCOPED_TRACE(child["class"]);
+    const auto it = ours.controls.find(child.Int("id"));
+    ASSERT_NE(it, ours.controls.end()) << "a control our platform does not have";
+    const RECT& want = it->second;
+    EXPECT_EQ(child["rect"], RectOf(want.left, want.top, want.right, want.bottom));
+  }
+  // The window: the client area the form's outer size leaves inside the system's 96-DPI
+  // frame, scaled, inside the frame of the DPI, and centred. Frames agree, captions follow
+  // Wine's font (20 at 96 DPI against the classic 19), so the heights differ by that alone.
+  const int frame = r.metrics.Int("cxfixedframe");
+  const int caption = r.metrics.Int("cycaption");
+  const int client_height = MulDiv(413 - r.metrics.Int("cycaption96") - 2 * frame, dpi, 96);
+  const int outer_width = ours.outer.cx;
+  const int outer_height = client_height + caption + 2 * frame;
+  EXPECT_EQ(r.window["client"],
+            std::to_string(ours.client.cx) + "," + std::to_string(client_height));
+  const int x = (1920 - outer_width) / 2;
+  const int y = (1080 - outer_height) / 2;
+  EXPECT_EQ(r.window["rect"], RectOf(x, y, x + outer_width, y + outer_height));
+
+  // The picture scaled with the system's halftone filter: close to ours (the filters are
+  // each system's own), far from whole pixels and from the picture left at its 96-DPI size.
+  const auto decoded = varnelo::picture::Decode(ReadFile(VARNELO_SAMPLE_PICTURE));
+  ASSERT_TRUE(decoded.ok()) << decoded.error;
+  const varnelo::picture::Picture& pic = decoded.picture;
+  std::vector<std::uint32_t> natural(static_cast<size_t>(pic.width) * pic.height);
+  for (int py = 0; py < pic.height; ++py) {
+    for (int px = 0; px < pic.width; ++px) {
+      const std::uint8_t* p =
+          &pic.pixels[static_cast<size_t>(py) * pic.stride + static_cast<size_t>(px) * 3];
+      natural[static_cast<size_t>(py) * pic.width + px] =
+          static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+    }
+  }
+  const int width = MulDiv(pic.width, dpi, 96);
+  const int height = MulDiv(pic.height, dpi, 96);
+  const std::vector<std::uint32_t> smooth =
+      test_support::HalftoneScaled(natural, pic.width, pic.height, width, height);
+  int origin_x = 0;
+  int origin_y = 0;
+  ASSERT_EQ(std::sscanf(r.window["origin"].c_str(), "%d,%d", &origin_x, &origin_y), 2);
+  const RECT box = ours.controls.at(0x16010038);
+  // The window is shown before it is painted: the screenshot whose picture is closest.
+  double to_smooth = 1e9;
+  double to_whole = 0;
+  double to_unscaled = 0;
+  for (int tries = 0; tries < 20 && to_smooth > 8; ++tries) {
+    std::this_thread::sleep_for(200ms);
+    const host::Image screen = Screenshot();
+    double sums[3] = {0, 0, 0};
+    long count = 0;
+    long unscaled_count = 0;
+    const auto channel_difference = [](std::uint32_t a, COLORREF b) {
+      return std::abs(static_cast<int>(a >> 16 & 0xFF) - static_cast<int>(GetRValue(b))) +
+             std::abs(static_cast<int>(a >> 8 & 0xFF) - static_cast<int>(GetGValue(b))) +
+             std::abs(static_cast<int>(a & 0xFF) - static_cast<int>(GetBValue(b)));
+    };
+    // The middle of the picture, well inside the client area.
+    for (int py = height / 4; py < height / 2; ++py) {
+      for (int px = width / 4; px < width * 3 / 4; ++px) {
+        const COLORREF got = screen.ColorRefAt(origin_x + box.left + px, origin_y + box.top + py);
+        sums[0] += channel_difference(smooth[static_cast<size_t>(py) * width + px], got);
+        sums[1] += channel_difference(
+            natural[static_cast<size_t>(py * 96 / dpi) * pic.width + px * 96 / dpi], got);
+        if (px < pic.width && py < pic.height) {
+          sums[2] += channel_difference(natural[static_cast<size_t>(py) * pic.width + px], got);
+          ++unscaled_count;
+        }
+        ++count;
+      }
+    }
+    to_smooth = sums[0] / (3.0 * count);
+    to_whole = sums[1] / (3.0 * count);
+    to_unscaled = sums[2] / (3.0 * static_cast<double>(std::max(1L, unscaled_count)));
+  }
+  RecordProperty("mean difference to our halftone picture", std::to_string(to_smooth));
+  RecordProperty("mean difference to whole pixels", std::to_string(to_whole));
+  RecordProperty("mean difference to the unscaled picture", std::to_string(to_unscaled));
+  EXPECT_LT(to_smooth, 8.0);
+  EXPECT_GT(to_whole, to_smooth);
+  EXPECT_GT(to_unscaled, 4 * to_smooth);
+
+  // The Query box opens, at the DPI, with its text and one button.
+  Xdotool({"key", "--delay", "50", "Tab", "space"});
+  const Report boxed = ReportOn("详情");
+  ASSERT_TRUE(boxed.found) << "no box titled 详情 appeared";
+  EXPECT_EQ(boxed.window.Int("dpi"), dpi);
+  std::string message;
+  int buttons = 0;
+  for (const Line& child : boxed.children) {
+    if (child["class"] == "Static" && !child["text"].empty()) message = child["text"];
+    if (child["class"] == "Button") ++buttons;
+  }
+  EXPECT_EQ(message, "详情咨询\\r\\nQQ:" + kContact);
+  EXPECT_EQ(buttons, 1);
+  EXPECT_EQ(ReportOn("Varnelo").window["enabled"], "0");
+  Xdotool({"key", "Return"});
+  ASSERT_TRUE(WaitGone("详情")) << "Return did not dismiss the box";
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpis, VarneloExeScaledTest, ::testing::Values(144, 192),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "dpi";
+                         });
 
 }  // namespace
