@@ -10,7 +10,9 @@
 #   - peak resident memory and CPU over 10 idle seconds after the first frame,
 #   - key press to changed pixels in the text field (key_latency: median and 90th
 #     percentile of 60 presses) for varnelo on both hosts and the GTK3 and Tk entries,
-#   - the same start-up timed by hyperfine (exec to first frame, then the program's end).
+#   - the same start-up timed by hyperfine (exec to first frame, then the program's end),
+#   - varnelo's first frame on a 3840x2160 screen at 1x and at 2x (Xft.dpi 96 and 192 in the
+#     root window's resources, as a desktop at 200 % sets it), taking turns, and their ratio.
 #
 #   bench/desktop/startup.sh [RUNS]      (default 15; JOBS=N builds with N jobs)
 #
@@ -32,6 +34,7 @@ command -v hyperfine >/dev/null || missing+=(hyperfine)
 command -v convert >/dev/null || missing+=(imagemagick)
 command -v weston >/dev/null || missing+=(weston)
 pkg-config --exists libweston-10 || missing+=(libweston-10-dev)
+command -v xprop >/dev/null || missing+=(x11-utils)
 if ((${#missing[@]})); then
   sudo=()
   [[ $(id -u) -eq 0 ]] || sudo=(sudo)
@@ -169,3 +172,29 @@ for i in "${!names[@]}"; do
   hyperfine_args+=(-n "${names[$i]}" "$(cat "$work/cmd_$i")")
 done
 hyperfine --warmup 2 --runs "$runs" --style basic "${hyperfine_args[@]}"
+
+echo
+echo "first frame at 1x and 2x (3840x2160 screen, Xft.dpi 96 and 192, $runs starts each)"
+(
+  # A display of its own at that size; the resources are set with xprop, and a client that
+  # stays connected keeps the server from resetting them when each start's last client goes.
+  source "$root/scripts/private_display.sh"
+  start_private_display 3840x2160 startup.sh
+  xprop -root -spy RESOURCE_MANAGER >/dev/null 2>&1 &
+  holder=$!
+  for _ in $(seq "$runs"); do
+    for dpi in 96 192; do
+      xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi
+"
+      "$probe" Varnelo -- "$varnelo" 2>/dev/null | awk '$1 == "frame_ms" {print $2}' \
+        >>"$private_work/scaled_$dpi"
+    done
+  done
+  kill "$holder"
+  wait "$holder" 2>/dev/null || true
+  at1=$(median <"$private_work/scaled_96")
+  at2=$(median <"$private_work/scaled_192")
+  printf '%-12s %9s\n' scale "frame ms"
+  printf '%-12s %9s\n' 1x "$at1" 2x "$at2"
+  awk -v a="$at1" -v b="$at2" 'BEGIN {printf "2x costs %.2fx the 1x first frame\n", b / a}'
+)

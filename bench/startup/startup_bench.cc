@@ -1,4 +1,5 @@
-// The tool's start-up and its painting on the headless host.
+// The tool's start-up and its painting on the headless host, each on a screen of 96 DPI and
+// of 192 (2x), the argument.
 //
 // StartupToFirstPaint: from the call of the start routine (form read and checked, faces
 // registered, window and controls built, the picture decoded) to the first moment the tool
@@ -30,7 +31,8 @@ void StartupToFirstPaint(benchmark::State& state) {
   varnelo::runtime::Program program = varnelo::ToolProgram();
   program.start = &TimedStart;
   for (auto _ : state) {
-    host::HeadlessHost host;
+    host::HeadlessHost host(3840, 2160);
+    host.SetDpi(static_cast<int>(state.range(0)));
     Clock::time_point first_wait;
     host.SetDriver([&](host::HeadlessHost&) {
       first_wait = Clock::now();
@@ -40,10 +42,16 @@ void StartupToFirstPaint(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(first_wait - started).count());
   }
 }
-BENCHMARK(StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupToFirstPaint)
+    ->ArgName("dpi")
+    ->Arg(96)
+    ->Arg(192)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void FullRepaint(benchmark::State& state) {
-  host::HeadlessHost host;
+  host::HeadlessHost host(3840, 2160);
+  host.SetDpi(static_cast<int>(state.range(0)));
   host.SetDriver([&](host::HeadlessHost&) {
     HWND main = varnelo::FindMainWindow();
     for (auto _ : state) {
@@ -54,7 +62,7 @@ void FullRepaint(benchmark::State& state) {
   });
   varnelo::RunToolHeadless(host);
 }
-BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRepaint)->ArgName("dpi")->Arg(96)->Arg(192)->Unit(benchmark::kMillisecond);
 
 // The banner is the main window's only child with WS_EX_TRANSPARENT.
 HWND Banner(HWND main) {
@@ -66,7 +74,8 @@ HWND Banner(HWND main) {
 }
 
 void BannerPaint(benchmark::State& state) {
-  host::HeadlessHost host;
+  host::HeadlessHost host(3840, 2160);
+  host.SetDpi(static_cast<int>(state.range(0)));
   host.SetDriver([&](host::HeadlessHost&) {
     HWND banner = Banner(varnelo::FindMainWindow());
     if (banner == nullptr) {
@@ -81,7 +90,7 @@ void BannerPaint(benchmark::State& state) {
   });
   varnelo::RunToolHeadless(host);
 }
-BENCHMARK(BannerPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BannerPaint)->ArgName("dpi")->Arg(96)->Arg(192)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

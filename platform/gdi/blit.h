@@ -22,7 +22,7 @@ enum class Blend {
 enum class Filter {
   kNearest,   // whole source pixels (StretchBlt's classic stretch modes)
   kSmooth,    // icons: a box filter going down, bilinear going up
-  kHalftone,  // HALFTONE: a box filter going down, the Mitchell-Netravali cubic going up
+  kHalftone,  // HALFTONE: a box filter going down, bilinear going up
 };
 
 // The filter a stretch into dc takes, from its stretch mode.

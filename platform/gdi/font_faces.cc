@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include FT_SFNT_NAMES_H
@@ -223,8 +225,28 @@ std::optional<FaceSource> FromPattern(FcPattern* match) {
 
 enum class FamilyRule { kExact, kBest };
 
+std::optional<FaceSource> MatchNow(std::string_view family, int weight, bool italic,
+                                   const FcCharSet* charset, FamilyRule rule);
+
+// fontconfig's answer for a name and style, kept for the life of the process: it depends on
+// neither the size nor anything that changes while the program runs (the configuration is
+// read once), and each font realised at another size (a scaled window's, a changed DPI's)
+// would ask again, at a third of a millisecond a question.
 std::optional<FaceSource> Match(std::string_view family, int weight, bool italic,
                                 const FcCharSet* charset, FamilyRule rule) {
+  if (charset != nullptr) return MatchNow(family, weight, italic, charset, rule);
+  static std::map<std::tuple<std::string, int, bool, FamilyRule>, std::optional<FaceSource>>
+      answers;
+  auto key = std::make_tuple(std::string(family), weight, italic, rule);
+  auto it = answers.find(key);
+  if (it == answers.end()) {
+    it = answers.emplace(key, MatchNow(family, weight, italic, nullptr, rule)).first;
+  }
+  return it->second;
+}
+
+std::optional<FaceSource> MatchNow(std::string_view family, int weight, bool italic,
+                                   const FcCharSet* charset, FamilyRule rule) {
   FcConfig* config = Config();
   if (config == nullptr) {
     return std::nullopt;

@@ -163,8 +163,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x
 // COLORONCOLOR keep whole source pixels, dropping the rows and columns a shrink eliminates
 // (the AND and OR combining of the first two, which matters for monochrome bitmaps only, is
 // left out: nothing here shrinks one); HALFTONE filters: a shrink averages the source pixels
-// each destination pixel covers, an enlargement interpolates them with the Mitchell-Netravali
-// cubic.
+// each destination pixel covers, an enlargement interpolates them bilinearly.
 constexpr int BLACKONWHITE = 1;
 constexpr int WHITEONBLACK = 2;
 constexpr int COLORONCOLOR = 3;
