@@ -162,6 +162,20 @@ class VarneloExeTest : public ::testing::Test {
     ASSERT_EQ(xvfb::Run(args).exit_code, 0) << "xdotool failed";
   }
 
+  // Waits until the X server gives the keyboard to the X window with exactly this title. Wine
+  // reports its window active as soon as it asks for the focus; the window manager may give
+  // it a moment later, and keys typed before then go elsewhere.
+  bool WaitForKeyboard(const std::string& title) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string focus = xvfb::Run({"xdotool", "getwindowfocus"}).output;
+      const std::string ids = xvfb::Run({"xdotool", "search", "--name", "^" + title + "$"}).output;
+      if (!focus.empty() && ids.find(focus) != std::string::npos) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
   int ExitCode() {
     if (!tool_->WaitFinished(30s)) {
       ADD_FAILURE() << "the program did not end";
@@ -515,6 +529,7 @@ TEST_P(VarneloExeCodePageTest, StartsShowsTheChineseTextsTypesChineseAndOpensThe
   EXPECT_EQ(r.children[1]["text"], "查询");
   EXPECT_EQ(r.children[2]["text"], "车牌号码");
 
+  ASSERT_TRUE(WaitForKeyboard("Varnelo")) << "the window never got the keyboard";
   Xdotool({"type", "--delay", "60", "京A沪"});
   r = ReportOn("Varnelo");
   ASSERT_EQ(r.children.size(), 5u);
