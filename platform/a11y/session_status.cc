@@ -356,7 +356,9 @@ class Watch final : public SessionStatus {
 std::string SessionStatus::SessionBusAddress() {
   std::string address = Environment("DBUS_SESSION_BUS_ADDRESS");
   if (!address.empty()) {
-    return address.rfind("autolaunch:", 0) == 0 ? std::string() : address;
+    // autolaunch: would start a bus, and disabled: says there is none (as GLib reads it).
+    const bool none = address.rfind("autolaunch:", 0) == 0 || address.rfind("disabled:", 0) == 0;
+    return none ? std::string() : address;
   }
   const std::string runtime = Environment("XDG_RUNTIME_DIR");
   if (runtime.empty()) return {};

@@ -29,7 +29,7 @@ class SessionStatus {
 
   // The session bus's address as a client of it would find it: DBUS_SESSION_BUS_ADDRESS, else
   // the user's bus socket in XDG_RUNTIME_DIR; "" for none. An address that would start a bus
-  // (autolaunch:) counts as none.
+  // (autolaunch:) or says there is none (disabled:) counts as none.
   static std::string SessionBusAddress();
 };
 

@@ -2,9 +2,11 @@
 // screen coordinates, for windows that still exist.
 
 #include <SDL2/SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_keymap.h"
@@ -284,11 +286,14 @@ bool SdlHost::WaitEvent(Event* event, int timeout_ms) {
         if (TakePending(event)) return true;
       }
       X11Display::ReportFailures();
+      if (TakeReadyDescriptor(event)) return true;
       if (timed && remaining() == 0) return false;
       const int map_again = AskAgainForMaps();
       int wait = remaining();
       if (map_again >= 0 && (wait < 0 || map_again < wait)) wait = map_again;
-      if (!x11_.WaitReadable(wait, clipboard_.fd()) && timed && remaining() == 0) return false;
+      std::vector<int> also = watched_;
+      also.push_back(clipboard_.fd());
+      if (!x11_.WaitReadable(wait, also) && timed && remaining() == 0) return false;
       continue;
     }
     int got = timed ? SDL_WaitEventTimeout(&e, remaining()) : SDL_WaitEvent(&e);
@@ -314,6 +319,35 @@ bool SdlHost::PollEvent(Event* event) {
     if (TakePending(event)) return true;
   }
   X11Display::ReportFailures();
+  return TakeReadyDescriptor(event);
+}
+
+bool SdlHost::WatchDescriptor(int fd) {
+  if (fd < 0 || !x11_.attached() ||
+      std::find(watched_.begin(), watched_.end(), fd) != watched_.end()) {
+    return false;
+  }
+  watched_.push_back(fd);
+  return true;
+}
+
+void SdlHost::UnwatchDescriptor(int fd) {
+  watched_.erase(std::remove(watched_.begin(), watched_.end(), fd), watched_.end());
+}
+
+bool SdlHost::TakeReadyDescriptor(Event* event) {
+  if (watched_.empty()) return false;
+  std::vector<pollfd> p;
+  for (int fd : watched_) p.push_back({fd, POLLIN, 0});
+  if (poll(p.data(), p.size(), 0) <= 0) return false;
+  for (const pollfd& one : p) {
+    if (one.revents != 0) {
+      *event = Event{};
+      event->type = Event::Type::kDescriptorReady;
+      event->x = one.fd;
+      return true;
+    }
+  }
   return false;
 }
 

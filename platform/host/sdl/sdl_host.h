@@ -78,6 +78,11 @@ class SdlHost final : public Host {
   void StartTextInput(const Rect& caret) override;
   void StopTextInput() override;
   void SetHitTest(WindowId id, HitTestFn fn, void* context) override;
+  // Watched beside the X connection it sleeps on, which is where SDL runs on X. On Wayland SDL
+  // sleeps in a wait of its own that watches nothing else, so there it cannot (the native
+  // Wayland host can).
+  bool WatchDescriptor(int fd) override;
+  void UnwatchDescriptor(int fd) override;
   void SetClipboardText(std::string_view utf8) override;
   std::string GetClipboardText() override;
   bool HasClipboardText() override;
@@ -108,6 +113,8 @@ class SdlHost final : public Host {
   // Gives the active window the focus the way the window manager (or its absence) allows.
   void Activate(Window* window);
   bool TakePending(Event* event);
+  // A watched descriptor with something to read, as a kDescriptorReady event.
+  bool TakeReadyDescriptor(Event* event);
   // Hands the caret of StartTextInput to SDL relative to the window it measures from.
   void PlaceTextInputRect();
   static SDL_HitTestResult HitTestThunk(SDL_Window* sdl, const SDL_Point* point, void* data);
@@ -118,6 +125,7 @@ class SdlHost final : public Host {
   std::map<Uint32, WindowId> by_sdl_id_;
   WindowId next_id_ = 1;
   std::deque<Event> pending_;
+  std::vector<int> watched_;  // the program's descriptors (WatchDescriptor)
   std::array<SDL_Cursor*, 6> cursors_{};
   // The caret (screen) while text input is on, for the input method's candidate window.
   Rect text_input_caret_;

@@ -172,12 +172,14 @@ const char* X11Display::DisplayName() const {
   return display_ == nullptr ? nullptr : DisplayString(static_cast<Display*>(display_));
 }
 
-bool X11Display::WaitReadable(int timeout_ms, int extra_fd) {
+bool X11Display::WaitReadable(int timeout_ms, const std::vector<int>& extra_fds) {
   if (display_ == nullptr) return true;
   auto* display = static_cast<Display*>(display_);
   if (XEventsQueued(display, QueuedAlready) > 0) return true;
-  pollfd p[2] = {{ConnectionNumber(display), POLLIN, 0}, {extra_fd, POLLIN, 0}};
-  int ready = poll(p, extra_fd >= 0 ? 2 : 1, timeout_ms < 0 ? -1 : timeout_ms);
+  std::vector<pollfd> p = {{ConnectionNumber(display), POLLIN, 0}};
+  // poll passes over negative descriptors.
+  for (int fd : extra_fds) p.push_back({fd, POLLIN, 0});
+  int ready = poll(p.data(), p.size(), timeout_ms < 0 ? -1 : timeout_ms);
   // Interrupted or failing: the caller works out the time left and waits again, and a
   // broken connection is for the next read to report.
   return ready != 0;

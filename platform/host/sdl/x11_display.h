@@ -55,10 +55,10 @@ class X11Display {
   // The name of the display SDL connected to (for a second connection to the same server).
   const char* DisplayName() const;
 
-  // Waits until the X connection, or extra_fd when it is not negative, has something to
-  // read, up to timeout_ms (negative: no limit); true unless the time ran out. Events Xlib
-  // has already read off the connection count as something to read.
-  bool WaitReadable(int timeout_ms, int extra_fd);
+  // Waits until the X connection, or one of extra_fds (negative ones are passed over), has
+  // something to read, up to timeout_ms (negative: no limit); true unless the time ran out.
+  // Events Xlib has already read off the connection count as something to read.
+  bool WaitReadable(int timeout_ms, const std::vector<int>& extra_fds);
 
   unsigned long XWindowOf(SDL_Window* window) const;
   // Maps or withdraws a window without SDL, which waits for the server's answer and, when

@@ -37,6 +37,11 @@ std::string MapsOf(pid_t pid) {
   return all.str();
 }
 
+// The display hosts that watch the bus beside the X server: the X11 host, and the SDL host
+// where SDL runs on X.
+enum class Host { kX11, kSdl };
+void PrintTo(Host host, std::ostream* os) { *os << (host == Host::kX11 ? "X11" : "Sdl"); }
+
 class AtspiBusTest : public xvfb_tool::ToolOnDisplayTest {
  protected:
   enum class Launcher { kRunning, kNotYet };
@@ -53,6 +58,8 @@ class AtspiBusTest : public xvfb_tool::ToolOnDisplayTest {
         ASSERT_TRUE(session_.SetEnabled(true, &error)) << error;
       }
     };
+    // SDL_VIDEODRIVER asks for the SDL host, on this X server.
+    xvfb::ScopedEnv driver("SDL_VIDEODRIVER", host_ == Host::kSdl ? "x11" : nullptr);
     StartOn(1024, 768, how);
   }
 
@@ -135,11 +142,19 @@ class AtspiBusTest : public xvfb_tool::ToolOnDisplayTest {
     EXPECT_THAT(Client::Look(children[1].get()).states, Not(Contains("focused")));
   }
 
+  Host host_ = Host::kX11;
   AccessibilitySession session_;
   std::unique_ptr<Client> client_;
 };
 
-TEST_F(AtspiBusTest, TheTreeIsTheWindowAsAUserMeetsIt) {
+class AtspiBusOnHostTest : public AtspiBusTest, public ::testing::WithParamInterface<Host> {
+ protected:
+  void SetUp() override { host_ = GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, AtspiBusOnHostTest, ::testing::Values(Host::kX11, Host::kSdl));
+
+TEST_P(AtspiBusOnHostTest, TheTreeIsTheWindowAsAUserMeetsIt) {
   StartTool(/*enabled=*/true);
   Object app = Application();
   ASSERT_NE(app, nullptr) << "the tool never registered with the accessibility bus";
@@ -147,7 +162,7 @@ TEST_F(AtspiBusTest, TheTreeIsTheWindowAsAUserMeetsIt) {
   EXPECT_TRUE(ModuleLoaded());
 }
 
-TEST_F(AtspiBusTest, TypingIsToldAsInsertedTextAndCaretMoves) {
+TEST_P(AtspiBusOnHostTest, TypingIsToldAsInsertedTextAndCaretMoves) {
   StartTool(/*enabled=*/true);
   Object app = Application();
   ASSERT_NE(app, nullptr);
@@ -174,7 +189,7 @@ TEST_F(AtspiBusTest, TypingIsToldAsInsertedTextAndCaretMoves) {
   EXPECT_EQ(seen.caret, 4);
 }
 
-TEST_F(AtspiBusTest, PressOpensTheModalBoxAndItsOkClosesIt) {
+TEST_P(AtspiBusOnHostTest, PressOpensTheModalBoxAndItsOkClosesIt) {
   StartTool(/*enabled=*/true);
   Object app = Application();
   ASSERT_NE(app, nullptr);
@@ -237,7 +252,7 @@ TEST_F(AtspiBusTest, PressOpensTheModalBoxAndItsOkClosesIt) {
   EXPECT_FALSE(tool_->Finished());
 }
 
-TEST_F(AtspiBusTest, OffLoadsNothingUntilTheSessionAsks) {
+TEST_P(AtspiBusOnHostTest, OffLoadsNothingUntilTheSessionAsks) {
   StartTool(/*enabled=*/false);
   // The first frame is up and the status asked for: still nothing.
   std::this_thread::sleep_for(1s);
