@@ -3,6 +3,10 @@
 // Narrator and NVDA read the caption and the banner as static text, the picture as a graphic
 // with its description, and the field under its caption's name.
 //
+// The same is also said by the window itself: it answers WM_GETOBJECT with the system's
+// standard object wrapped to give it (accessible_object_windows.h). That works where the
+// annotation service does nothing (Wine's is a stub), and agrees with it where it works.
+//
 // The texts are GBK and go to the service as UTF-16, converted with code page 936 whatever the
 // system's own code page is.
 #include <initguid.h>
@@ -13,6 +17,7 @@
 #include <string>
 
 #include "accessible.h"
+#include "accessible_object_windows.h"
 #include "system_text.h"
 #include "wide_text.h"
 
@@ -51,8 +56,17 @@ IAccPropServices* Services() {
 }  // namespace
 
 void DescribeAccessible(HWND hwnd, const AccessibleDescription& what) {
+  if (hwnd == nullptr) return;
+  AccessibleOverride answer;
+  if (what.role) {
+    answer.role =
+        *what.role == AccessibleRole::kStaticText ? ROLE_SYSTEM_STATICTEXT : ROLE_SYSTEM_GRAPHIC;
+  }
+  answer.description = WideFromGbk(what.description);
+  answer.label = what.label;
+  AnswerAccessibleObject(hwnd, answer);
   IAccPropServices* services = Services();
-  if (services == nullptr || hwnd == nullptr) return;
+  if (services == nullptr) return;
   const DWORD object = static_cast<DWORD>(OBJID_CLIENT);
   if (what.role) {
     VARIANT role{};  // VT_EMPTY, made VT_I4 (no oleaut32 for VariantInit)

@@ -2,9 +2,10 @@
 // xdotool as a user would: where its window is and what its controls are (as the system
 // reports them, through the Windows-side helper window_report.exe), typing, the Query box
 // and its modality, the ways it ends and their exit codes, a damaged form description, the
-// pixels of the sample picture and the background, and all of it on systems of other code
-// pages than China's (Wine takes a program's code page from the locale it runs in), and on
-// systems at 144 and 192 DPI, where it stands where our platform puts it at that DPI.
+// pixels of the sample picture and the background, what a screen reader reads of it through
+// oleacc (the helper accessible_report.exe), and all of it on systems of other code pages than
+// China's (Wine takes a program's code page from the locale it runs in), and on systems at 144
+// and 192 DPI, where it stands where our platform puts it at that DPI.
 //
 // A window manager runs because Wine leaves activation to one: without it a window is not
 // given the focus back when the box closes. Wine draws the frames itself (the prefix is made
@@ -147,6 +148,20 @@ class VarneloExeTest : public ::testing::Test {
     return ParseReport(result.output);
   }
 
+  // What oleacc's objects say of the visible window with this title and its children, as
+  // accessible_report.exe prints it (kinds "window", "client", "child"), with "pressed" after
+  // an accDoDefaultAction on the first child of class `press` where one is named.
+  std::vector<Line> AccessibleReport(const std::string& title, const std::string& press = "") {
+    std::vector<std::string> argv{kWineRun, wine_dir_, kAccessibleReport, title, "20000"};
+    if (!press.empty()) argv.insert(argv.end(), {"press", press});
+    const xvfb::CommandResult result = xvfb::Run(argv, "", 60s);
+    std::vector<Line> lines;
+    std::istringstream in(result.output);
+    std::string text;
+    while (std::getline(in, text)) lines.push_back(ParseLine(text));
+    return lines;
+  }
+
   // Polls until a window with this title is no longer shown; false if it stays.
   bool WaitGone(const std::string& title) {
     auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -242,6 +257,7 @@ class VarneloExeTest : public ::testing::Test {
   const std::string kVarnelo = VARNELO_EXE;
   const std::string kObserved = VARNELO_OBSERVED_EXE;
   const std::string kWindowReport = VARNELO_WINDOW_REPORT_EXE;
+  const std::string kAccessibleReport = VARNELO_ACCESSIBLE_REPORT_EXE;
 
   xvfb::Server server_;
   std::unique_ptr<xvfb::Background> manager_;
@@ -350,6 +366,67 @@ TEST_F(VarneloExeTest, TypingReachesTheFieldAndTabSpaceOpensTheModalQueryBox) {
   EXPECT_EQ(r.window["active"], "1");
   EXPECT_EQ(r.children[3]["text"], "B12345 x") << "the field keeps its text";
 
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+// What a screen reader reads through oleacc. The runtime's own windows (the banner, the
+// caption, the picture box) and the field answer WM_GETOBJECT with the standard object wrapped
+// to give their role, name and description, which Wine's oleacc carries to the reader as
+// Windows' does; Wine's annotation service, the other way the runtime says the same, does
+// nothing. The system's own controls are Wine's to describe, and Wine does less than Windows
+// (each difference is listed in the README): no object for a frame (its role cannot be read,
+// where Windows says window, 9), and no proxy for a button or a static text, which are plain
+// client objects (10) without a default action, where Windows gives a push button (43) that
+// "Press" clicks and static text (41).
+TEST_F(VarneloExeTest, AScreenReaderReadsTheControlsThroughOleacc) {
+  StartDisplay(1920, 1080);
+  Start(kVarnelo);
+  ASSERT_TRUE(ReportOn("Varnelo").found);
+
+  struct Expected {
+    std::string kind;
+    std::string cls;
+    std::string role;
+    std::string name;
+    std::string description;
+  };
+  const std::vector<Expected> main_window = {
+      {"window", "VarneloForm", "-1", "-", "-"},  // Windows: 9, "Varnelo"
+      {"client", "VarneloForm", "10", "Varnelo", "-"},
+      {"child", "VarneloTransLabel", "41", "Varnelo\\sQQ:" + kContact, "-"},
+      {"child", "Button", "10", "查询", "-"},  // Windows: 43, default action "Press"
+      {"child", "VarneloLabel", "41", "车牌号码", "-"},
+      {"child", "Edit", "42", "车牌号码", "-"},  // named by its caption
+      {"child", "VarneloPicBox", "40", "-", "车辆登记信息样例，所有内容均以星号遮盖"},
+  };
+  const std::vector<Line> lines = AccessibleReport("Varnelo", "Button");
+  ASSERT_EQ(lines.size(), main_window.size() + 1) << "one line per object, then the press";
+  for (std::size_t i = 0; i < main_window.size(); ++i) {
+    const Expected& want = main_window[i];
+    SCOPED_TRACE(want.cls);
+    EXPECT_EQ(lines[i].kind, want.kind);
+    EXPECT_EQ(lines[i]["class"], want.cls);
+    EXPECT_EQ(lines[i]["role"], want.role);
+    EXPECT_EQ(lines[i]["name"], want.name);
+    EXPECT_EQ(lines[i]["description"], want.description);
+    EXPECT_EQ(lines[i]["failed"], "") << "oleacc gave no object";
+  }
+  // Wine: E_NOTIMPL for the button's client object, so the press opens nothing.
+  EXPECT_EQ(lines.back().kind, "pressed");
+  EXPECT_EQ(lines.back()["hr"], "0x80004001");
+  EXPECT_FALSE(ReportOn("详情", 1000).found);
+
+  // The box, opened from the keyboard: its title and message as the reader reads them.
+  Xdotool({"key", "--delay", "50", "Tab", "space"});
+  ASSERT_TRUE(ReportOn("详情").found);
+  const std::vector<Line> box = AccessibleReport("详情");
+  std::vector<std::string> names;
+  for (const Line& line : box) names.push_back(line.kind + " " + line["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"window -", "client 详情", "child -", "child 确定",
+                                             "child 详情咨询\\r\\nQQ:" + kContact}));
+  Xdotool({"key", "Return"});
+  ASSERT_TRUE(WaitGone("详情"));
   Xdotool({"key", "Escape"});
   EXPECT_EQ(ExitCode(), 0);
 }
