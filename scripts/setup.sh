@@ -36,11 +36,11 @@ reproducible_tools=(diffoscope-minimal)
 # with libweston's headers for the tests' own compositor module (an input seat for weston), the
 # Wayland clipboard's command-line clients, sway with a virtual keyboard (wtype) and its
 # screenshots (grim) for the input method on Wayland, and the accessibility bus (launcher and
-# registry) with libatspi for the tests' own client.
+# registry) with libatspi for the tests' own client and Orca, the screen reader they run.
 test_tools=(clang libclang-rt-14-dev xserver-xephyr xclip openbox libjpeg-turbo-progs dbus-x11
             desktop-file-utils appstream man-db
             x11-xkb-utils dbus ibus ibus-libpinyin fcitx5 fcitx5-chinese-addons weston
-            libweston-10-dev wl-clipboard sway wtype grim at-spi2-core libatspi2.0-dev)
+            libweston-10-dev wl-clipboard sway wtype grim at-spi2-core libatspi2.0-dev orca)
 for option in "$@"; do
   case "$option" in
     --package) packages+=("${package_tools[@]}") ;;

@@ -12,7 +12,10 @@
 #     percentile of 60 presses) for varnelo on both hosts and the GTK3 and Tk entries,
 #   - the same start-up timed by hyperfine (exec to first frame, then the program's end),
 #   - varnelo's first frame on a 3840x2160 screen at 1x and at 2x (Xft.dpi 96 and 192 in the
-#     root window's resources, as a desktop at 200 % sets it), taking turns, and their ratio.
+#     root window's resources, as a desktop at 200 % sets it), taking turns, and their ratio,
+#   - varnelo on the X11 host without a session bus, with one whose accessibility is off
+#     (at-spi-bus-launcher running, IsEnabled false), and with accessibility on: start-up,
+#     peak memory, and the shared objects it has mapped once settled.
 #
 #   bench/desktop/startup.sh [RUNS]      (default 15; JOBS=N builds with N jobs)
 #
@@ -35,6 +38,7 @@ command -v convert >/dev/null || missing+=(imagemagick)
 command -v weston >/dev/null || missing+=(weston)
 pkg-config --exists libweston-10 || missing+=(libweston-10-dev)
 command -v xprop >/dev/null || missing+=(x11-utils)
+[[ -x /usr/libexec/at-spi-bus-launcher ]] || missing+=(at-spi2-core)
 if ((${#missing[@]})); then
   sudo=()
   [[ $(id -u) -eq 0 ]] || sudo=(sudo)
@@ -43,8 +47,8 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset release >/dev/null
-cmake --build --preset release -j "${JOBS:-$(nproc)}" --target varnelo first_frame key_latency \
-  bare_sdl_window varnelo_on_sdl wayland_first_frame varnelo_test_seat >/dev/null
+cmake --build --preset release -j "${JOBS:-$(nproc)}" --target varnelo varnelo_a11y first_frame \
+  key_latency bare_sdl_window varnelo_on_sdl wayland_first_frame varnelo_test_seat >/dev/null
 varnelo="$root/build/release/app/varnelo"
 probes="$root/build/release/bench/desktop"
 probe="$probes/first_frame"
@@ -198,3 +202,83 @@ echo "first frame at 1x and 2x (3840x2160 screen, Xft.dpi 96 and 192, $runs star
   printf '%-12s %9s\n' 1x "$at1" 2x "$at2"
   awk -v a="$at1" -v b="$at2" 'BEGIN {printf "2x costs %.2fx the 1x first frame\n", b / a}'
 )
+
+# Accessibility: the same start-up without a session bus (as above), with a session bus whose
+# accessibility is off, and with it on. A private session of the script's own: its bus, and
+# the accessibility bus launcher with its settings in memory; everything it starts is ended by
+# its process id.
+echo
+echo "varnelo-x11 and accessibility (first frame: median of $runs; libraries: shared objects mapped after 2 s)"
+session=$work/session
+mkdir -p "$session/run" "$session/home"
+chmod 700 "$session/run"
+bus_pid= launcher_pid=
+stop_session() {
+  if [[ -n "$launcher_pid" ]]; then
+    local a11y_bus registry
+    a11y_bus=$(DBUS_SESSION_BUS_ADDRESS=unix:path=$session/run/bus dbus-send --session \
+      --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null |
+      sed -n 's/.*string "\(.*\)"/\1/p')
+    registry=$(dbus-send --bus="$a11y_bus" --print-reply --dest=org.freedesktop.DBus \
+      /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
+      string:org.a11y.atspi.Registry 2>/dev/null | awk '/uint32/ {print $2}')
+    [[ -n "$registry" ]] && kill "$registry" 2>/dev/null
+    kill "$launcher_pid" 2>/dev/null || true
+    wait "$launcher_pid" 2>/dev/null || true
+  fi
+  if [[ -n "$bus_pid" ]]; then
+    kill "$bus_pid" 2>/dev/null || true
+    wait "$bus_pid" 2>/dev/null || true
+  fi
+  launcher_pid= bus_pid=
+  stop_all
+}
+trap stop_session EXIT
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$session/run/bus" 2>/dev/null &
+bus_pid=$!
+for _ in $(seq 100); do [[ -S $session/run/bus ]] && break; sleep 0.05; done
+on_bus=(env HOME="$session/home" XDG_RUNTIME_DIR="$session/run" NO_AT_BRIDGE=1
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$session/run/bus")
+"${on_bus[@]}" GSETTINGS_BACKEND=memory /usr/libexec/at-spi-bus-launcher >/dev/null 2>&1 &
+launcher_pid=$!
+set_enabled() {
+  for _ in $(seq 100); do
+    "${on_bus[@]}" dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+      org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+      "variant:boolean:$1" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "startup.sh: the accessibility bus launcher did not answer" >&2
+  exit 1
+}
+libraries() {
+  "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 2
+  awk '$6 ~ /\.so/ {print $6}' "/proc/$pid/maps" | sort -u
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+states=("no session bus" "bus, a11y off" "bus, a11y on")
+printf '%-16s %9s %10s %10s\n' state "frame ms" "peak RSS" libraries
+for state in 0 1 2; do
+  case $state in
+    0) run=(env XDG_RUNTIME_DIR="$session/none" "$varnelo") ;;
+    1) set_enabled false; run=("${on_bus[@]}" "$varnelo") ;;
+    2) set_enabled true; run=("${on_bus[@]}" "$varnelo") ;;
+  esac
+  : >"$work/a11y_frames"
+  for _ in $(seq "$runs"); do
+    "$probe" Varnelo -- "${run[@]}" 2>/dev/null | awk '$1 == "frame_ms" {print $2}' \
+      >>"$work/a11y_frames"
+  done
+  "$probe" --idle 3 Varnelo -- "${run[@]}" >"$work/idle" 2>/dev/null
+  libraries "${run[@]}" >"$work/libs_$state"
+  printf '%-16s %9s %10s %10s\n' "${states[$state]}" "$(median <"$work/a11y_frames")" \
+    "$(awk '$1 == "peak_rss_kib" {printf "%.1f MiB", $2 / 1024}' "$work/idle")" \
+    "$(wc -l <"$work/libs_$state")"
+done
+for state in 1 2; do
+  echo "mapped with ${states[$state]}, not without a bus: $(comm -13 "$work/libs_0" \
+    "$work/libs_$state" | xargs -rn1 basename | tr '\n' ' ')"
+done

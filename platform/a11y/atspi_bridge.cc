@@ -179,10 +179,6 @@ class AtspiBridge final : public Bridge, public TreeObserver {
     fd_ = fd;
     if (!Embed()) return false;
     tree_->SetObserver(this);
-    // The window that is active now is announced, as if it had just been activated: a screen
-    // reader started after the program learns where the user is.
-    if (NodeId active = tree_->ActiveWindow()) WindowActivated(active);
-    if (NodeId focus = tree_->Focus()) FocusMoved(focus);
     Flush();
     return true;
   }
@@ -423,6 +419,15 @@ class AtspiBridge final : public Bridge, public TreeObserver {
       embedded_ = true;
     }
     dbus_message_unref(reply);
+    if (!embedded_) return;
+    // Now that clients can find the application, the window that is active and the focus in
+    // it are announced, as if they had just come there: a screen reader that was there before
+    // the program joined learns where the user is.
+    if (NodeId active = tree_->ActiveWindow()) WindowActivated(active);
+    if (NodeId focus = tree_->Focus()) {
+      StateChanged(focus, State::kFocused, true);
+      FocusMoved(focus);
+    }
   }
 
   static std::set<AtspiBridge*>& Live() {

@@ -6,9 +6,12 @@
 // without a session bus or with accessibility off.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -292,6 +295,61 @@ TEST_F(AtspiBusTest, ALauncherStartedLaterIsHeardAndNoneIsStartedForTheTool) {
   Object app = Application();
   ASSERT_NE(app, nullptr) << "the tool did not hear the launcher that started after it";
   ExpectTheMainWindow(app.get());
+}
+
+// Orca itself, as a user starts it on a desktop whose accessibility is off: its start turns the
+// status on, the tool joins the bus, and Orca's debug output (speech goes nowhere: no speech
+// server runs; braille is off) names what it would say as Tab moves the focus. Orca writes that
+// output in blocks and the rest as it ends, so it is read once Orca has ended on SIGTERM; each
+// step is given time to be heard before the next.
+TEST_F(AtspiBusTest, OrcaNamesTheFieldAndTheButtonAsTabMovesTheFocus) {
+  if (!xvfb::OnPath("orca")) GTEST_SKIP() << "orca is not installed (make test installs it)";
+  StartTool(/*enabled=*/false);
+  const std::string log = ::testing::TempDir() + "orca_" + std::to_string(getpid()) + ".log";
+  std::remove(log.c_str());
+  std::unique_ptr<xvfb::Background> orca;
+  {
+    xvfb::ScopedEnv settings("GSETTINGS_BACKEND", "memory");
+    orca = std::make_unique<xvfb::Background>(
+        std::vector<std::string>{"orca", "--disable=braille", "--debug-file=" + log});
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!ModuleLoaded() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(ModuleLoaded()) << "Orca's start did not turn the status on for the tool";
+  constexpr auto kHeard = 3s;
+  std::this_thread::sleep_for(kHeard);
+  Xdotool({"key", "Tab"});
+  std::this_thread::sleep_for(kHeard);
+  Xdotool({"key", "Tab"});
+  std::this_thread::sleep_for(kHeard);
+  // Orca sees the signal once it next runs, which an event makes it do: the focus moving on,
+  // which it may or may not still read.
+  kill(orca->pid(), SIGTERM);
+  const auto ending = std::chrono::steady_clock::now() + 30s;
+  while (!orca->WaitFinished(500ms) && std::chrono::steady_clock::now() < ending) {
+    Xdotool({"key", "Tab"});
+  }
+  ASSERT_TRUE(orca->Finished()) << "Orca did not end on SIGTERM";
+
+  std::ifstream in(log);
+  std::vector<std::string> spoken;
+  std::string line;
+  const std::string marker = "SPEECH OUTPUT: '";
+  while (std::getline(in, line)) {
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos) continue;
+    const std::size_t from = at + marker.size();
+    spoken.push_back(line.substr(from, line.find('\'', from) - from));
+  }
+  const std::vector<std::string> expected = {"Screen reader on.", "Varnelo frame.",
+                                             "车牌号码 entry.", "查询 push button.",
+                                             "车牌号码 entry."};
+  ASSERT_GE(spoken.size(), expected.size()) << ::testing::PrintToString(spoken);
+  spoken.resize(expected.size());
+  EXPECT_EQ(spoken, expected);
+  std::remove(log.c_str());
 }
 
 TEST_F(AtspiBusTest, WithoutASessionBusNothingIsLoadedOrSaid) {
