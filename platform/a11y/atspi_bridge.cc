@@ -44,9 +44,8 @@ constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr char kEventObject[] = "org.a11y.atspi.Event.Object";
 constexpr char kEventWindow[] = "org.a11y.atspi.Event.Window";
 constexpr char kEventFocus[] = "org.a11y.atspi.Event.Focus";
-// How long the bridge waits for the bus: to join it, and to take what it writes. (The
-// registry's answer is awaited without blocking, for as long as libdbus waits for any.)
-constexpr int kCallTimeoutMs = 3000;
+// How long the bridge waits for the bus to take what it writes. (The answers to joining are
+// awaited without blocking.)
 constexpr int kFlushMs = 500;
 
 // AT-SPI's numbers (atspi-constants.h).
@@ -160,6 +159,10 @@ class AtspiBridge final : public Bridge, public TreeObserver {
     Live().erase(this);
   }
 
+  // Connects and asks to join: Hello, then Embed with the registry once the bus has named the
+  // connection. Nothing waits for an answer: a bus or registry just being started may take
+  // seconds, and the program goes on meanwhile. The model is followed from the registry's
+  // answer on.
   bool Start(const char* address) {
     DBusError error;
     dbus_error_init(&error);
@@ -167,7 +170,6 @@ class AtspiBridge final : public Bridge, public TreeObserver {
     dbus_error_free(&error);
     if (connection_ == nullptr) return false;
     dbus_connection_set_exit_on_disconnect(connection_, FALSE);
-    if (!Register()) return false;
     static const DBusObjectPathVTable vtable = {
         nullptr, &AtspiBridge::OnMessage, nullptr, nullptr, nullptr, nullptr};
     dbus_connection_register_fallback(connection_, "/org/a11y/atspi", &vtable, this);
@@ -177,8 +179,11 @@ class AtspiBridge final : public Bridge, public TreeObserver {
       return false;
     }
     fd_ = fd;
-    if (!Embed()) return false;
-    tree_->SetObserver(this);
+    if (!Ask(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS,
+                                          "Hello"),
+             &AtspiBridge::OnRegistered)) {
+      return false;
+    }
     Flush();
     return true;
   }
@@ -188,10 +193,10 @@ class AtspiBridge final : public Bridge, public TreeObserver {
     tree_->SetObserver(nullptr);
     if (fd_ >= 0) services_.unwatch(fd_);
     fd_ = -1;
-    if (embed_ != nullptr) {
-      dbus_pending_call_cancel(embed_);
-      dbus_pending_call_unref(embed_);
-      embed_ = nullptr;
+    if (pending_ != nullptr) {
+      dbus_pending_call_cancel(pending_);
+      dbus_pending_call_unref(pending_);
+      pending_ = nullptr;
     }
     if (embedded_ && dbus_connection_get_is_connected(connection_)) {
       DBusMessage* call = dbus_message_new_method_call(registry_name_.c_str(), kRootPath,
@@ -345,49 +350,57 @@ class AtspiBridge final : public Bridge, public TreeObserver {
     }
   }
 
-  // Hello, with a bound (libdbus's own registration waits 25 seconds on a stuck bus).
-  bool Register() {
-    DBusMessage* hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
-                                                      DBUS_INTERFACE_DBUS, "Hello");
-    if (hello == nullptr) return false;
-    DBusError error;
-    dbus_error_init(&error);
-    DBusMessage* reply =
-        dbus_connection_send_with_reply_and_block(connection_, hello, kCallTimeoutMs, &error);
-    dbus_message_unref(hello);
-    dbus_error_free(&error);
-    if (reply == nullptr) return false;
+  // Sends a call whose answer comes to `answered` (one at a time); false when it cannot go.
+  bool Ask(DBusMessage* call, DBusPendingCallNotifyFunction answered) {
+    if (call == nullptr) return false;
+    DBusPendingCall* pending = nullptr;
+    const bool sent =
+        dbus_connection_send_with_reply(connection_, call, &pending, DBUS_TIMEOUT_INFINITE) &&
+        pending != nullptr;
+    dbus_message_unref(call);
+    if (!sent) return false;
+    pending_ = pending;
+    dbus_pending_call_set_notify(pending, answered, this, nullptr);
+    return true;
+  }
+
+  // The answer of the call Ask sent, or null when it failed (an error is no answer).
+  DBusMessage* Answered(DBusPendingCall* pending) {
+    DBusMessage* reply = dbus_pending_call_steal_reply(pending);
+    dbus_pending_call_unref(pending);
+    pending_ = nullptr;
+    if (reply != nullptr && dbus_message_get_type(reply) != DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+      dbus_message_unref(reply);
+      reply = nullptr;
+    }
+    return reply;
+  }
+
+  static void OnRegistered(DBusPendingCall* pending, void* self) {
+    static_cast<AtspiBridge*>(self)->Registered(pending);
+  }
+
+  // The bus named the connection: the registry is asked to take the application in. Its
+  // answer names the desktop, the application's parent.
+  void Registered(DBusPendingCall* pending) {
+    DBusMessage* reply = Answered(pending);
+    if (reply == nullptr) return;
     const char* name = nullptr;
     DBusMessageIter it;
     if (dbus_message_iter_init(reply, &it) &&
         dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRING) {
       dbus_message_iter_get_basic(&it, &name);
     }
-    const bool named = name != nullptr && dbus_bus_set_unique_name(connection_, name);
-    if (named) unique_name_ = name;
+    if (name != nullptr && dbus_bus_set_unique_name(connection_, name)) unique_name_ = name;
     dbus_message_unref(reply);
-    return named;
-  }
-
-  // Asks the registry to take the application in, without waiting for it: a registry that
-  // the bus is still starting may take seconds, and requests are served meanwhile. Its answer
-  // names the desktop, the application's parent.
-  bool Embed() {
+    if (unique_name_.empty()) return;
     DBusMessage* call = dbus_message_new_method_call("org.a11y.atspi.Registry", kRootPath,
                                                      "org.a11y.atspi.Socket", "Embed");
-    if (call == nullptr) return false;
-    DBusMessageIter it;
-    dbus_message_iter_init_append(call, &it);
-    AppendRef(&it, 0);
-    DBusPendingCall* pending = nullptr;
-    const bool sent =
-        dbus_connection_send_with_reply(connection_, call, &pending, DBUS_TIMEOUT_USE_DEFAULT) &&
-        pending != nullptr;
-    dbus_message_unref(call);
-    if (!sent) return false;
-    dbus_pending_call_set_notify(pending, &AtspiBridge::OnEmbedded, this, nullptr);
-    embed_ = pending;
-    return true;
+    if (call == nullptr) return;
+    DBusMessageIter args;
+    dbus_message_iter_init_append(call, &args);
+    AppendRef(&args, 0);
+    Ask(call, &AtspiBridge::OnEmbedded);
   }
 
   static void OnEmbedded(DBusPendingCall* pending, void* self) {
@@ -395,13 +408,10 @@ class AtspiBridge final : public Bridge, public TreeObserver {
   }
 
   void Embedded(DBusPendingCall* pending) {
-    DBusMessage* reply = dbus_pending_call_steal_reply(pending);
-    dbus_pending_call_unref(pending);
-    embed_ = nullptr;
+    DBusMessage* reply = Answered(pending);
     if (reply == nullptr) return;
     DBusMessageIter r;
-    if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-        dbus_message_iter_init(reply, &r) &&
+    if (dbus_message_iter_init(reply, &r) &&
         dbus_message_iter_get_arg_type(&r) == DBUS_TYPE_STRUCT) {
       DBusMessageIter s;
       dbus_message_iter_recurse(&r, &s);
@@ -416,10 +426,10 @@ class AtspiBridge final : public Bridge, public TreeObserver {
       }
       if (name != nullptr) registry_name_ = name;
       if (path != nullptr) desktop_path_ = path;
-      embedded_ = true;
     }
     dbus_message_unref(reply);
-    if (!embedded_) return;
+    embedded_ = true;
+    tree_->SetObserver(this);
     // Now that clients can find the application, the window that is active and the focus in
     // it are announced, as if they had just come there: a screen reader that was there before
     // the program joined learns where the user is.
@@ -1139,7 +1149,7 @@ class AtspiBridge final : public Bridge, public TreeObserver {
   BridgeServices services_;
   DBusConnection* connection_ = nullptr;
   int fd_ = -1;
-  DBusPendingCall* embed_ = nullptr;  // the registry's answer still to come
+  DBusPendingCall* pending_ = nullptr;  // Hello's or Embed's answer still to come
   bool embedded_ = false;
   bool idle_asked_ = false;
   std::string unique_name_;

@@ -1,9 +1,10 @@
 // The session's accessibility status (see session_status.h), over libdbus loaded at run time.
 //
-// What it says on the session bus, all without waiting for an answer: Hello, two match rules
-// (the launcher's PropertiesChanged of org.a11y.Status, and the launcher's name changing
-// hands, so a launcher started or started again later is heard), and a GetAll of
-// org.a11y.Status with auto-start off, so that asking never starts the launcher. Once the
+// What it says on the session bus, without waiting for an answer (only for the connection's
+// authentication, see Pump): Hello, two match rules (the launcher's PropertiesChanged of
+// org.a11y.Status, and the launcher's name changing hands, so a launcher started or started
+// again later is heard), and a GetAll of org.a11y.Status with auto-start off, so that asking
+// never starts the launcher. Once the
 // status says yes it asks the launcher for the accessibility bus's address (GetAddress),
 // unless AT_SPI_BUS_ADDRESS names it, as it does for every client of that bus.
 #include "a11y/session_status.h"
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +43,7 @@ constexpr char kOwnerRule[] =
 // loads neither libdbus nor what it brings.
 struct Dbus {
   decltype(&::dbus_connection_close) connection_close = nullptr;
+  decltype(&::dbus_connection_get_is_authenticated) connection_get_is_authenticated = nullptr;
   decltype(&::dbus_connection_get_is_connected) connection_get_is_connected = nullptr;
   decltype(&::dbus_connection_get_unix_fd) connection_get_unix_fd = nullptr;
   decltype(&::dbus_connection_has_messages_to_send) connection_has_messages_to_send = nullptr;
@@ -83,6 +86,7 @@ const Dbus* LoadDbus() {
     Dbus d;
     const bool all =
         Bind(module, "dbus_connection_close", &d.connection_close) &&
+        Bind(module, "dbus_connection_get_is_authenticated", &d.connection_get_is_authenticated) &&
         Bind(module, "dbus_connection_get_is_connected", &d.connection_get_is_connected) &&
         Bind(module, "dbus_connection_get_unix_fd", &d.connection_get_unix_fd) &&
         Bind(module, "dbus_connection_has_messages_to_send", &d.connection_has_messages_to_send) &&
@@ -188,10 +192,20 @@ class Watch final : public SessionStatus {
     address_serial_ = Send(Call(kLauncher, kLauncherPath, kLauncher, "GetAddress"));
   }
 
-  // Moves what can move now without waiting: what was read is parsed, what is queued goes
-  // out as far as the socket takes it (the authentication's turns included). False once the
+  // Moves what can move now. While the connection authenticates, each answer of the bus needs
+  // one of ours, which nothing else would prompt: that exchange is waited for, 250 ms at most
+  // (a bus slower than that goes on as its answer makes the descriptor readable). Then what is
+  // read is parsed and what is queued goes out as far as the socket takes it. False once the
   // connection is gone.
   bool Pump() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(250);
+    while (!dbus_.connection_get_is_authenticated(connection_)) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) break;
+      if (!dbus_.connection_read_write(connection_, static_cast<int>(left))) return false;
+    }
     for (int turn = 0; turn < 16; ++turn) {
       if (!dbus_.connection_read_write(connection_, 0)) return false;
       if (!dbus_.connection_has_messages_to_send(connection_)) break;

@@ -5,8 +5,9 @@
 // It costs a program that no one asks about as little as can be: without a session bus it does
 // nothing at all (no library loaded, no line printed); with one it loads libdbus and asks once,
 // starting nothing (no service is activated on its behalf), then sleeps until the launcher
-// says something changed. Every call is answered asynchronously on the message loop's thread
-// (PlatformWatchDescriptor), so a slow or stuck bus never holds up the windows.
+// says something changed. The answers are taken as they come, on the message loop's thread
+// (PlatformWatchDescriptor): a slow or stuck bus holds up the windows for the connection's
+// authentication at most, 250 ms once.
 #pragma once
 
 #include <memory>

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "a11y/bus/accessibility_session.h"
 #include "a11y/bus/atspi_client.h"
+#include "a11y/bus/expected_tree.h"
 #include "tool_on_display.h"
 #include "xvfb/xvfb_server.h"
 
@@ -32,6 +34,10 @@ using ::testing::IsSupersetOf;
 using ::testing::Not;
 
 constexpr char kNumber[] = VARNELO_CONTACT_NUMBER;
+// Where the X server shows the window: centred on the 1024 x 768 screen.
+const std::optional<AtspiRect> kCentred =
+    AtspiRect{(1024 - xvfb_tool::kWidth) / 2, (768 - xvfb_tool::kHeight) / 2, xvfb_tool::kWidth,
+              xvfb_tool::kHeight};
 
 std::string MapsOf(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
@@ -85,66 +91,6 @@ class AtspiBusTest : public xvfb_tool::ToolOnDisplayTest {
     return client_->WaitForApplication("Varnelo", 20s);
   }
 
-  // The tree as the tool shows it at start, read through the client.
-  void ExpectTheMainWindow(AtspiAccessible* app) {
-    const Seen application = Client::Look(app);
-    EXPECT_EQ(application.role, "application");
-    Object frame = Client::Child(app, "frame", "Varnelo");
-    ASSERT_NE(frame, nullptr) << "no frame named Varnelo";
-    const Seen window = Client::Look(frame.get());
-    EXPECT_THAT(window.states, IsSupersetOf({"active", "enabled", "showing", "visible"}));
-    // Where the X server shows the window: centred on the 1024 x 768 screen.
-    EXPECT_EQ(window.extents.x, (1024 - xvfb_tool::kWidth) / 2);
-    EXPECT_EQ(window.extents.y, (768 - xvfb_tool::kHeight) / 2);
-    EXPECT_EQ(window.extents.width, xvfb_tool::kWidth);
-    EXPECT_EQ(window.extents.height, xvfb_tool::kHeight);
-
-    struct Expected {
-      std::string role;
-      std::string name;
-      std::vector<std::string> states;
-      std::string text;  // "-": no text interface
-      std::string description;
-      std::vector<std::string> actions;
-    };
-    const std::string banner = std::string("Varnelo QQ:") + kNumber;
-    const std::vector<Expected> controls = {
-        {"label", banner, {"enabled", "visible"}, banner, "", {}},
-        {"push button", "查询", {"enabled", "focusable", "visible"}, "-", "", {"press"}},
-        {"label", "车牌号码", {"enabled", "visible"}, "车牌号码", "", {}},
-        {"entry",
-         "车牌号码",
-         {"editable", "enabled", "focusable", "focused", "single-line", "visible"},
-         "",
-         "",
-         {"activate"}},
-        {"image", "", {"enabled", "visible"}, "-", "车辆登记信息样例，所有内容均以星号遮盖", {}},
-    };
-    const std::vector<Object> children = Client::Children(frame.get());
-    ASSERT_EQ(children.size(), controls.size());
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-      const Expected& want = controls[i];
-      const Seen seen = Client::Look(children[i].get());
-      SCOPED_TRACE(want.role + " " + want.name);
-      EXPECT_EQ(seen.error, "");
-      EXPECT_EQ(seen.role, want.role);
-      EXPECT_EQ(seen.name, want.name);
-      EXPECT_EQ(seen.description, want.description);
-      EXPECT_THAT(seen.states, IsSupersetOf(want.states));
-      EXPECT_EQ(seen.has_text, want.text != "-");
-      if (want.text != "-") {
-        EXPECT_EQ(seen.text, want.text);
-      }
-      EXPECT_EQ(seen.actions, want.actions);
-      EXPECT_GT(seen.extents.width, 0);
-    }
-    const Seen field = Client::Look(children[3].get());
-    EXPECT_EQ(field.labelled_by, "车牌号码") << "the field is named by its caption";
-    EXPECT_THAT(field.states, Not(Contains("multi-line")));
-    EXPECT_EQ(field.caret, 0);
-    EXPECT_THAT(Client::Look(children[1].get()).states, Not(Contains("focused")));
-  }
-
   Host host_ = Host::kX11;
   AccessibilitySession session_;
   std::unique_ptr<Client> client_;
@@ -161,8 +107,13 @@ TEST_P(AtspiBusOnHostTest, TheTreeIsTheWindowAsAUserMeetsIt) {
   StartTool(/*enabled=*/true);
   Object app = Application();
   ASSERT_NE(app, nullptr) << "the tool never registered with the accessibility bus";
-  ExpectTheMainWindow(app.get());
+  ExpectTheMainWindow(app.get(), kCentred);
   EXPECT_TRUE(ModuleLoaded());
+  // Ending the tool takes its application off the bus.
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+  EXPECT_TRUE(client_->WaitUntil([&] { return !client_->HasApplication("Varnelo"); }, 10s))
+      << "the tool's application stayed on the bus after it ended";
 }
 
 TEST_P(AtspiBusOnHostTest, TypingIsToldAsInsertedTextAndCaretMoves) {
@@ -266,7 +217,7 @@ TEST_P(AtspiBusOnHostTest, OffLoadsNothingUntilTheSessionAsks) {
   ASSERT_TRUE(session_.SetEnabled(true, &error)) << error;
   Object app = Application();
   ASSERT_NE(app, nullptr) << "the tool did not follow the status turned on";
-  ExpectTheMainWindow(app.get());
+  ExpectTheMainWindow(app.get(), kCentred);
   EXPECT_TRUE(ModuleLoaded());
 
   // Off again: the tool leaves the bus; on again: it is back.
@@ -276,7 +227,7 @@ TEST_P(AtspiBusOnHostTest, OffLoadsNothingUntilTheSessionAsks) {
   ASSERT_TRUE(session_.SetEnabled(true, &error)) << error;
   app = Application();
   ASSERT_NE(app, nullptr) << "the tool did not come back";
-  ExpectTheMainWindow(app.get());
+  ExpectTheMainWindow(app.get(), kCentred);
 }
 
 TEST_F(AtspiBusTest, ALauncherStartedLaterIsHeardAndNoneIsStartedForTheTool) {
@@ -294,7 +245,7 @@ TEST_F(AtspiBusTest, ALauncherStartedLaterIsHeardAndNoneIsStartedForTheTool) {
   ASSERT_TRUE(session_.SetEnabled(true, &error)) << error;
   Object app = Application();
   ASSERT_NE(app, nullptr) << "the tool did not hear the launcher that started after it";
-  ExpectTheMainWindow(app.get());
+  ExpectTheMainWindow(app.get(), kCentred);
 }
 
 // Orca itself, as a user starts it on a desktop whose accessibility is off: its start turns the
