@@ -219,9 +219,16 @@ FontInstance::FontInstance(const FontSpec& key, FT_Face face, FT_Size size)
   }
 }
 
+pixman_glyph_cache_t* GlyphCache() {
+  static pixman_glyph_cache_t* cache = pixman_glyph_cache_create();
+  return cache;
+}
+
 FontInstance::~FontInstance() {
+  pixman_glyph_cache_t* cache = GlyphCache();
   for (auto& [index, glyph] : glyphs_) {
     if (glyph.mask) {
+      if (cache != nullptr) pixman_glyph_cache_remove(cache, this, GlyphCacheKey(index));
       pixman_image_unref(glyph.mask);
     }
   }

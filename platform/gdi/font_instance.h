@@ -50,6 +50,15 @@ struct GlyphImage {
 
 class FontInstance;
 
+// pixman's glyph cache, shared by every instance, so a run of text is composited in few
+// calls. A mask is entered under its instance and GlyphCacheKey(glyph); an instance takes its
+// own out when it ends, since one made later may be given the same address.
+pixman_glyph_cache_t* GlyphCache();
+inline void* GlyphCacheKey(std::uint32_t glyph) {
+  // Offset by one: pixman takes a null key pair for "no glyph".
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(glyph) + 1);
+}
+
 // What one UTF-16 unit draws as.
 struct CharGlyph {
   FontInstance* font = nullptr;  // the face that has it (this one or a fallback)

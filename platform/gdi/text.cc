@@ -71,24 +71,13 @@ int ClampCoordinate(std::int64_t v) {
   return static_cast<int>(std::clamp(v, -kFar, kFar));
 }
 
-namespace {
-
-// pixman's glyph cache holds a copy of every mask drawn, keyed by font and glyph, so a run
-// of text is composited in few calls: the glyphs gathered into one mask, then the text
-// colour through it.
-pixman_glyph_cache_t* GlyphCache() {
-  static pixman_glyph_cache_t* cache = pixman_glyph_cache_create();
-  return cache;
-}
-
-}  // namespace
-
 void DrawGlyphs(Dc& dc, std::span<const Placed> glyphs, int baseline, COLORREF color) {
   if (glyphs.empty()) {
     return;
   }
   raster::ClippedTarget target(dc);
-  pixman_glyph_cache_t* cache = GlyphCache();
+  // The glyphs gathered into one mask, then the text colour through it.
+  pixman_glyph_cache_t* cache = fonts::GlyphCache();
   if (!target.visible() || cache == nullptr) {
     return;
   }
@@ -118,8 +107,7 @@ void DrawGlyphs(Dc& dc, std::span<const Placed> glyphs, int baseline, COLORREF c
     if (g.mask == nullptr) {
       continue;
     }
-    // Key 2 is offset by one: pixman takes a null key pair for "no glyph".
-    void* key = reinterpret_cast<void*>(static_cast<std::uintptr_t>(p.glyph.glyph) + 1);
+    void* key = fonts::GlyphCacheKey(p.glyph.glyph);
     const void* cached = pixman_glyph_cache_lookup(cache, p.glyph.font, key);
     if (cached == nullptr) {
       cached = pixman_glyph_cache_insert(cache, p.glyph.font, key, -g.left, g.top, g.mask);

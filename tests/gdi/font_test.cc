@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/font.h"
 #include "gdi/font_instance.h"
 #include "surface_fixture.h"
 
@@ -320,6 +321,26 @@ TEST_F(FontTest, DeletedFontsGiveBackTheirFontsAndFaces) {
   // What is still held draws as before.
   TextOutA(s.dc(), 0, 0, "Hg", 2);
   EXPECT_GT(s.Ink(kWhite).right, 0);
+}
+
+// The masks a realised font drew are shared through pixman's glyph cache under the font's
+// address; when the font ends they leave the cache with it, or a font realised later at the
+// same address (another size after a DPI change, say) would be drawn with the old glyphs.
+TEST_F(FontTest, AnEndedFontLeavesNoGlyphsForTheNextAtItsAddress) {
+  Surface s(60, 30);
+  HFONT font = Make(-23);
+  SelectObject(s.dc(), font);
+  TextOutA(s.dc(), 0, 0, "A", 1);
+  gdi::fonts::FontInstance* realised = gdi::FontOf(*gdi::FindDc(s.dc()));
+  ASSERT_NE(realised, nullptr);
+  const std::uint32_t glyph = realised->Char(u'A').glyph;
+  pixman_glyph_cache_t* cache = gdi::fonts::GlyphCache();
+  ASSERT_NE(pixman_glyph_cache_lookup(cache, realised, gdi::fonts::GlyphCacheKey(glyph)), nullptr);
+  const std::size_t fonts_before = gdi::fonts::FontInstance::LiveCount();
+  SelectObject(s.dc(), GetStockObject(DEFAULT_GUI_FONT));
+  DeleteObject(font);
+  ASSERT_EQ(gdi::fonts::FontInstance::LiveCount(), fonts_before - 1) << "the font did not end";
+  EXPECT_EQ(pixman_glyph_cache_lookup(cache, realised, gdi::fonts::GlyphCacheKey(glyph)), nullptr);
 }
 
 // A face that lends glyphs to a font lives as long as that font, even while every other font
