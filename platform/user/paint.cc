@@ -4,10 +4,11 @@
 //
 // Clipping: a window's visible region is its rectangle within each ancestor's client area,
 // less the siblings above it when it has WS_CLIPSIBLINGS (ancestors likewise by their own
-// style), less its children when it has WS_CLIPCHILDREN. A WS_EX_TRANSPARENT window is
-// never cut out of its parent or its siblings; in return it is invalidated wherever what
-// lies beneath it is, and it paints after the siblings beneath it. Top-level windows have
-// surfaces of their own and do not clip each other.
+// style), less what its children show of its client area when it has WS_CLIPCHILDREN (never
+// its frame, which no child covers). A WS_EX_TRANSPARENT window is never cut out of its
+// parent or its siblings; in return it is invalidated wherever what lies beneath it is, and
+// it paints after the siblings beneath it. Top-level windows have surfaces of their own and
+// do not clip each other.
 #include <algorithm>
 
 #include "gdi/surface_dc.h"
@@ -234,9 +235,14 @@ Region VisibleRegion(const Window* w, Area area, ClipStyle clip) {
   }
   r.Intersect(RECT{0, 0, c->Width(), c->Height()});
   if (clip.clip_children) {
+    // A child shows only inside its parent's client area: where its rectangle reaches over
+    // the parent's frame, the frame is the parent's to draw.
+    const RECT inside = ClientRectInSurface(w);
     for (const Window* ch : w->children) {
       if (IsShown(ch) && !IsTransparent(ch)) {
-        r.Subtract(WindowRectInSurface(ch));
+        RECT shown;
+        const RECT child = WindowRectInSurface(ch);
+        if (IntersectRect(&shown, &child, &inside)) r.Subtract(shown);
       }
     }
   }

@@ -261,3 +261,63 @@ TEST(ScaledDrawing, TextGlyphsAndTheBoxAreDrawnAtTheScaledSizes) {
 
 }  // namespace
 }  // namespace tool_test
+
+namespace tool_test {
+namespace {
+
+// The main window as presented after the tool started at dpis' first and the desktop's scale
+// went through the rest.
+host::Image DrawnAfter(const std::vector<int>& dpis) {
+  host::HeadlessHost host(3840, 2160);
+  host.SetDpi(dpis.front());
+  host::Image image;
+  Script script;
+  for (size_t i = 1; i < dpis.size(); ++i) {
+    script.Then([dpi = dpis[i]](host::HeadlessHost& h) { h.SetDpi(dpi); });
+  }
+  script.Then([&](host::HeadlessHost& h) {
+    image = h.CaptureWindow(PlatformHostWindow(MainWindow()));
+    h.PressKey(VK_ESCAPE);
+  });
+  script.Install(host);
+  varnelo::RunToolHeadless(host);
+  return image;
+}
+
+// Where the two differ: how many pixels, and the first of them.
+std::string Difference(const host::Image& a, const host::Image& b) {
+  int count = 0;
+  std::string first;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (a.ColorRefAt(x, y) == b.ColorRefAt(x, y)) continue;
+      if (count++ == 0) first = " from (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  }
+  return std::to_string(count) + " pixels differ" + first;
+}
+
+class ScaledWindowAfterChanges : public ::testing::TestWithParam<std::vector<int>> {};
+
+// Frame, client area and controls: whatever the scales it went through, the window is drawn
+// as one started at the last.
+TEST_P(ScaledWindowAfterChanges, IsDrawnAsAWindowStartedAtTheLastScale) {
+  const std::vector<int>& dpis = GetParam();
+  const host::Image changed = DrawnAfter(dpis);
+  const host::Image started = DrawnAfter({dpis.back()});
+  ASSERT_EQ(changed.width, started.width);
+  ASSERT_EQ(changed.height, started.height);
+  if (changed.pixels == started.pixels) return;
+  const std::string base = ::testing::TempDir() + "scaled_window_after_changes";
+  changed.WritePng(base + "_actual.png");
+  started.WritePng(base + "_expected.png");
+  ADD_FAILURE() << Difference(changed, started) << "; see " << base << "_actual.png and " << base
+                << "_expected.png";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ScaledWindowAfterChanges,
+                         ::testing::Values(std::vector<int>{96, 192, 96}, std::vector<int>{96, 192},
+                                           std::vector<int>{192, 120}));
+
+}  // namespace
+}  // namespace tool_test

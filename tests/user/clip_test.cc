@@ -136,6 +136,38 @@ TEST_F(ClipTest, AncestorsClientAreasClipTheirDescendants) {
   (void)grandchild;
 }
 
+// A child placed past its parent's left and bottom edges, as the form's picture is, covers
+// only the client area: the frame beside and below it is drawn whether or not the parent
+// clips its children.
+TEST_F(ClipTest, AChildReachingUnderTheFrameLeavesTheFrameDrawn) {
+  constexpr RECT kFrame{0, 0, 100, 100};
+  const auto frame_of = [&](DWORD clip, bool with_child) {
+    // Shown with its child in place, as a form is.
+    HWND top = CreateWindowExA(0, "Quiet", "", WS_POPUP | WS_DLGFRAME | clip, 0, 0, kFrame.right,
+                               kFrame.bottom, nullptr, nullptr, nullptr, nullptr);
+    colours_[top] = kGrey;
+    if (with_child) Painted(top, 1, RECT{-8, 40, 60, 200}, kBlue);
+    ShowWindow(top, SW_SHOW);
+    Pump();
+    const host::Image image = CaptureWindow(top);
+    DestroyWindow(top);
+    return image;
+  };
+  const host::Image bare = frame_of(0, false);
+  for (DWORD clip : {DWORD{0}, DWORD{WS_CLIPCHILDREN}}) {
+    SCOPED_TRACE(clip ? "WS_CLIPCHILDREN" : "no clipping style");
+    const host::Image image = frame_of(clip, true);
+    EXPECT_EQ(image.ColorRefAt(10, 60), kBlue);
+    for (int y = 0; y < kFrame.bottom; ++y) {
+      for (int x = 0; x < kFrame.right; ++x) {
+        const bool in_frame = x < 3 || y < 3 || x >= kFrame.right - 3 || y >= kFrame.bottom - 3;
+        if (!in_frame) continue;
+        ASSERT_EQ(image.ColorRefAt(x, y), bare.ColorRefAt(x, y)) << "at (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
 TEST_F(ClipTest, DcxRegionsInScreenCoordinatesAndTheWindowOrigin) {
   HWND top = CreateWindowExA(0, "Quiet", "", WS_POPUP | WS_BORDER | WS_VISIBLE, 40, 30, 100, 100,
                              nullptr, nullptr, nullptr, nullptr);

@@ -2,7 +2,7 @@
 // backend with a second output at twice the scale. The window starts on the first at 96 DPI;
 // moved to the second, it hears of the new scale (WM_DPICHANGED) and is laid out again at 192
 // DPI, and moved back, at 96 again: each time it shows, pixel for pixel, what the headless host
-// draws after the same change of its window's scale.
+// draws for a window started at that scale.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,16 +25,6 @@ using host::Image;
 using wayland_test::SwaySession;
 using wayland_test::View;
 using xvfb_tool::HeadlessRenderings;
-using xvfb_tool::Step;
-
-// The main window's scale changed to dpi, as the headless host tells it.
-Step ScaleTo(int dpi) {
-  return [dpi](host::HeadlessHost& h) {
-    for (host::WindowId id : h.Stacking()) {
-      if (h.Info(id).title == "Varnelo") h.SetWindowDpi(id, dpi);
-    }
-  };
-}
 
 // Waits until the output shows the window (at `view`, in the compositor's units, `origin_x`
 // where the output begins) as one of the renderings, at the output's scale.
@@ -92,12 +82,11 @@ TEST(VarneloOnTwoOutputs, IsLaidOutAgainAtTheScaleOfTheOutputItMovesTo) {
   ExpectOutputShows(session, "HEADLESS-1", 0, 1, at_1x, "at_1x");
 
   ASSERT_NO_FATAL_FAILURE(MoveTo(session, "HEADLESS-2", true));
-  ExpectOutputShows(session, "HEADLESS-2", 1920, 2, HeadlessRenderings(1920, 1080, {ScaleTo(192)}),
+  ExpectOutputShows(session, "HEADLESS-2", 1920, 2, HeadlessRenderings(3840, 2160, {}, 192),
                     "at_2x");
 
   ASSERT_NO_FATAL_FAILURE(MoveTo(session, "HEADLESS-1", false));
-  ExpectOutputShows(session, "HEADLESS-1", 0, 1,
-                    HeadlessRenderings(1920, 1080, {ScaleTo(192), ScaleTo(96)}), "back_at_1x");
+  ExpectOutputShows(session, "HEADLESS-1", 0, 1, at_1x, "back_at_1x");
   ASSERT_FALSE(tool.Finished()) << tool.result().errors;
   kill(tool.pid(), SIGTERM);
   ASSERT_TRUE(tool.WaitFinished(20s)) << "varnelo did not end";
