@@ -249,6 +249,61 @@ TEST_F(VarneloOnWestonTest, CopyAndPasteGoThroughTheClipboard) {
   ExpectExitCode(0);
 }
 
+// Another program that would hold a paste for good, as a source of the compositor's own: one
+// that sends the text again every 0.9 s, and one that sends it again and again as fast as it
+// is read, neither ever its end. The paste is given up within its bounds and its pipe closed:
+// nothing is pasted, what was typed meanwhile lands in the empty field, the tool never grows
+// by much more than the most a paste takes (64 MiB), and Esc ends it with 0.
+struct HoldingSource {
+  const char* name;
+  const char* mode;  // the seat's source's
+  long count;
+  const char* piece;
+};
+void PrintTo(const HoldingSource& s, std::ostream* os) { *os << s.name; }
+
+class VarneloHeldPasteTest : public VarneloOnWestonTest,
+                             public ::testing::WithParamInterface<HoldingSource> {};
+
+TEST_P(VarneloHeldPasteTest, IsGivenUpAndTheToolGoesOn) {
+  const HoldingSource& holder = GetParam();
+  // Memory the tool frees goes back at once (the address sanitizer's quarantine would keep it).
+  xvfb::ScopedEnv asan("ASAN_OPTIONS", "quarantine_size_mb=0", xvfb::ScopedEnv::Mode::kAppend);
+  StartTool();
+  ASSERT_TRUE(session_.Offer(holder.mode, holder.count, holder.piece));
+  // A first key sets up what keys need before the measure.
+  ASSERT_TRUE(session_.Chord({KEY_END}));
+  ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight, {}), "before_held_paste");
+  const long before = xvfb::ResidentKib(tool_->pid());
+  ASSERT_TRUE(xvfb::ResetPeakResident(tool_->pid()));
+  ASSERT_TRUE(session_.Chord({KEY_LEFTCTRL, KEY_V}));
+  ASSERT_TRUE(session_.Type("A1"));
+  // The tool's memory is watched until it has let the source go, so a pipe read without end
+  // fails here rather than taking the machine's memory.
+  constexpr long kMostGrowthKib = 256 * 1024;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (session_.Said("reader gone") == 0 && std::chrono::steady_clock::now() < deadline) {
+    const long grown = xvfb::PeakResidentKib(tool_->pid()) - before;
+    ASSERT_LT(grown, kMostGrowthKib) << "the paste has taken the tool " << grown << " KiB larger";
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(session_.Said("reader gone"), 1) << "the tool never let the source go";
+  ExpectWindowShows(
+      HeadlessRenderings(kScreenWidth, kScreenHeight, {[](HeadlessHost& h) { h.TypeText("A1"); }}),
+      std::string("held_paste_") + holder.name);
+  const long grown = xvfb::PeakResidentKib(tool_->pid()) - before;
+  EXPECT_LT(grown, kMostGrowthKib) << "the paste took the tool " << grown << " KiB larger";
+  EXPECT_EQ(session_.Said("asked "), 1);
+  ASSERT_TRUE(session_.Chord({KEY_ESC}));
+  ExpectExitCode(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, VarneloHeldPasteTest,
+                         ::testing::Values(HoldingSource{"Trickling", "trickle", 1, "沪A 00001"},
+                                           HoldingSource{"WithoutEnd", "endless", 4096,
+                                                         "QQQQQQQQQQQQQQQQ"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A compositor that dies is a lost display, as an X server that dies is: one line on standard
 // error and exit code -1, never a close (0) nor a signal.
 TEST_F(VarneloOnWestonTest, TheCompositorKilledEndsItWithMinusOneAndOneLine) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -526,6 +527,79 @@ TEST_F(WaylandHostTest, TheClipboardIsSharedWithOtherClientsInUtf8) {
       10s))
       << "the host never saw wl-copy's text: " << host_->GetClipboardText();
 }
+
+// Another program's text, from a source of the compositor's own: whole, and as a hostile owner
+// serves it, the text again every 0.9 s or again and again as fast as it is read, never its
+// end. What is not read whole within the bounds is not pasted and is let go at once (the host
+// closes its end of the pipe, which the source's next write meets), the paste never holds
+// more than it takes, and the owner is not read again at the next event.
+struct ForeignSource {
+  const char* name;
+  const char* mode;  // the seat's source's
+  long count;        // the text is the piece this many times
+  const char* piece;
+  bool answers;
+};
+void PrintTo(const ForeignSource& s, std::ostream* os) { *os << s.name; }
+
+class WaylandForeignClipboardTest : public WaylandHostTest,
+                                    public ::testing::WithParamInterface<ForeignSource> {
+ protected:
+  // Takes the host's events until `done` holds; false after `limit`.
+  bool PumpWhile(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      Event event;
+      if (host_->WaitEvent(&event, 20)) seen_.push_back(event);
+    }
+    return true;
+  }
+};
+
+TEST_P(WaylandForeignClipboardTest, IsReadWholeOrNotAtAll) {
+  const ForeignSource& s = GetParam();
+  View view;
+  ShowFocusedWindow({100, 100, 200, 100}, "剪贴板", &view);
+  ASSERT_TRUE(session_.Offer(s.mode, s.count, s.piece)) << session_.Log();
+  // The compositor tells the window with the keyboard what the clipboard holds.
+  ASSERT_TRUE(PumpWhile([&] { return host_->HasClipboardText(); }, 10s))
+      << "the host never saw the source's offer";
+
+  const long before_kib = xvfb::ResidentKib(getpid());
+  ASSERT_TRUE(xvfb::ResetPeakResident(getpid()));
+  const std::string text = host_->GetClipboardText();
+  // The paste holds no more than it takes (64 MiB, and what the sanitizers' quarantine keeps
+  // of it here), not what the owner would go on sending.
+  const long grown_kib = xvfb::PeakResidentKib(getpid()) - before_kib;
+  EXPECT_LT(grown_kib, 1024 * 1024) << "the paste took the process " << grown_kib << " KiB larger";
+  EXPECT_EQ(session_.Said("asked "), 1);
+  if (s.answers) {
+    std::string expected;
+    for (long i = 0; i < s.count; ++i) expected += s.piece;
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected) << "the text differs from what the source served";
+    return;
+  }
+  EXPECT_TRUE(text.empty()) << "pasted " << text.size() << " bytes";
+  EXPECT_TRUE(PumpWhile([&] { return session_.Said("reader gone") > 0; }, 5s))
+      << "the host still holds its end of the pipe";
+  // Asked again at the next event (the next key, the menu), it is not read again.
+  Event event;
+  host_->WaitEvent(&event, 10);
+  EXPECT_FALSE(host_->HasClipboardText());
+  EXPECT_EQ(host_->GetClipboardText(), "");
+  EXPECT_EQ(session_.Said("asked "), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, WaylandForeignClipboardTest,
+    ::testing::Values(ForeignSource{"Whole", "once", 1, "沪A 00001", true},
+                      ForeignSource{"FourMegabytes", "once", 1 << 18, "QQQQQQQQQQQQQQQQ", true},
+                      ForeignSource{"TricklingForever", "trickle", 1, "沪A 00001", false},
+                      ForeignSource{"SendingWithoutEnd", "endless", 4096, "QQQQQQQQQQQQQQQQ",
+                                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Ends, each in a child process: the signal and the exit are the process's ----
 

@@ -250,6 +250,21 @@ bool WestonSession::Close(const std::string& title) {
   return Ask("close " + title, {"closed " + title, "none " + title}).rfind("closed ", 0) == 0;
 }
 
+bool WestonSession::Offer(const std::string& mode, long count, const std::string& text) {
+  return Ask("offer " + mode + " " + std::to_string(count) + " " + text, {"offered", "error"}) ==
+         "offered";
+}
+
+int WestonSession::Said(const std::string& words) {
+  if (weston_ == nullptr) return 0;
+  const std::string& output = weston_->Output();
+  int n = 0;
+  for (size_t at = output.find(words); at != std::string::npos; at = output.find(words, at + 1)) {
+    if (at == 0 || output[at - 1] == '\n') ++n;
+  }
+  return n;
+}
+
 host::Image WestonSession::Screenshot(std::string* error) {
   host::Image image;
   const std::string shots = folder_ + "/shots";

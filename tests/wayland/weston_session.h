@@ -75,6 +75,12 @@ class WestonSession {
   // Asks the toplevel with this title to close (xdg_toplevel.close); false when there is
   // none.
   bool Close(const std::string& title);
+  // Makes the clipboard a source of the compositor's own, holding the text `count` times and
+  // serving it by `mode` ("once", "trickle" or "endless": see compositor/test_seat.c).
+  bool Offer(const std::string& mode, long count, const std::string& text);
+  // How many lines the seat has printed, asked or not, that begin with these words ("asked",
+  // "reader gone").
+  int Said(const std::string& words);
 
   // The whole output as weston's screenshooter reads it back from the renderer, opaque; an empty
   // image (and *error) when it cannot.

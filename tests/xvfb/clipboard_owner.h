@@ -10,8 +10,9 @@
 
 namespace xvfb {
 
-// Starts the owner ("once", "incr" or "silent") with the piece repeated count times, and
-// waits until it owns the clipboard; null (with a test failure) when it does not.
+// Starts the owner ("once", "incr", "silent", "trickle" or "endless") with the piece repeated
+// count times, and waits until it owns the clipboard; null (with a test failure) when it does
+// not.
 inline std::unique_ptr<Background> StartClipboardOwner(const std::string& mode,
                                                        const std::string& piece, long count = 1) {
   auto owner = std::make_unique<Background>(
@@ -33,6 +34,10 @@ inline int Reported(Background& owner, const std::string& word) {
 
 // How many transfers of the text the owner has completed.
 inline int TransfersServed(Background& owner) { return Reported(owner, "served"); }
+
+// How often an owner that never ends its transfer has reported parts put for its reader: it
+// goes up for as long as the reader takes them.
+inline int PartReports(Background& owner) { return Reported(owner, "parts"); }
 
 // How many requests (for any target) the owner has been sent.
 inline int RequestsAsked(Background& owner) { return Reported(owner, "asked"); }

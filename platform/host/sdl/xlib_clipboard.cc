@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "host/foreign_paste.h"
 #include "host/sdl/x11_display.h"
 #include "host/utf8_text.h"
 
@@ -19,6 +20,10 @@ namespace {
 
 // A requestor that stops deleting the property is given up after this long.
 constexpr std::uint64_t kOutgoingStallMs = 10000;
+
+// The length to read a property with, in 32-bit units: one more than `room` bytes, so that a
+// value that fills it all is seen to hold more than fits.
+long LongestRead(std::size_t room) { return static_cast<long>(room / 4 + 1); }
 
 }  // namespace
 
@@ -103,24 +108,27 @@ std::string XlibClipboard::GetText() {
       owner == silent_owner_ && SDL_GetTicks64() - silent_since_ms_ < kSilentOwnerRestMs;
   if (owner != None && !still_silent) {
     // Nor is it asked for a second target.
-    const Fetched utf8 = Fetch(atoms_.utf8, &bytes);
-    if (utf8 == Fetched::kText) {
+    const std::uint64_t deadline = SDL_GetTicks64() + kForeignPasteMostMs;
+    Fetched fetched = Fetch(atoms_.utf8, deadline, &bytes);
+    if (fetched == Fetched::kText) {
       bytes = KeepValidUtf8(bytes);
-    } else if (utf8 == Fetched::kRefused && Fetch(XA_STRING, &bytes) == Fetched::kText) {
-      bytes = Latin1ToUtf8(bytes);
-    } else {
-      bytes.clear();
+    } else if (fetched == Fetched::kRefused) {
+      fetched = Fetch(XA_STRING, deadline, &bytes);
+      if (fetched == Fetched::kText) bytes = Latin1ToUtf8(bytes);
     }
-    silent_owner_ = utf8 == Fetched::kNoAnswer ? owner : 0;
+    if (fetched != Fetched::kText) bytes.clear();
+    const bool gave_nothing = fetched == Fetched::kNoAnswer || fetched == Fetched::kTooLarge;
+    silent_owner_ = gave_nothing ? owner : 0;
     silent_since_ms_ = SDL_GetTicks64();
   }
   fetched_ = std::move(bytes);
   return *fetched_;
 }
 
-bool XlibClipboard::WaitFor(bool (*wanted)(const void*, const XlibClipboard*), void* event) {
+bool XlibClipboard::WaitFor(bool (*wanted)(const void*, const XlibClipboard*), void* event,
+                            std::uint64_t paste_deadline) {
   auto* display = static_cast<Display*>(display_);
-  std::uint64_t deadline = SDL_GetTicks64() + kAnswerLimitMs;
+  const std::uint64_t deadline = std::min(SDL_GetTicks64() + kAnswerLimitMs, paste_deadline);
   while (true) {
     while (XPending(display) > 0) {
       XEvent e;
@@ -138,7 +146,8 @@ bool XlibClipboard::WaitFor(bool (*wanted)(const void*, const XlibClipboard*), v
   }
 }
 
-XlibClipboard::Fetched XlibClipboard::Fetch(unsigned long target, std::string* bytes) {
+XlibClipboard::Fetched XlibClipboard::Fetch(unsigned long target, std::uint64_t deadline,
+                                            std::string* bytes) {
   auto* display = static_cast<Display*>(display_);
   bytes->clear();
   XDeleteProperty(display, window_, atoms_.property);
@@ -150,7 +159,7 @@ XlibClipboard::Fetched XlibClipboard::Fetch(unsigned long target, std::string* b
            x->xselection.selection == self->atoms_.clipboard;
   };
   // A silent owner: nothing is pasted, and the clipboard stays theirs.
-  if (!WaitFor(is_answer, &answer)) return Fetched::kNoAnswer;
+  if (!WaitFor(is_answer, &answer, deadline)) return Fetched::kNoAnswer;
   if (answer.xselection.property == None) return Fetched::kRefused;
 
   ::Atom type = None;
@@ -158,32 +167,39 @@ XlibClipboard::Fetched XlibClipboard::Fetch(unsigned long target, std::string* b
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window_, atoms_.property, 0, LONG_MAX / 4, True, AnyPropertyType,
-                         &type, &format, &count, &after, &data) != Success) {
+  if (XGetWindowProperty(display, window_, atoms_.property, 0, LongestRead(kForeignPasteMostBytes),
+                         True, AnyPropertyType, &type, &format, &count, &after, &data) != Success) {
     return Fetched::kRefused;
   }
   if (type == atoms_.incr) {
-    // The owner's lower bound of the size saves regrowing the text part by part.
+    // The owner's lower bound of the size: more than a paste takes is not read at all, and
+    // the rest saves regrowing the text part by part.
+    long announced = 0;
     if (data != nullptr && format == 32 && count == 1) {
-      const long announced = *reinterpret_cast<const long*>(data);
-      if (announced > 0) {
-        bytes->reserve(
-            std::min<std::size_t>(static_cast<std::size_t>(announced), kMaxFetchedBytes));
-      }
+      announced = *reinterpret_cast<const long*>(data);
     }
-    // The deletion above asked for the first part.
     if (data != nullptr) XFree(data);
-    return ReceiveIncrementally(bytes) ? Fetched::kText : Fetched::kNoAnswer;
+    if (announced > 0 && static_cast<unsigned long>(announced) > kForeignPasteMostBytes) {
+      return Fetched::kTooLarge;
+    }
+    if (announced > 0) bytes->reserve(static_cast<std::size_t>(announced));
+    // The deletion above asked for the first part.
+    const Fetched received = ReceiveIncrementally(deadline, bytes);
+    if (received != Fetched::kText) std::string().swap(*bytes);
+    return received;
   }
-  if (data != nullptr && format == 8) {
-    bytes->assign(reinterpret_cast<const char*>(data),
-                  std::min<std::size_t>(count, kMaxFetchedBytes));
+  Fetched fetched = format == 8 ? Fetched::kText : Fetched::kRefused;
+  if (fetched == Fetched::kText && (after > 0 || count > kForeignPasteMostBytes)) {
+    fetched = Fetched::kTooLarge;
+  } else if (fetched == Fetched::kText && data != nullptr) {
+    bytes->assign(reinterpret_cast<const char*>(data), count);
   }
   if (data != nullptr) XFree(data);
-  return format == 8 ? Fetched::kText : Fetched::kRefused;
+  return fetched;
 }
 
-bool XlibClipboard::ReceiveIncrementally(std::string* bytes) {
+XlibClipboard::Fetched XlibClipboard::ReceiveIncrementally(std::uint64_t deadline,
+                                                           std::string* bytes) {
   auto* display = static_cast<Display*>(display_);
   auto is_part = [](const void* e, const XlibClipboard* self) {
     const auto* x = static_cast<const XEvent*>(e);
@@ -192,28 +208,28 @@ bool XlibClipboard::ReceiveIncrementally(std::string* bytes) {
   };
   while (true) {
     XEvent part;
-    if (!WaitFor(is_part, &part)) {
-      bytes->clear();
-      return false;
-    }
+    // The owner stopped, or has taken all of the paste's time.
+    if (!WaitFor(is_part, &part, deadline)) return Fetched::kNoAnswer;
     ::Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    // Reading with deletion asks the owner for the next part.
-    if (XGetWindowProperty(display, window_, atoms_.property, 0, LONG_MAX / 4, True,
+    const std::size_t room = kForeignPasteMostBytes - bytes->size();
+    // Reading with deletion asks the owner for the next part (a part larger than the room is
+    // not deleted, so the owner is not asked for more).
+    if (XGetWindowProperty(display, window_, atoms_.property, 0, LongestRead(room), True,
                            AnyPropertyType, &type, &format, &count, &after, &data) != Success) {
-      bytes->clear();
-      return false;
+      return Fetched::kRefused;
     }
+    const bool too_large = after > 0 || count > room;
     const bool last = count == 0;
-    if (data != nullptr && format == 8 && bytes->size() < kMaxFetchedBytes) {
-      bytes->append(reinterpret_cast<const char*>(data),
-                    std::min<std::size_t>(count, kMaxFetchedBytes - bytes->size()));
+    if (data != nullptr && format == 8 && !too_large) {
+      bytes->append(reinterpret_cast<const char*>(data), count);
     }
     if (data != nullptr) XFree(data);
-    if (last) return true;
+    if (too_large) return Fetched::kTooLarge;
+    if (last) return Fetched::kText;
   }
 }
 

@@ -4,9 +4,10 @@
 // large one, sent by INCR, reads as nothing), sends ours in one request (a large one fails
 // with BadLength), and when the owner does not answer within a second it takes the
 // clipboard and empties it, losing another program's text. This one receives and sends by
-// INCR, gives up on a silent owner without touching the selection, and fetches a foreign
-// text once for everything the platform asks while it handles one event (a paste asks
-// whether there is text, opens the clipboard and reads it).
+// INCR, gives up on a silent owner without touching the selection, and on one that takes
+// longer or sends more than a paste may (foreign_paste.h), and fetches a foreign text once
+// for everything the platform asks while it handles one event (a paste asks whether there
+// is text, opens the clipboard and reads it).
 //
 // Its own connection keeps its events away from SDL's loop and lets it wait for an owner's
 // answer without taking SDL's events. It is opened on first use, so a program that never
@@ -48,18 +49,17 @@ class XlibClipboard {
   // Takes the clipboard with this text.
   void SetText(std::string_view utf8);
   // The clipboard's text: ours, or the owner's (fetched once per event, see above); empty
-  // when there is none, the owner refuses or does not answer in time (then for a while,
-  // kSilentOwnerRestMs, it is not asked again).
+  // when there is none, the owner refuses, or it does not serve the text within the bounds
+  // (then for a while, kSilentOwnerRestMs, it is not asked again).
   std::string GetText();
   bool HasText() { return !GetText().empty(); }
 
   // How long an owner may take to answer a request or to send the next part of an INCR
   // transfer before the paste gives up.
   static constexpr int kAnswerLimitMs = 1000;
-  // How long an owner that did not answer is taken for one that has no text.
+  // How long an owner that did not serve its text within the bounds is taken for one that
+  // has no text.
   static constexpr std::uint64_t kSilentOwnerRestMs = 10000;
-  // Fetched texts are cut off here: a hostile owner could otherwise send for ever.
-  static constexpr std::size_t kMaxFetchedBytes = std::size_t{256} << 20;
   // Transfers by INCR served at once: each holds a part in the server for a reader that may
   // never take it; a desktop has a few readers at once (the program pasted into, a clipboard
   // manager), and a reader beyond these is refused, as an owner without the form refuses.
@@ -82,13 +82,16 @@ class XlibClipboard {
   void Answer(void* request);
   void ContinueOutgoing(unsigned long requestor, unsigned long property);
   void DropStalledOutgoing();
-  // Waits up to kAnswerLimitMs for an event that `wanted` accepts, handling the others;
-  // false when the time runs out.
-  bool WaitFor(bool (*wanted)(const void* event, const XlibClipboard* self), void* event);
-  enum class Fetched { kText, kRefused, kNoAnswer };
-  // Asks the owner for the selection in this target.
-  Fetched Fetch(unsigned long target, std::string* bytes);
-  bool ReceiveIncrementally(std::string* bytes);
+  // Waits up to kAnswerLimitMs, and not past `deadline` (SDL's milliseconds), for an event
+  // that `wanted` accepts, handling the others; false when the time runs out.
+  bool WaitFor(bool (*wanted)(const void* event, const XlibClipboard* self), void* event,
+               std::uint64_t deadline = UINT64_MAX);
+  // kNoAnswer: the owner fell silent or took longer than a paste may; kTooLarge: it announced
+  // or sent more than a paste takes.
+  enum class Fetched { kText, kRefused, kNoAnswer, kTooLarge };
+  // Asks the owner for the selection in this target, until `deadline` at the latest.
+  Fetched Fetch(unsigned long target, std::uint64_t deadline, std::string* bytes);
+  Fetched ReceiveIncrementally(std::uint64_t deadline, std::string* bytes);
   unsigned long ServerTime();
   unsigned long Intern(const char* name);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/foreign_paste.h"
 #include "host/utf8_text.h"
 #include "host/wayland/wayland_host.h"
 
@@ -243,39 +244,55 @@ int WaylandClipboard::MsUntilExpiry() const {
   return first <= now ? 0 : static_cast<int>(first - now);
 }
 
-void WaylandClipboard::NewEvent() { fetched_ = false; }
+void WaylandClipboard::NewEvent() {
+  // The platform has copied what it wanted of the text, which may be tens of megabytes.
+  fetched_ = false;
+  std::string().swap(fetched_text_);
+}
+
+bool WaylandClipboard::Resting(const Offer& offer) const {
+  return offer.gave_nothing_at != 0 && WaylandMonotonicMs() - offer.gave_nothing_at < kOfferRestMs;
+}
 
 bool WaylandClipboard::HasText() {
   if (Owned()) return !ours_->empty();
   Offer* offer = FindOffer(selection_);
-  return offer != nullptr && !offer->text_type.empty();
+  return offer != nullptr && !offer->text_type.empty() && !Resting(*offer);
 }
 
 std::string WaylandClipboard::GetText() {
   if (Owned()) return *ours_;
   Offer* offer = FindOffer(selection_);
-  if (offer == nullptr || offer->text_type.empty()) return std::string();
+  if (offer == nullptr || offer->text_type.empty() || Resting(*offer)) return std::string();
   if (!fetched_) {
-    fetched_text_ = ReadOffer(*offer);
+    const bool read = ReadOffer(*offer, &fetched_text_);
+    offer->gave_nothing_at = read ? 0 : std::max<std::uint64_t>(1, WaylandMonotonicMs());
     fetched_ = true;
   }
   return fetched_text_;
 }
 
-std::string WaylandClipboard::ReadOffer(const Offer& offer) {
+bool WaylandClipboard::ReadOffer(const Offer& offer, std::string* text) {
+  text->clear();
   int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return std::string();
+  if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return true;  // nothing to read it with
   wl_data_offer_receive(offer.offer, offer.text_type.c_str(), pipe_fds[1]);
   close(pipe_fds[1]);
   host_.Flush();
   std::string bytes;
-  const std::uint64_t deadline = WaylandMonotonicMs() + WaylandHost::kReplyTimeoutMs;
+  // The owner may be silent for the reply limit at a time, and take the paste's time at most.
+  const std::uint64_t start = WaylandMonotonicMs();
+  const std::uint64_t deadline = start + kForeignPasteMostMs;
+  std::uint64_t silent_until = start + WaylandHost::kReplyTimeoutMs;
   bool complete = false;
   char buffer[65536];
   while (true) {
     const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
     if (n > 0) {
+      // More than a paste takes: closing the pipe below tells the owner to stop.
+      if (static_cast<std::size_t>(n) > kForeignPasteMostBytes - bytes.size()) break;
       bytes.append(buffer, static_cast<std::size_t>(n));
+      silent_until = WaylandMonotonicMs() + WaylandHost::kReplyTimeoutMs;
       continue;
     }
     if (n == 0) {
@@ -285,17 +302,18 @@ std::string WaylandClipboard::ReadOffer(const Offer& offer) {
     if (errno == EINTR) continue;
     if (errno != EAGAIN) break;
     const std::uint64_t now = WaylandMonotonicMs();
-    if (now >= deadline) break;
+    const std::uint64_t until = std::min(deadline, silent_until);
+    if (now >= until) break;
     // SIGTERM ends the wait: the program is to end, and the host's loop says so next.
     pollfd p[2] = {{pipe_fds[0], POLLIN, 0}, {WaylandTermFd(), POLLIN, 0}};
-    poll(p, 2, static_cast<int>(deadline - now));
+    poll(p, 2, static_cast<int>(until - now));
     if ((p[1].revents & POLLIN) != 0) break;
   }
   close(pipe_fds[0]);
   // An owner that stopped half way gave no text: a paste of part of it would be wrong.
-  if (!complete) return std::string();
-  if (offer.text_type == kLatin1Type) return Latin1ToUtf8(bytes);
-  return KeepValidUtf8(bytes);
+  if (!complete) return false;
+  *text = offer.text_type == kLatin1Type ? Latin1ToUtf8(bytes) : KeepValidUtf8(bytes);
+  return true;
 }
 
 }  // namespace host

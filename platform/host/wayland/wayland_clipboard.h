@@ -5,9 +5,11 @@
 // may refuse a selection, so setting one is no proof of owning it);
 // each reader's pipe is written from the host's loop as the reader takes it, never blocking
 // the program, and one that stalls for kReplyTimeoutMs is given up. Theirs: the selection's
-// offer is read through a pipe, bounded by the same limit, once per host event (a paste asks
-// several times while it handles one key); a silent owner gives an empty text, and is not
-// waited for again before the next event.
+// offer is read through a pipe once per host event (a paste asks several times while it
+// handles one key), and let go at the next; an owner that falls silent for the same limit, or
+// does not finish within the time and size of foreign_paste.h, gives an empty text, and its
+// offer is taken for one without text for kOfferRestMs, so a hung or hostile program costs
+// one wait and not one per menu and key.
 #pragma once
 
 #include <poll.h>
@@ -43,6 +45,9 @@ class WaylandClipboard {
   // A new host event: what a foreign owner served is asked for again next time.
   void NewEvent();
 
+  // How long an offer that gave nothing within the bounds is taken for one without text.
+  static constexpr std::uint64_t kOfferRestMs = 10000;
+
   // The host's loop waits on the readers' pipes too, and serves them when they can take more.
   void AddPollFds(std::vector<pollfd>* fds) const;
   void ServePollFds(const std::vector<pollfd>& fds, std::size_t from);
@@ -58,9 +63,12 @@ class WaylandClipboard {
  private:
   struct Offer {
     wl_data_offer* offer = nullptr;
-    std::string text_type;  // the best text type it has, empty for none
-    bool ours = false;      // it offers our own source (it has our marker type)
+    std::string text_type;              // the best text type it has, empty for none
+    bool ours = false;                  // it offers our own source (it has our marker type)
+    std::uint64_t gave_nothing_at = 0;  // when a read of it last failed; 0: none has
   };
+  // An offer whose last read failed, while it rests.
+  bool Resting(const Offer& offer) const;
   struct Transfer {
     int fd = -1;
     std::shared_ptr<const std::string> text;
@@ -72,7 +80,9 @@ class WaylandClipboard {
   bool Owned();
   Offer* FindOffer(wl_data_offer* offer);
   void EndTransfer(std::size_t index);
-  std::string ReadOffer(const Offer& offer);
+  // The offer's text; false when the owner fell silent, or did not send it all within the
+  // bounds.
+  bool ReadOffer(const Offer& offer, std::string* text);
 
   WaylandHost& host_;
   wl_data_device_manager* manager_ = nullptr;

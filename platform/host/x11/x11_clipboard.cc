@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/foreign_paste.h"
 #include "host/x11/x11_atoms.h"
 #include "host/x11/x11_host.h"
 #include "host/x11/x11_text.h"
@@ -15,7 +16,12 @@
 namespace host {
 namespace {
 
-constexpr std::uint32_t kLongestProperty = 0x1FFFFFFF;  // in 32-bit units: read it all
+// How long the next wait on the owner may be: a second for its next word, and nothing past
+// the end of the paste's time.
+int WaitMs(std::uint64_t now, std::uint64_t deadline, int most_ms) {
+  if (now >= deadline) return 0;
+  return static_cast<int>(std::min<std::uint64_t>(deadline - now, most_ms));
+}
 
 // The bytes of a GetProperty reply's value, or false when the reply claims more than it
 // carries.
@@ -71,8 +77,8 @@ std::uint32_t X11Clipboard::Owner() {
 }
 
 bool X11Clipboard::Resting(std::uint32_t owner) const {
-  return owner != XCB_NONE && owner == silent_owner_ &&
-         host_.NowMs() - silent_since_ms_ < kSilentOwnerRestMs;
+  return owner != XCB_NONE && owner == resting_owner_ &&
+         host_.NowMs() - resting_since_ms_ < kOwnerRestMs;
 }
 
 bool X11Clipboard::HasText() {
@@ -95,24 +101,29 @@ std::string X11Clipboard::GetText() {
   std::string text;
   const std::uint32_t owner = Owner();
   if (owner != XCB_NONE && !Resting(owner)) {
-    const Converted utf8 = Convert(host_.Atom(kAtomUtf8String), &data, &type);
-    if (utf8 == Converted::kText) {
+    const std::uint64_t deadline = host_.NowMs() + kForeignPasteMostMs;
+    Converted result = Convert(host_.Atom(kAtomUtf8String), deadline, &data, &type);
+    if (result == Converted::kText) {
       text = type == XCB_ATOM_STRING ? Latin1ToUtf8(data) : KeepValidUtf8(data);
-    } else if (utf8 == Converted::kRefused && host_.Usable() &&
-               Convert(XCB_ATOM_STRING, &data, &type) == Converted::kText) {
-      // An older owner may know only STRING. One that did not answer is not asked again.
-      text = type == host_.Atom(kAtomUtf8String) ? KeepValidUtf8(data) : Latin1ToUtf8(data);
+    } else if (result == Converted::kRefused && host_.Usable()) {
+      // An older owner may know only STRING. One that did not serve within the bounds is not
+      // asked again.
+      result = Convert(XCB_ATOM_STRING, deadline, &data, &type);
+      if (result == Converted::kText) {
+        text = type == host_.Atom(kAtomUtf8String) ? KeepValidUtf8(data) : Latin1ToUtf8(data);
+      }
     }
-    silent_owner_ = utf8 == Converted::kNoAnswer ? owner : XCB_NONE;
-    silent_since_ms_ = host_.NowMs();
+    const bool gave_nothing = result == Converted::kNoAnswer || result == Converted::kTooLarge;
+    resting_owner_ = gave_nothing ? owner : XCB_NONE;
+    resting_since_ms_ = host_.NowMs();
   }
   fetched_ = text;
   fetched_valid_ = true;
   return text;
 }
 
-X11Clipboard::Converted X11Clipboard::Convert(std::uint32_t target, std::string* data,
-                                              std::uint32_t* type) {
+X11Clipboard::Converted X11Clipboard::Convert(std::uint32_t target, std::uint64_t deadline,
+                                              std::string* data, std::uint32_t* type) {
   xcb_connection_t* c = host_.connection();
   const std::uint32_t window = Window();
   const std::uint32_t property = host_.Atom(kAtomVarneloSelection);
@@ -123,16 +134,21 @@ X11Clipboard::Converted X11Clipboard::Convert(std::uint32_t target, std::string*
         return (e->response_type & 0x7F) == XCB_SELECTION_NOTIFY &&
                reinterpret_cast<const xcb_selection_notify_event_t*>(e)->requestor == window;
       },
-      kAnswerTimeoutMs);
+      WaitMs(host_.NowMs(), deadline, kAnswerTimeoutMs));
   if (answer == nullptr) return Converted::kNoAnswer;
   const std::uint32_t answered = reinterpret_cast<xcb_selection_notify_event_t*>(answer)->property;
   free(answer);
   if (answered == XCB_NONE) return Converted::kRefused;  // the owner has no such form
   bool incr = false;
-  if (!ReadProperty(property, data, type, &incr)) return Converted::kRefused;
-  if (!incr) return Converted::kText;
-  // In pieces: each new value of the property is one, an empty one ends it.
+  std::uint32_t announced = 0;
+  const Converted first =
+      ReadProperty(property, kForeignPasteMostBytes, data, type, &incr, &announced);
+  if (first != Converted::kText || !incr) return first;
+  // In pieces: each new value of the property is one, an empty one ends it. The size the
+  // owner announced is at least what it will send.
+  if (announced > kForeignPasteMostBytes) return Converted::kTooLarge;
   data->clear();
+  data->reserve(announced);
   while (true) {
     xcb_generic_event_t* piece = host_.AwaitEvent(
         [window, property](const xcb_generic_event_t* e) {
@@ -140,38 +156,62 @@ X11Clipboard::Converted X11Clipboard::Convert(std::uint32_t target, std::string*
           auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
           return p->window == window && p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE;
         },
-        kAnswerTimeoutMs);
-    if (piece == nullptr) return Converted::kNoAnswer;  // the owner stopped: the paste is dropped
+        WaitMs(host_.NowMs(), deadline, kAnswerTimeoutMs));
+    // The owner stopped, or has taken all of the paste's time: the paste is dropped.
+    if (piece == nullptr) return Converted::kNoAnswer;
     free(piece);
     std::string chunk;
     bool again = false;
-    if (!ReadProperty(property, &chunk, type, &again) || again) return Converted::kRefused;
+    const Converted read = ReadProperty(property, kForeignPasteMostBytes - data->size(), &chunk,
+                                        type, &again, nullptr);
+    if (read != Converted::kText) return read;
+    if (again) return Converted::kRefused;
     if (chunk.empty()) return Converted::kText;
     data->append(chunk);
   }
 }
 
-bool X11Clipboard::ReadProperty(std::uint32_t property, std::string* data, std::uint32_t* type,
-                                bool* incr) {
+X11Clipboard::Converted X11Clipboard::ReadProperty(std::uint32_t property, std::size_t room,
+                                                   std::string* data, std::uint32_t* type,
+                                                   bool* incr, std::uint32_t* announced) {
+  // In 32-bit units, one more than the room: a value that fills it all holds more than fits.
+  const auto longest = static_cast<std::uint32_t>(room / 4 + 1);
   auto* reply = static_cast<xcb_get_property_reply_t*>(
       host_.AwaitReply(xcb_get_property(host_.connection(), 1, Window(), property,
-                                        XCB_GET_PROPERTY_TYPE_ANY, 0, kLongestProperty)
+                                        XCB_GET_PROPERTY_TYPE_ANY, 0, longest)
                            .sequence));
-  if (reply == nullptr) return false;
+  if (reply == nullptr) return Converted::kRefused;
   std::string_view bytes;
-  bool ok = PropertyBytes(reply, &bytes);
-  *incr = ok && reply->type == host_.Atom(kAtomIncr);
-  if (ok && !*incr) {
-    const bool text = reply->type == host_.Atom(kAtomUtf8String) ||
-                      reply->type == XCB_ATOM_STRING ||
-                      reply->type == host_.Atom(kAtomTextPlainUtf8);
-    ok = text && (reply->format == 8 || bytes.empty());
+  Converted result = Converted::kRefused;
+  *incr = false;
+  if (PropertyBytes(reply, &bytes)) {
     *type = reply->type;
-    if (ok) data->assign(bytes);
+    if (reply->type == host_.Atom(kAtomIncr)) {
+      *incr = true;
+      if (announced != nullptr) {
+        *announced = 0;
+        if (reply->format == 32 && bytes.size() >= 4) std::memcpy(announced, bytes.data(), 4);
+      }
+      result = Converted::kText;
+    } else {
+      const bool text = reply->type == host_.Atom(kAtomUtf8String) ||
+                        reply->type == XCB_ATOM_STRING ||
+                        reply->type == host_.Atom(kAtomTextPlainUtf8);
+      if (!text || (reply->format != 8 && !bytes.empty())) {
+        result = Converted::kRefused;
+      } else if (reply->bytes_after > 0 || bytes.size() > room) {
+        // More than the paste takes. The property is left as it is (a read of part of it
+        // does not delete it), so an owner sending in pieces is not asked for the next.
+        result = Converted::kTooLarge;
+      } else {
+        data->assign(bytes);
+        result = Converted::kText;
+      }
+    }
   }
   free(reply);
   host_.Flush();  // the deletion tells an INCR owner to go on
-  return ok;
+  return result;
 }
 
 void X11Clipboard::Handle(const xcb_generic_event_t* event) {

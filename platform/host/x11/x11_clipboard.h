@@ -3,10 +3,12 @@
 // request carries.
 //
 // Nothing waits without a bound: a paste gives the owner a second to answer and a second
-// for every piece after that, then is dropped (nothing is pasted, the clipboard stays as it
-// was, and an owner that did not answer at all is taken for one without text for ten
-// seconds, so a hung program costs one wait and not one per menu and key); a transfer to a
-// reader that stops taking pieces is given up after five seconds.
+// for every piece after that, and the whole transfer the time and the size of
+// foreign_paste.h, then is dropped (nothing is pasted, the clipboard stays as it was, what had
+// come is let go, and an owner that did not answer, or did not finish within the bounds, is
+// taken for one without text for ten seconds, so a hung or hostile program costs one wait and
+// not one per menu and key); a transfer to a reader that stops taking pieces is given up
+// after five seconds.
 //
 // Every transfer of our text shares one copy of it (and one of its Latin-1 form, made for the
 // first reader that asks for STRING), so readers that never take what they asked for cost
@@ -55,7 +57,7 @@ class X11Clipboard {
 
   static constexpr int kAnswerTimeoutMs = 1000;
   static constexpr int kTransferTimeoutMs = 5000;
-  static constexpr std::uint64_t kSilentOwnerRestMs = 10000;
+  static constexpr std::uint64_t kOwnerRestMs = 10000;
   // Each transfer under way holds a piece of up to a quarter of the largest request (4 MiB
   // with BIG-REQUESTS) in the server for a reader that may never take it, and asks the
   // server for the reader's property changes; a few readers at once is what a desktop has
@@ -76,14 +78,22 @@ class X11Clipboard {
 
   std::uint32_t Window();
   void Serve(const xcb_generic_event_t* event);
-  // Reads the property the owner answered into; false when it is not text or the wait ran
-  // out. *incr is set when the owner starts a transfer in pieces.
-  bool ReadProperty(std::uint32_t property, std::string* data, std::uint32_t* type, bool* incr);
-  enum class Converted { kText, kRefused, kNoAnswer };
-  Converted Convert(std::uint32_t target, std::string* data, std::uint32_t* type);
+  // What asking the owner for its text gave. kNoAnswer: the owner fell silent, or the
+  // transfer ran past its deadline; kTooLarge: it announced or sent more than a paste takes.
+  enum class Converted { kText, kRefused, kNoAnswer, kTooLarge };
+  // Asks for the text in this target and reads it, in pieces where the owner sends it so,
+  // until `deadline` (monotonic milliseconds) at the latest.
+  Converted Convert(std::uint32_t target, std::uint64_t deadline, std::string* data,
+                    std::uint32_t* type);
+  // Reads (and deletes) the property the owner answered into: kText with the text in *data,
+  // or with *incr set when the owner starts a transfer in pieces (the size it announced in
+  // *announced); kRefused when it is not text or the wait ran out, kTooLarge when it holds
+  // more than `room` bytes.
+  Converted ReadProperty(std::uint32_t property, std::size_t room, std::string* data,
+                         std::uint32_t* type, bool* incr, std::uint32_t* announced);
   // The selection's owner now (XCB_NONE for none or no answer).
   std::uint32_t Owner();
-  // An owner that did not answer within its time, while it rests.
+  // An owner that did not serve its text within the bounds, while it rests.
   bool Resting(std::uint32_t owner) const;
   void SendNextPiece(Outgoing& out);
 
@@ -95,8 +105,8 @@ class X11Clipboard {
   std::vector<Outgoing> outgoing_;
   bool fetched_valid_ = false;
   std::string fetched_;
-  std::uint32_t silent_owner_ = XCB_NONE;
-  std::uint64_t silent_since_ms_ = 0;
+  std::uint32_t resting_owner_ = XCB_NONE;
+  std::uint64_t resting_since_ms_ = 0;
 };
 
 }  // namespace host

@@ -491,6 +491,9 @@ xcb_generic_event_t* X11Host::AwaitEvent(
     const std::uint64_t now = MonotonicMs();
     if (now >= deadline) return nullptr;
     WaitReadable(static_cast<int>(deadline - now));
+    // The program is to end, which the event loop says next: nothing is waited for meanwhile
+    // (the pipe stays readable, so waiting on would only spin).
+    if (term_asked != 0) return nullptr;
   }
   return nullptr;
 }

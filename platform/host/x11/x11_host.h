@@ -146,7 +146,7 @@ class X11Host final : public Host {
   void* AwaitReply(unsigned sequence, int timeout_ms = kReplyTimeoutMs);
   // Waits up to timeout_ms for an event `accept` takes; every other event is handled as
   // usual (translated into pending events). The accepted event is returned (free() it), or
-  // null on timeout or a lost connection.
+  // null on timeout, a lost connection or SIGTERM.
   xcb_generic_event_t* AwaitEvent(const std::function<bool(const xcb_generic_event_t*)>& accept,
                                   int timeout_ms);
   // The latest server time seen in an event, for selection ownership.

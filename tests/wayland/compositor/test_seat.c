@@ -17,6 +17,13 @@
  *                                    alone: a popup's, untitled)
  *   grab                             whether a grab holds the pointer (the compositor moving
  *                                    a window on a client's request, say)
+ *   offer <mode> <count> <text>      the clipboard becomes a source of the compositor's own
+ *                                    offering text/plain;charset=utf-8: the text repeated
+ *                                    count times, served to each reader by mode: "once" (the
+ *                                    text, then the end), "trickle" (the text at once and
+ *                                    again every 0.9 s, never the end) or "endless" (the text
+ *                                    again and again as fast as the reader takes it, never
+ *                                    the end)
  *
  * and answers on standard output, one line each, so the test reads it from weston's output:
  *
@@ -26,6 +33,10 @@
  *   view <title> <x> <y> <w> <h>     the surface's position and size in global pixels
  *   none <title>                     no mapped toplevel has that title
  *   grab yes|no
+ *   offered                          the source is the selection
+ *   asked <mime type>                unasked, when a reader asks the source for its text
+ *   served <bytes>                   unasked, when a reader has had the whole text ("once")
+ *   reader gone                      unasked, when a reader closed its end before the end
  *   error <line>                     a command it does not understand
  *   activated <title> <us>           unasked, whenever the compositor gives a toplevel the
  *                                    keyboard (weston's shell does as it maps a new one, on
@@ -39,6 +50,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdbool.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -79,6 +92,22 @@ struct test_seat {
 
 static const char option_prefix[] = "--varnelo-commands=";
 
+/* The clipboard's source of the compositor's own, serving one reader at a time. */
+struct test_source {
+  struct weston_data_source base;
+  struct wl_event_loop* loop;
+  char mode[16];
+  char* text;
+  size_t size;
+  int fd;    /* the reader's pipe, -1 with none */
+  size_t at; /* how much of the text the reader has had, in this round of it */
+  struct wl_event_source* writable;
+  struct wl_event_source* timer;
+  bool being_set; /* while it is being made the selection */
+};
+
+static const int trickle_ms = 900;
+
 static void say(const char* format, const char* text) {
   printf(format, text);
   fflush(stdout);
@@ -104,6 +133,150 @@ static struct weston_view* find_toplevel(struct test_seat* ts, const char* title
     }
   }
   return NULL;
+}
+
+static void stop_reader(struct test_source* source) {
+  if (source->writable != NULL) wl_event_source_remove(source->writable);
+  if (source->timer != NULL) wl_event_source_remove(source->timer);
+  source->writable = source->timer = NULL;
+  if (source->fd >= 0) close(source->fd);
+  source->fd = -1;
+}
+
+/* Writes what the reader's pipe takes now: the rest of the text ("once"), the text once more
+ * ("trickle"), or the text round and round until the pipe is full ("endless"). Ends the
+ * reader when it has had all or has gone. */
+static void write_to_reader(struct test_source* source) {
+  int rounds = strcmp(source->mode, "trickle") == 0 ? 1 : -1;
+
+  while (source->fd >= 0) {
+    ssize_t n = write(source->fd, source->text + source->at, source->size - source->at);
+
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    if (n < 0) {
+      say("reader %s\n", "gone");
+      stop_reader(source);
+      return;
+    }
+    source->at += (size_t)n;
+    if (source->at < source->size) continue;
+    if (strcmp(source->mode, "once") == 0) {
+      printf("served %zu\n", source->size);
+      fflush(stdout);
+      stop_reader(source);
+      return;
+    }
+    source->at = 0;
+    if (rounds > 0 && --rounds == 0) return;
+  }
+}
+
+static int on_reader_writable(int fd, uint32_t mask, void* data) {
+  (void)fd;
+  (void)mask;
+  write_to_reader(data);
+  return 0;
+}
+
+static int on_trickle(void* data) {
+  struct test_source* source = data;
+
+  source->at = 0; /* each part is the whole text, taken or not */
+  write_to_reader(source);
+  if (source->timer != NULL) wl_event_source_timer_update(source->timer, trickle_ms);
+  return 0;
+}
+
+static void source_accept(struct weston_data_source* base, uint32_t serial, const char* type) {
+  (void)base;
+  (void)serial;
+  (void)type;
+}
+
+static void source_send(struct weston_data_source* base, const char* mime_type, int32_t fd) {
+  struct test_source* source = (struct test_source*)base;
+
+  /* weston's own clipboard reads every new selection whole as it is set, without a bound, and
+   * would read one that never ends into the compositor's memory for ever: its ask, which comes
+   * while the selection is being set, gets nothing. */
+  if (source->being_set) {
+    close(fd);
+    return;
+  }
+  say("asked %s\n", mime_type);
+  stop_reader(source);
+  source->fd = fd;
+  source->at = 0;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  if (strcmp(source->mode, "trickle") == 0) {
+    write_to_reader(source);
+    if (source->fd < 0) return;
+    source->timer = wl_event_loop_add_timer(source->loop, on_trickle, source);
+    wl_event_source_timer_update(source->timer, trickle_ms);
+  } else {
+    source->writable =
+        wl_event_loop_add_fd(source->loop, fd, WL_EVENT_WRITABLE, on_reader_writable, source);
+  }
+}
+
+static void free_source(void* data) {
+  struct test_source* source = data;
+  char** type;
+
+  /* Offers made of it forget it. */
+  wl_signal_emit(&source->base.destroy_signal, &source->base);
+  wl_array_for_each(type, &source->base.mime_types) free(*type);
+  wl_array_release(&source->base.mime_types);
+  free(source->text);
+  free(source);
+}
+
+static void source_cancel(struct weston_data_source* base) {
+  struct test_source* source = (struct test_source*)base;
+
+  stop_reader(source);
+  /* The seat still holds it until the call that cancelled it returns. */
+  wl_event_loop_add_idle(source->loop, free_source, source);
+}
+
+/* "offer <mode> <count> <text>": the clipboard becomes a source of our own. */
+static void offer(struct test_seat* ts, const char* line) {
+  struct test_source* source;
+  char mode[16];
+  long count;
+  int text_at = 0;
+  char** type;
+  long i;
+
+  if (sscanf(line, "offer %15s %ld %n", mode, &count, &text_at) != 2 || text_at == 0 || count < 1 ||
+      (strcmp(mode, "once") != 0 && strcmp(mode, "trickle") != 0 && strcmp(mode, "endless") != 0)) {
+    say("error %s\n", line);
+    return;
+  }
+  source = zalloc(sizeof *source);
+  if (source == NULL) return;
+  source->loop = wl_display_get_event_loop(ts->compositor->wl_display);
+  snprintf(source->mode, sizeof source->mode, "%s", mode);
+  source->size = strlen(line + text_at) * (size_t)count;
+  source->text = malloc(source->size + 1);
+  for (i = 0; i < count; i++) {
+    memcpy(source->text + (size_t)i * strlen(line + text_at), line + text_at,
+           strlen(line + text_at));
+  }
+  source->fd = -1;
+  wl_signal_init(&source->base.destroy_signal);
+  wl_array_init(&source->base.mime_types);
+  type = wl_array_add(&source->base.mime_types, sizeof *type);
+  *type = strdup("text/plain;charset=utf-8");
+  source->base.accept = source_accept;
+  source->base.send = source_send;
+  source->base.cancel = source_cancel;
+  source->being_set = true;
+  weston_seat_set_selection(&ts->seat, &source->base,
+                            wl_display_next_serial(ts->compositor->wl_display));
+  source->being_set = false;
+  say("%s\n", "offered");
 }
 
 static void run_command(struct test_seat* ts, char* line) {
@@ -154,6 +327,8 @@ static void run_command(struct test_seat* ts, char* line) {
     } else {
       say("none %s\n", line + 6);
     }
+  } else if (strncmp(line, "offer ", 6) == 0) {
+    offer(ts, line);
   } else if (strcmp(line, "grab") == 0) {
     struct weston_pointer* pointer = weston_seat_get_pointer(&ts->seat);
 
@@ -255,6 +430,9 @@ WL_EXPORT int wet_module_init(struct weston_compositor* compositor, int* argc, c
     free(ts);
     return -1;
   }
+  /* A reader of the clipboard that goes away must fail the source's next write, not end the
+   * compositor. */
+  signal(SIGPIPE, SIG_IGN);
   ts->source = wl_event_loop_add_fd(loop, ts->fd, WL_EVENT_READABLE, on_commands, ts);
   ts->destroy_listener.notify = on_compositor_destroy;
   wl_signal_add(&compositor->destroy_signal, &ts->destroy_listener);

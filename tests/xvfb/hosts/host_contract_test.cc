@@ -45,7 +45,8 @@ class HostContractTest : public HostTestBase, public ::testing::WithParamInterfa
 INSTANTIATE_TEST_SUITE_P(Hosts, HostContractTest, ::testing::ValuesIn(kHosts), HostName);
 
 // Another program's clipboard, as programs serve it: in one property, by INCR (toolkits
-// and xclip do for large texts), or not at all (a stopped or hung program).
+// and xclip do for large texts), or not at all (a stopped or hung program); and as a hostile
+// one does: by INCR without end, slowly or as fast as it is read, or more than a paste takes.
 struct ForeignOwner {
   const char* name;
   const char* mode;  // clipboard_owner's
@@ -548,7 +549,13 @@ TEST_P(HostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
   const unsigned long theirs = xvfb::SelectionOwner(server_.display(), "CLIPBOARD");
   ASSERT_NE(theirs, 0u);
 
+  const long before_kib = xvfb::ResidentKib(getpid());
+  ASSERT_TRUE(xvfb::ResetPeakResident(getpid()));
   const std::string text = host_->GetClipboardText();
+  // Whatever the owner sends, the paste holds no more than it takes (64 MiB, and what the
+  // sanitizers' quarantine keeps of it here), not what the owner would go on sending.
+  const long grown_kib = xvfb::PeakResidentKib(getpid()) - before_kib;
+  EXPECT_LT(grown_kib, 1024 * 1024) << "the paste took the process " << grown_kib << " KiB larger";
   if (o.answers) {
     std::string expected;
     for (long i = 0; i < o.count; ++i) expected += o.piece;
@@ -559,7 +566,7 @@ TEST_P(HostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
     PumpFor(200ms);
     EXPECT_EQ(xvfb::TransfersServed(owner), 1);
   } else {
-    EXPECT_EQ(text, "");
+    EXPECT_TRUE(text.empty()) << "pasted " << text.size() << " bytes";
     // Asked once, for one target: a second target would be a second wait.
     EXPECT_EQ(xvfb::RequestsAsked(owner), 1) << owner.Output();
     // Asked again at the next event (the next key, the menu), it is not waited for again.
@@ -567,6 +574,12 @@ TEST_P(HostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
     host_->WaitEvent(&event, 10);
     EXPECT_FALSE(host_->HasClipboardText());
     EXPECT_EQ(xvfb::RequestsAsked(owner), 1) << owner.Output();
+    // A transfer given up takes no more parts: the owner may put one more (a trickle's next
+    // falls due after the last read), then waits for a read that never comes.
+    PumpFor(1500ms);
+    const int parts = xvfb::PartReports(owner);
+    PumpFor(2s);
+    EXPECT_EQ(xvfb::PartReports(owner), parts) << "the host went on reading what it gave up";
   }
   // Whatever the owner did, the clipboard is still theirs.
   PumpFor(200ms);
@@ -576,14 +589,21 @@ TEST_P(HostForeignClipboardTest, IsReadWholeOrNotAtAllAndStaysTheOwners) {
 
 INSTANTIATE_TEST_SUITE_P(
     Owners, HostForeignClipboardTest,
-    ::testing::Combine(::testing::ValuesIn(kHosts),
-                       ::testing::Values(ForeignOwner{"InOnePiece", "once", "沪A 00001", 1, true},
-                                         ForeignOwner{"OneMegabyteInOnePiece", "once",
-                                                      "粤B·12345 查询\n", 50000, true},
-                                         ForeignOwner{"ShortByIncr", "incr", "沪A 00001", 1, true},
-                                         ForeignOwner{"TwoMegabytesByIncr", "incr", "Q", 2000000,
-                                                      true},
-                                         ForeignOwner{"Silent", "silent", "沪A 00001", 1, false})),
+    ::testing::Combine(
+        ::testing::ValuesIn(kHosts),
+        ::testing::Values(
+            ForeignOwner{"InOnePiece", "once", "沪A 00001", 1, true},
+            ForeignOwner{"OneMegabyteInOnePiece", "once", "粤B·12345 查询\n", 50000, true},
+            ForeignOwner{"ShortByIncr", "incr", "沪A 00001", 1, true},
+            ForeignOwner{"TwoMegabytesByIncr", "incr", "Q", 2000000, true},
+            // Well within the bounds: a paste of this size takes a local owner
+            // a fraction of a second.
+            ForeignOwner{"ThirtyMegabytesByIncr", "incr", std::string(4096, 'Q'), 30 * 256, true},
+            ForeignOwner{"Silent", "silent", "沪A 00001", 1, false},
+            ForeignOwner{"TricklingForever", "trickle", "沪A 00001", 1, false},
+            ForeignOwner{"SendingWithoutEnd", "endless", "Q", 65536, false},
+            ForeignOwner{"MoreThanAPasteTakesByIncr", "incr", std::string(4096, 'Q'), 65 * 256,
+                         false})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -28,6 +29,7 @@
 #include "headless_entry.h"
 #include "host/headless/headless_host.h"
 #include "tool_on_display.h"
+#include "xvfb/clipboard_owner.h"
 #include "xvfb/x11/ibus_test_panel.h"
 #include "xvfb/x11/input_method_session.h"
 #include "xvfb/x11/other_client.h"
@@ -542,6 +544,72 @@ INSTANTIATE_TEST_SUITE_P(Hosts, VarneloPasteMemoryTest,
                          ::testing::Values(ToolHost::kX11, ToolHost::kSdl), [](const auto& info) {
                            return info.param == ToolHost::kX11 ? "X11" : "SDL";
                          });
+
+// Another program that would hold a paste for good: one that sends a part just before the
+// tool would take it for silent, again and again, and one that sends parts without end as
+// fast as they are read. The paste is given up within its bounds: nothing is pasted, what was
+// typed meanwhile then lands in the empty field, the tool never grows by much more than the
+// most a paste takes (64 MiB), and Esc ends it with 0.
+struct HoldingOwner {
+  const char* name;
+  const char* mode;  // the clipboard owner's
+  const char* piece;
+  long count;
+};
+void PrintTo(const HoldingOwner& o, std::ostream* os) { *os << o.name; }
+using HeldPasteCase = std::tuple<ToolHost, HoldingOwner>;
+
+class VarneloHeldPasteTest : public VarneloOnX11Test,
+                             public ::testing::WithParamInterface<HeldPasteCase> {};
+
+TEST_P(VarneloHeldPasteTest, IsGivenUpAndTheToolGoesOn) {
+  const auto& [host, holder] = GetParam();
+  if (host == ToolHost::kSdl) tool_command_ = {"env", "SDL_VIDEODRIVER=x11", VARNELO_PATH};
+  // Memory the tool frees goes back at once (the address sanitizer's quarantine would keep it).
+  xvfb::ScopedEnv asan("ASAN_OPTIONS", "quarantine_size_mb=0", xvfb::ScopedEnv::Mode::kAppend);
+  StartOn(1920, 1080);
+  std::unique_ptr<xvfb::Background> owner =
+      xvfb::StartClipboardOwner(holder.mode, holder.piece, holder.count);
+  ASSERT_NE(owner, nullptr) << "the clipboard owner did not start";
+  Xdotool({"key", "End"});
+  const long before = SteadyResidentKib(tool_->pid(), 0, 0);
+  ASSERT_TRUE(xvfb::ResetPeakResident(tool_->pid()));
+  Xdotool({"key", "ctrl+v"});
+  Xdotool({"type", "--delay", "30", "A1"});
+  // The tool's memory is watched while the paste lasts, so a transfer read without end fails
+  // here rather than taking the machine's memory.
+  constexpr long kMostGrowthKib = 256 * 1024;
+  const std::vector<Image> typed =
+      HeadlessRenderings(1920, 1080, {[](HeadlessHost& h) { h.TypeText("A1"); }});
+  auto shows_typed = [&] {
+    const Image shown = MainWindowOnScreen();
+    return std::any_of(typed.begin(), typed.end(),
+                       [&](const Image& r) { return DifferingPixels(shown, r) == 0; });
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!shows_typed() && std::chrono::steady_clock::now() < deadline) {
+    const long grown = xvfb::PeakResidentKib(tool_->pid()) - before;
+    ASSERT_LT(grown, kMostGrowthKib) << "the paste has taken the tool " << grown << " KiB larger";
+    std::this_thread::sleep_for(100ms);
+  }
+  ExpectScreenShows(typed, std::string("held_paste_") + holder.name);
+  const long grown = xvfb::PeakResidentKib(tool_->pid()) - before;
+  EXPECT_LT(grown, kMostGrowthKib) << "the paste took the tool " << grown << " KiB larger";
+  // Asked once: the paste asked, and nothing after it asked again.
+  EXPECT_EQ(xvfb::RequestsAsked(*owner), 1) << owner->Output();
+  Xdotool({"key", "Escape"});
+  ExpectExitCode(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostsAndOwners, VarneloHeldPasteTest,
+    ::testing::Combine(::testing::Values(ToolHost::kX11, ToolHost::kSdl),
+                       ::testing::Values(HoldingOwner{"Trickling", "trickle", "沪A 00001", 1},
+                                         HoldingOwner{"WithoutEnd", "endless", "Q", 65536})),
+    [](const ::testing::TestParamInfo<HeldPasteCase>& info) {
+      return std::string(std::get<0>(info.param) == ToolHost::kX11 ? "X11" : "SDL") + "_" +
+             std::get<1>(info.param).name;
+    });
 
 // An input method's address that leads to a daemon that hangs: one that takes the connection
 // and never reads, and one whose listen queue is full (it hangs while clients keep
