@@ -7,12 +7,15 @@
 #     and once they are gone and their transfers' time is up;
 #   - a large paste deleted again: 30 MiB pasted from another program (xclip), then Home,
 #     Shift+End, Delete: before, the peak, and after, with the bytes kept per pasted byte;
+#   - a paste from an owner that sends by INCR without end (the tests' clipboard owner), given
+#     up at the most a paste takes: before, the peak, and after;
 #   - a storm of input: 100,000 XTEST key and mouse events in the field: before, the peak
 #     and after.
 #
 #   bench/desktop/hostile_memory.sh
 #
-# Builds the release varnelo and the tests' hostile client (tests/xvfb/clients). Not a test:
+# Builds the release varnelo and the tests' hostile client and clipboard owner
+# (tests/xvfb/clients). Not a test:
 # it prints figures and judges nothing.
 set -euo pipefail
 
@@ -29,9 +32,11 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target varnelo varnelo_sdl_host xvfb_hostile_client >/dev/null
+cmake --build --preset release --target varnelo varnelo_sdl_host xvfb_hostile_client \
+  xvfb_clipboard_owner >/dev/null
 varnelo="$root/build/release/app/varnelo"
 client="$root/build/release/tests/xvfb/xvfb_hostile_client"
+owner="$root/build/release/tests/xvfb/xvfb_clipboard_owner"
 
 source "$root/scripts/private_display.sh"
 work=$private_work
@@ -137,6 +142,23 @@ for host in x11 sdl; do
   echo "30 MiB pasted and deleted: before $(mib "$before"), peak $(mib "$peak"), after" \
     "$(mib "$after"), kept $(awk -v k=$((after - before)) 'BEGIN {printf "%.2f", k / (30 * 1024)}')" \
     "bytes per pasted byte"
+  end_tool
+
+  start_tool "$host"
+  "$owner" endless Q 65536 >/dev/null &
+  offer=$!
+  sleep 0.5
+  before=$(kib "$tool" VmRSS)
+  reset_peak
+  xdotool key ctrl+v
+  sleep 1
+  settle
+  kill "$offer" 2>/dev/null || true
+  wait "$offer" 2>/dev/null || true
+  after=$(kib "$tool" VmRSS)
+  peak=$(kib "$tool" VmHWM)
+  echo "a paste from an owner sending without end: before $(mib "$before"), peak $(mib "$peak")," \
+    "after $(mib "$after")"
   end_tool
 
   start_tool "$host"
