@@ -4,6 +4,9 @@
 // the Query box opened and closed through actions, stale references, and when the module is
 // loaded: only once the session asks, whether before the tool started or after, and never
 // without a session bus or with accessibility off.
+//
+// libatspi connects once a process, to the first session's bus, and cannot connect again: each
+// test needs a process of its own, as ctest runs them (by hand: --gtest_filter with one test).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>

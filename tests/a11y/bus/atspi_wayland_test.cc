@@ -2,6 +2,7 @@
 // headless backend, with no X display, a private session and its accessibility bus launcher.
 // The tree is the one the X hosts show (where the window is, only the compositor knows), the
 // keys typed on the compositor's seat are told as text, and the button's action opens the box.
+// (One test a process, as in atspi_bus_test.cc: libatspi connects only once.)
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
