@@ -1,5 +1,5 @@
 // The tool on a display: one entry per host, each in its own file (main_wayland.cc,
-// main_x11.cc, main_sdl.cc), and main (main.cc), which chooses between them.
+// main_x11.cc), and main (main.cc), which chooses between them.
 #pragma once
 
 #include <string>
@@ -13,7 +13,5 @@ inline constexpr int kNoDisplay = 1000;
 int RunOnWaylandHost(std::string* error);
 // Runs the tool on the X11 host (an X server that DISPLAY names).
 int RunOnX11Host(std::string* error);
-// Runs the tool on the SDL host (a Wayland compositor, or X where the X11 host cannot work).
-int RunOnSdlHost(std::string* error);
 
 }  // namespace varnelo

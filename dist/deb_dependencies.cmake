@@ -1,11 +1,11 @@
 # Run by CPack on the staged install tree, before the Debian package is made: its dependencies,
 # by dpkg-shlibdeps, split by when the program loads them.
 #   Depends     the libraries of the executables, which every start loads;
-#   Recommends  the libraries of the modules in libexec/varnelo (a display host loaded only on
-#               the display it serves, Wayland), and CPACK_VARNELO_LOADED_IF_PRESENT: what the
-#               program opens only when it is there (libdbus for an input method, the default
-#               GUI face). A package in Depends is never repeated in Recommends.
-# A start that needs a module whose libraries are missing names the package to install.
+#   Recommends  the libraries of the modules in libexec/varnelo (the screen readers' module,
+#               loaded only when the session asks for them), and
+#               CPACK_VARNELO_LOADED_IF_PRESENT: what the program opens only when it is there
+#               (libdbus for an input method, the default GUI face). A package in Depends is
+#               never repeated in Recommends.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()

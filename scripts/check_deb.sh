@@ -2,8 +2,8 @@
 # Runs lintian on the Debian package and fails on any error or warning it reports, and checks
 # its dependencies against what its programs link: Depends names exactly the packages of the
 # libraries the executables need, which every start loads; the libraries only the modules in
-# libexec/varnelo need (a display host loaded on its display alone) are in Recommends, never in
-# Depends. make package calls it so a package is never handed on otherwise.
+# libexec/varnelo need (the screen readers' module, loaded when the session asks) are in
+# Recommends, never in Depends. make package calls it so a package is never handed on otherwise.
 #
 #   scripts/check_deb.sh PACKAGE.deb
 set -euo pipefail

@@ -47,8 +47,8 @@ work=${work:-$here/build/reproducible}
 first=$work/one/varnelo
 
 # The programs, and what `make package` left in build/package (the same names in both).
-programs=(build/release/app/varnelo build/release/app/libvarnelo_sdl_host.so
-          build/release/app/libvarnelo_a11y.so build/windows/app/varnelo.exe
+programs=(build/release/app/varnelo build/release/app/libvarnelo_a11y.so
+          build/windows/app/varnelo.exe
           build/windows/app/varnelo.exe.debug)
 artifacts_of() {  # tree
   printf '%s\n' "${programs[@]}"

@@ -16,7 +16,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   build-essential cmake ninja-build pkg-config
   libpixman-1-dev libfreetype-dev libfontconfig-dev libjpeg-dev libpng-dev
-  libtomlplusplus-dev libsdl2-dev woff2
+  libtomlplusplus-dev woff2
   libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxcb-randr0-dev libxcb-icccm4-dev
   libxkbcommon-dev libxkbcommon-x11-dev libdbus-1-dev libwayland-dev wayland-protocols
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The tool's memory under what a hostile desktop does to it, on a private Xvfb (1920x1080),
-# on the X11 host and on the SDL host (SDL_VIDEODRIVER=x11), resident memory as the kernel
-# counts it (/proc/PID/status):
+# on the X11 host, resident memory as the kernel counts it (/proc/PID/status):
 #   - readers that never read: 5 MiB in the field, copied, then 100 clients asking for it (50
 #     as UTF8_STRING, 50 as STRING) by INCR and never taking it: before, while they hold on,
 #     and once they are gone and their transfers' time is up;
@@ -32,8 +31,8 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target varnelo varnelo_sdl_host xvfb_hostile_client \
-  xvfb_clipboard_owner >/dev/null
+cmake --build --preset release --target varnelo xvfb_hostile_client xvfb_clipboard_owner \
+  >/dev/null
 varnelo="$root/build/release/app/varnelo"
 client="$root/build/release/tests/xvfb/xvfb_hostile_client"
 owner="$root/build/release/tests/xvfb/xvfb_clipboard_owner"
@@ -41,7 +40,7 @@ owner="$root/build/release/tests/xvfb/xvfb_clipboard_owner"
 source "$root/scripts/private_display.sh"
 work=$private_work
 start_private_display 1920x1080 hostile_memory.sh
-# The X11 and SDL hosts on this display, never a Wayland session's compositor.
+# The X11 host on this display, never a Wayland session's compositor.
 unset WAYLAND_DISPLAY WAYLAND_SOCKET
 
 tool=
@@ -71,13 +70,9 @@ settle() {
     last=$now
   done
 }
-# Starts the tool on the host named (x11 or sdl) and waits for its window and its keyboard.
+# Starts the tool and waits for its window and its keyboard.
 start_tool() {
-  if [[ $1 == sdl ]]; then
-    SDL_VIDEODRIVER=x11 "$varnelo" 2>/dev/null &
-  else
-    "$varnelo" 2>/dev/null &
-  fi
+  "$varnelo" 2>/dev/null &
   tool=$!
   xdotool search --sync --onlyvisible --name '^Varnelo$' >/dev/null
   xdotool key End
@@ -92,82 +87,77 @@ field_top=$(((1080 - 413) / 2 + 22 + 112))
 head -c $((5 << 20)) /dev/zero | tr '\0' Q >"$work/five"
 head -c $((30 << 20)) /dev/zero | tr '\0' Q >"$work/thirty"
 
-echo "display $DISPLAY, $(nproc) cores, $(uname -r)"
-for host in x11 sdl; do
-  echo
-  echo "== $host host"
-
-  start_tool "$host"
-  xclip -i -selection clipboard -quiet "$work/five" >/dev/null 2>&1 &
-  offer=$!
-  sleep 0.5
-  xdotool key ctrl+v
-  settle
-  kill "$offer" 2>/dev/null || true
-  xdotool key Home shift+End ctrl+c
-  settle
-  before=$(kib "$tool" VmRSS)
-  "$client" hoard 50 UTF8_STRING >"$work/utf8" &
-  utf8=$!
-  "$client" hoard 50 STRING >"$work/latin1" &
-  latin1=$!
-  for _ in $(seq 200); do
-    [[ -s "$work/utf8" && -s "$work/latin1" ]] && break
-    sleep 0.1
-  done
-  settle
-  holding=$(kib "$tool" VmRSS)
-  kill "$utf8" "$latin1" 2>/dev/null || true
-  wait "$utf8" "$latin1" 2>/dev/null || true
-  sleep 11
-  gone=$(kib "$tool" VmRSS)
-  echo "100 readers that never read 5 MiB: before $(mib "$before"), holding on $(mib "$holding")" \
-    "($(cat "$work/utf8") / $(cat "$work/latin1")), after $(mib "$gone")"
-  end_tool
-
-  start_tool "$host"
-  xclip -i -selection clipboard -quiet "$work/thirty" >/dev/null 2>&1 &
-  offer=$!
-  sleep 0.5
-  before=$(kib "$tool" VmRSS)
-  reset_peak
-  xdotool key ctrl+v
-  sleep 1
-  settle
-  kill "$offer" 2>/dev/null || true
-  xdotool key Home shift+End Delete
-  settle
-  after=$(kib "$tool" VmRSS)
-  peak=$(kib "$tool" VmHWM)
-  echo "30 MiB pasted and deleted: before $(mib "$before"), peak $(mib "$peak"), after" \
-    "$(mib "$after"), kept $(awk -v k=$((after - before)) 'BEGIN {printf "%.2f", k / (30 * 1024)}')" \
-    "bytes per pasted byte"
-  end_tool
-
-  start_tool "$host"
-  "$owner" endless Q 65536 >/dev/null &
-  offer=$!
-  sleep 0.5
-  before=$(kib "$tool" VmRSS)
-  reset_peak
-  xdotool key ctrl+v
-  sleep 1
-  settle
-  kill "$offer" 2>/dev/null || true
-  wait "$offer" 2>/dev/null || true
-  after=$(kib "$tool" VmRSS)
-  peak=$(kib "$tool" VmHWM)
-  echo "a paste from an owner sending without end: before $(mib "$before"), peak $(mib "$peak")," \
-    "after $(mib "$after")"
-  end_tool
-
-  start_tool "$host"
-  before=$(kib "$tool" VmRSS)
-  reset_peak
-  "$client" storm 100000 "$field_left" "$field_top" 400 32 >/dev/null
-  settle
-  after=$(kib "$tool" VmRSS)
-  peak=$(kib "$tool" VmHWM)
-  echo "100,000 input events: before $(mib "$before"), peak $(mib "$peak"), after $(mib "$after")"
-  end_tool
+echo "display $DISPLAY, $(nproc) cores, $(uname -r), the X11 host"
+start_tool
+xclip -i -selection clipboard -quiet "$work/five" >/dev/null 2>&1 &
+offer=$!
+sleep 0.5
+xdotool key ctrl+v
+settle
+kill "$offer" 2>/dev/null || true
+xdotool key Home shift+End ctrl+c
+settle
+before=$(kib "$tool" VmRSS)
+"$client" hoard 50 UTF8_STRING >"$work/utf8" &
+utf8=$!
+"$client" hoard 50 STRING >"$work/latin1" &
+latin1=$!
+for _ in $(seq 200); do
+  [[ -s "$work/utf8" && -s "$work/latin1" ]] && break
+  sleep 0.1
 done
+settle
+holding=$(kib "$tool" VmRSS)
+kill "$utf8" "$latin1" 2>/dev/null || true
+wait "$utf8" "$latin1" 2>/dev/null || true
+sleep 11
+gone=$(kib "$tool" VmRSS)
+echo "100 readers that never read 5 MiB: before $(mib "$before"), holding on $(mib "$holding")" \
+  "($(cat "$work/utf8") / $(cat "$work/latin1")), after $(mib "$gone")"
+end_tool
+
+start_tool
+xclip -i -selection clipboard -quiet "$work/thirty" >/dev/null 2>&1 &
+offer=$!
+sleep 0.5
+before=$(kib "$tool" VmRSS)
+reset_peak
+xdotool key ctrl+v
+sleep 1
+settle
+kill "$offer" 2>/dev/null || true
+xdotool key Home shift+End Delete
+settle
+after=$(kib "$tool" VmRSS)
+peak=$(kib "$tool" VmHWM)
+echo "30 MiB pasted and deleted: before $(mib "$before"), peak $(mib "$peak"), after" \
+  "$(mib "$after"), kept $(awk -v k=$((after - before)) 'BEGIN {printf "%.2f", k / (30 * 1024)}')" \
+  "bytes per pasted byte"
+end_tool
+
+start_tool
+"$owner" endless Q 65536 >/dev/null &
+offer=$!
+sleep 0.5
+before=$(kib "$tool" VmRSS)
+reset_peak
+xdotool key ctrl+v
+sleep 1
+settle
+kill "$offer" 2>/dev/null || true
+wait "$offer" 2>/dev/null || true
+after=$(kib "$tool" VmRSS)
+peak=$(kib "$tool" VmHWM)
+echo "a paste from an owner sending without end: before $(mib "$before"), peak $(mib "$peak")," \
+  "after $(mib "$after")"
+end_tool
+
+start_tool
+before=$(kib "$tool" VmRSS)
+reset_peak
+"$client" storm 100000 "$field_left" "$field_top" 400 32 >/dev/null
+settle
+after=$(kib "$tool" VmRSS)
+peak=$(kib "$tool" VmHWM)
+echo "100,000 input events: before $(mib "$before"), peak $(mib "$peak"), after $(mib "$after")"
+end_tool

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Desktop start-up and typing of varnelo on its hosts, beside xlogo (the floor for any X
-# client that maps a window), a bare SDL2 window, and a GTK3 window (yad) and a Tk window
-# (wish) of similar content, in one run on one private Xvfb (1920x1080), and varnelo on its
+# client that maps a window), and a GTK3 window (yad) and a Tk window (wish) of similar
+# content, in one run on one private Xvfb (1920x1080), and varnelo on its
 # Wayland host on a private weston (headless, pixman, 1920x1080) beside it:
 #   - time from exec to the first drawn frame (median, min and max of RUNS starts, the
 #     programs taking turns, measured from outside by first_frame the same way for all on X,
@@ -48,7 +48,7 @@ fi
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "${JOBS:-$(nproc)}" --target varnelo varnelo_a11y first_frame \
-  key_latency bare_sdl_window varnelo_on_sdl wayland_first_frame varnelo_test_seat >/dev/null
+  key_latency wayland_first_frame varnelo_test_seat >/dev/null
 varnelo="$root/build/release/app/varnelo"
 probes="$root/build/release/bench/desktop"
 probe="$probes/first_frame"
@@ -99,29 +99,27 @@ pack .picture -anchor w -pady 8
 focus .row.field
 TCL
 
-names=(varnelo-x11 varnelo-sdl xlogo bare-sdl2 gtk3-yad tk-wish varnelo-wayland)
-titles=(Varnelo Varnelo xlogo bench-sdl bench-gtk bench-tk Varnelo)
+names=(varnelo-x11 xlogo gtk3-yad tk-wish varnelo-wayland)
+titles=(Varnelo xlogo bench-gtk bench-tk Varnelo)
 # The programs with a text field, for the typing figures.
-typing=(0 1 4 5)
+typing=(0 2 3)
 # Sets argv to the command line of program i.
 program_argv() {
   case $1 in
     0) argv=("$varnelo") ;;
-    1) argv=("$probes/varnelo_on_sdl") ;;
     # -render draws the logo smoothed, which the probe's four-colour rule takes as drawn.
-    2) argv=(xlogo -render -geometry 728x413) ;;
-    3) argv=("$probes/bare_sdl_window") ;;
-    4) argv=(yad --title=bench-gtk --width=728 --height=413 --fixed --form
+    1) argv=(xlogo -render -geometry 728x413) ;;
+    2) argv=(yad --title=bench-gtk --width=728 --height=413 --fixed --form
              "--image=$work/record.png" "--text=<span font='26'>Varnelo QQ:000000000</span>"
              "--field=车牌号码" "" "--button=查询:0") ;;
-    5) argv=(wish "$work/window.tcl") ;;
+    3) argv=(wish "$work/window.tcl") ;;
     # With DISPLAY set too, as on a Wayland desktop: it chooses the compositor.
-    6) argv=(env "XDG_RUNTIME_DIR=$wayland_dir" WAYLAND_DISPLAY=bench-wayland "$varnelo") ;;
+    4) argv=(env "XDG_RUNTIME_DIR=$wayland_dir" WAYLAND_DISPLAY=bench-wayland "$varnelo") ;;
   esac
 }
 # Sets probe_argv to the probe that watches program i.
 program_probe() {
-  if (($1 == 6)); then
+  if (($1 == 4)); then
     probe_argv=("$probes/wayland_first_frame" --answers "$wayland_dir/answers")
   else
     probe_argv=("$probe")
@@ -140,7 +138,7 @@ for _ in $(seq "$runs"); do
       awk '$1 == "frame_ms" {print $2}' >>"$work/frames_$i"
   done
 done
-floor=$(median <"$work/frames_2")
+floor=$(median <"$work/frames_1")
 printf '%-16s %9s %7s %7s %9s %10s %10s\n' program "frame ms" min max "x xlogo" "peak RSS" "idle CPU"
 for i in "${!names[@]}"; do
   program_argv "$i"

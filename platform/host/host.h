@@ -4,8 +4,8 @@
 // shows those surfaces, reports input and runs the clock. A surface lives in memory the
 // platform owns, or, where the host offers it (ProvideFrame), in the host's own frame memory,
 // which the display reads without a copy. The hosts implement it: host/headless (tests,
-// snapshots), host/sdl, host/x11 and host/wayland (real displays; the X11 and Wayland hosts
-// offer frames). Nothing above host/ knows which one it runs on.
+// snapshots), host/x11 and host/wayland (real displays, which offer frames). Nothing above
+// host/ knows which one it runs on.
 //
 // All calls come from the user-interface thread. Coordinates are screen pixels.
 #pragma once
@@ -72,8 +72,8 @@ enum class MouseButton { kLeft, kRight, kMiddle };
 
 enum class CursorShape { kArrow, kIBeam, kWait, kSizeAll, kNo, kHand };
 
-// What the platform answers when the host asks what lies under a point of a window (the SDL
-// host uses it for the window manager's own dragging).
+// What the platform answers when the host asks what lies under a point of a window (the
+// hosts use it to hand a press on the caption to the window manager's or compositor's drag).
 enum class HitArea { kClient, kCaption, kOther };
 
 struct Event {
@@ -196,8 +196,8 @@ class Host {
   // (screen) is where the caret stands, for the candidate window.
   virtual void StartTextInput(const Rect& caret) = 0;
   virtual void StopTextInput() = 0;
-  // Lets the platform answer hit tests for a window's pixels (the SDL host hands them to the
-  // window manager). The callback stays valid until DestroyWindow.
+  // Lets the platform answer hit tests for a window's pixels (a press on the caption becomes
+  // the window manager's or compositor's drag). The callback stays valid until DestroyWindow.
   using HitTestFn = HitArea (*)(WindowId id, int x, int y, void* context);
   virtual void SetHitTest(WindowId id, HitTestFn fn, void* context) = 0;
 

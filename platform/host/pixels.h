@@ -33,7 +33,7 @@ inline const std::uint32_t* RowOf(const PixelsView& view, int y) {
       static_cast<std::ptrdiff_t>(y) * view.stride_bytes);
 }
 
-// Straight alpha from the platform's premultiplied ARGB (icons for X and SDL).
+// Straight alpha from the platform's premultiplied ARGB (icons for X).
 inline std::uint32_t Unpremultiply(std::uint32_t p) {
   const std::uint32_t a = p >> 24;
   if (a == 0) return 0;

@@ -4,11 +4,11 @@
 # validators accept and that name the files installed beside them, the licences as shipped,
 # and an executable that looks for nothing in the build tree.
 #
-#   installed_tree_test.sh INSTALLED-PREFIX SOURCE-DIR FACE-LICENCE SDL-HOST-DIR
-# SDL-HOST-DIR is the folder of the SDL host and screen-reader modules under the prefix
-# (libexec/varnelo).
+#   installed_tree_test.sh INSTALLED-PREFIX SOURCE-DIR FACE-LICENCE MODULE-DIR
+# MODULE-DIR is the program's private folder under the prefix, which holds the screen-reader
+# module (libexec/varnelo).
 set -uo pipefail
-root=$1 source=$2 face_licence=$3 sdl_host_dir=$4
+root=$1 source=$2 face_licence=$3 module_dir=$4
 failures=0
 fail() {
   echo "installed_tree_test: $*" >&2
@@ -22,8 +22,7 @@ done
 
 expected=(
   bin/varnelo
-  "$sdl_host_dir/libvarnelo_sdl_host.so"
-  "$sdl_host_dir/libvarnelo_a11y.so"
+  "$module_dir/libvarnelo_a11y.so"
   share/applications/varnelo.desktop
   share/doc/varnelo/LICENSE
   share/doc/varnelo/copyright

@@ -11,8 +11,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-programs=(build/release/app/varnelo build/release/app/libvarnelo_sdl_host.so
-          build/release/app/libvarnelo_a11y.so build/windows/app/varnelo.exe
+programs=(build/release/app/varnelo build/release/app/libvarnelo_a11y.so
+          build/windows/app/varnelo.exe
           build/windows/app/varnelo.exe.debug)
 packages=(build/package/SHA256SUMS build/package/varnelo_0.1.0_amd64.deb
           build/package/varnelo-0.1.0-win32.zip)

@@ -94,7 +94,6 @@ bool WestonSession::Start(int width, int height, std::string* error, Options opt
     return false;
   }
   SetEnv("DISPLAY", nullptr);
-  SetEnv("SDL_VIDEODRIVER", nullptr);
   SetEnv("XDG_RUNTIME_DIR", runtime.c_str());
   SetEnv("WAYLAND_DISPLAY", kSocket);
   std::vector<std::string> argv = {

@@ -2,20 +2,10 @@
 
 #include "xvfb/x_client.h"
 
-#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace xvfb {
-
-unsigned long XWindowOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-    return 0;
-  }
-  return info.info.x11.window;
-}
 
 bool SendDeleteWindow(const std::string& display_name, unsigned long window) {
   Display* display = XOpenDisplay(display_name.c_str());

@@ -1,8 +1,6 @@
 // What tests ask of X directly, kept here so Xlib's macros stay out of the test sources.
 #pragma once
 
-#include <SDL2/SDL_video.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,8 +8,6 @@
 
 namespace xvfb {
 
-// The X window behind an SDL window; 0 when SDL does not run on X11.
-unsigned long XWindowOf(SDL_Window* window);
 // Sends the window manager's close (WM_DELETE_WINDOW) to a window, as a close box would.
 bool SendDeleteWindow(const std::string& display, unsigned long window);
 // The window that owns the selection of this name (CLIPBOARD, ...); 0 for none.

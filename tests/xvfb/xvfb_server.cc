@@ -250,8 +250,8 @@ bool Server::Start(int width, int height, std::string* error, int depth,
   display_ = ":" + number;
   setenv("DISPLAY", display_.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
-  // A private display has no session bus; without this, D-Bus clients (SDL's input-method
-  // and screen-saver code) try to launch one through X and libdbus leaks on that path.
+  // A private display has no session bus; without this, D-Bus clients (an input method's, a
+  // screen reader's) try to launch one through X and libdbus leaks on that path.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   return true;
 }

@@ -89,7 +89,7 @@ Event HeadlessHost::MakeKeyEvent(Event::Type type, int vk, unsigned modifiers, b
 }
 
 void HeadlessHost::KeyDown(int vk, unsigned modifiers, bool repeat) {
-  // A modifier key reports itself as held in its own down event, as SDL does.
+  // A modifier key reports itself as held in its own down event, as the X11 host reports it.
   if (unsigned own = ModifierOfKey(vk)) {
     held_modifiers_ |= own;
     modifiers |= own;

@@ -112,7 +112,7 @@ class HeadlessHost final : public Host {
   WindowInfo Info(WindowId window) const;
   WindowId FocusedWindow() const { return focused_; }
   // Asks the platform's hit-test callback about a point of the window (window coordinates),
-  // as the SDL host does when the window manager wants to know where a drag may start.
+  // as the X11 and Wayland hosts do where a press may start the window manager's drag.
   // kClient when the platform set none.
   HitArea HitTest(WindowId window, int x, int y) const;
   bool TextInputActive() const { return text_input_active_; }

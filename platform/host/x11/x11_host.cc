@@ -148,10 +148,9 @@ void WatchForTerm() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-// The host declined the display: SIGTERM goes back to its default, for the host that serves
-// instead (the SDL host, whose SDL takes SIGTERM only where it finds the default, and whose
-// waits know nothing of this pipe). One that came meanwhile is raised again, for the default
-// to take.
+// The host declined the display: SIGTERM goes back to its default, for what the program does
+// instead (it says why in one line and ends), whose waits know nothing of this pipe. One that
+// came meanwhile is raised again, for the default to take.
 void StopWatchingForTerm() {
   if (term_pipe[0] < 0) return;
   struct sigaction action {};
@@ -409,7 +408,7 @@ void X11Host::NoteLost(const char* why) {
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why);
   std::fflush(stderr);
   // The program cannot go on without its display or its window, and no close of its own ran:
-  // it ends here, as the SDL host's program does, with -1.
+  // it ends here, with -1, as it does when the Wayland compositor goes.
   _exit(255);
 }
 

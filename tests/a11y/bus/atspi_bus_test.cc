@@ -49,10 +49,9 @@ std::string MapsOf(pid_t pid) {
   return all.str();
 }
 
-// The display hosts that watch the bus beside the X server: the X11 host, and the SDL host
-// where SDL runs on X.
-enum class Host { kX11, kSdl };
-void PrintTo(Host host, std::ostream* os) { *os << (host == Host::kX11 ? "X11" : "Sdl"); }
+// The display hosts that watch the bus beside the X server: the X11 host.
+enum class Host { kX11 };
+void PrintTo(Host, std::ostream* os) { *os << "X11"; }
 
 class AtspiBusTest : public xvfb_tool::ToolOnDisplayTest {
  protected:
@@ -70,8 +69,6 @@ class AtspiBusTest : public xvfb_tool::ToolOnDisplayTest {
         ASSERT_TRUE(session_.SetEnabled(true, &error)) << error;
       }
     };
-    // SDL_VIDEODRIVER asks for the SDL host, on this X server.
-    xvfb::ScopedEnv driver("SDL_VIDEODRIVER", host_ == Host::kSdl ? "x11" : nullptr);
     StartOn(1024, 768, how);
   }
 
@@ -94,17 +91,13 @@ class AtspiBusTest : public xvfb_tool::ToolOnDisplayTest {
     return client_->WaitForApplication("Varnelo", 20s);
   }
 
-  Host host_ = Host::kX11;
   AccessibilitySession session_;
   std::unique_ptr<Client> client_;
 };
 
-class AtspiBusOnHostTest : public AtspiBusTest, public ::testing::WithParamInterface<Host> {
- protected:
-  void SetUp() override { host_ = GetParam(); }
-};
+class AtspiBusOnHostTest : public AtspiBusTest, public ::testing::WithParamInterface<Host> {};
 
-INSTANTIATE_TEST_SUITE_P(Hosts, AtspiBusOnHostTest, ::testing::Values(Host::kX11, Host::kSdl));
+INSTANTIATE_TEST_SUITE_P(Hosts, AtspiBusOnHostTest, ::testing::Values(Host::kX11));
 
 TEST_P(AtspiBusOnHostTest, TheTreeIsTheWindowAsAUserMeetsIt) {
   StartTool(/*enabled=*/true);

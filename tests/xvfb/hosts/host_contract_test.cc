@@ -1,8 +1,9 @@
-// What both hosts for a real display do alike, each test run against the SDL host and the
-// X11 host, each on its own private Xvfb: where windows appear, what reaches the X screen, the
-// keys, text, mouse and focus that X reports, moves and close requests, icons, the clipboard
-// shared with other clients (large, incremental and silent owners included), the screen's
-// size, timed waits, a missing display, SIGTERM, and a display or window that goes away.
+// What a host for a real display does, each test run against every host for X (the X11 host)
+// on its own private Xvfb; the Wayland host answers to the same cases on weston
+// (tests/wayland). Where windows appear, what reaches the X screen, the keys, text, mouse and
+// focus that X reports, moves and close requests, icons, the clipboard shared with other
+// clients (large, incremental and silent owners included), the screen's size, timed waits, a
+// missing display, SIGTERM, and a display or window that goes away.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,6 +1,5 @@
-// The two hosts for a real display, as the suites run against both see them: how to start
-// one and how to find the X window of one of its windows; and the fixture those suites
-// share.
+// The hosts for an X display, as the suites run against each see them: how to start one and
+// how to find the X window of one of its windows; and the fixture those suites share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,8 +20,8 @@ struct HostKind {
 };
 inline void PrintTo(const HostKind& kind, std::ostream* os) { *os << kind.name; }
 
-// Sdl, then X11.
-extern const HostKind kHosts[2];
+// The X11 host.
+extern const HostKind kHosts[1];
 
 // A host of the kind Kind() names on a private display; SetUp is the suite's.
 class HostTestBase : public xvfb::HostOnDisplay<Host> {

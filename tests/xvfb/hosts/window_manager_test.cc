@@ -1,5 +1,5 @@
-// Both hosts under a window manager (openbox on a private Xvfb), each test run against each
-// host: our own frame kept where and as large as asked, dragging a window by the caption the
+// The hosts for X under a window manager (openbox on a private Xvfb), each test run against
+// each: our own frame kept where and as large as asked, dragging a window by the caption the
 // platform names in its hit test, activation and restacking through the manager, and a
 // manager that starts while a window opens.
 
@@ -36,9 +36,8 @@ class WindowManagerTest : public HostTestBase, public ::testing::WithParamInterf
       GTEST_SKIP() << "openbox is not installed (make test installs it)";
     std::string error;
     ASSERT_TRUE(server_.Start(1280, 800, &error)) << error;
-    // SDL looks for a window manager once, when it starts: the host starts after openbox has
-    // announced itself, and after it has settled (a window mapped while it finishes starting
-    // is never managed).
+    // The host starts after openbox has announced itself, and after it has settled (a window
+    // mapped while it finishes starting is never managed).
     manager_ = xvfb::StartOpenbox();
     ASSERT_NE(manager_, nullptr) << "openbox did not start";
     host_ = MakeHost(&error);

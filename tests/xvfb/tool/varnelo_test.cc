@@ -162,24 +162,19 @@ TEST_F(VarneloOnXvfbTest, WithoutFontsOpensTheWindowAndNamesThePackageToInstall)
   std::remove(errors.c_str());
 }
 
-// Where no window can be shown, varnelo says so in the one line the README promises and
-// ends with -1 (255 to a shell), whatever SDL or the libraries beneath it would say.
+// Where no window can be shown, varnelo says so in the one line the README promises, naming
+// what it tried, and ends with -1 (255 to a shell), whatever the libraries beneath it would
+// say.
 struct NoWindowCase {
   const char* name;
-  std::vector<std::string> env;  // arguments to env(1) before the program
-  bool needs_x = false;          // a reachable X display, which the driver choice overrides
+  std::vector<std::string> env;   // arguments to env(1) before the program
+  std::vector<std::string> says;  // what the line names
 };
 
 class VarneloWithoutAWindowTest : public ::testing::TestWithParam<NoWindowCase> {};
 
 TEST_P(VarneloWithoutAWindowTest, IsRefusedWithOneLineAndExitCodeMinusOne) {
   const NoWindowCase& c = GetParam();
-  xvfb::Server server;
-  if (c.needs_x) {
-    if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
-    std::string error;
-    ASSERT_TRUE(server.Start(640, 480, &error)) << error;
-  }
   std::vector<std::string> argv{"env"};
   argv.insert(argv.end(), c.env.begin(), c.env.end());
   argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" 2>&1", VARNELO_PATH});
@@ -189,19 +184,25 @@ TEST_P(VarneloWithoutAWindowTest, IsRefusedWithOneLineAndExitCodeMinusOne) {
   EXPECT_EQ(r.output.compare(0, prefix.size(), prefix), 0) << r.output;
   EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
   EXPECT_EQ(r.output.back(), '\n') << r.output;
+  for (const std::string& part : c.says) EXPECT_NE(r.output.find(part), std::string::npos) << part;
+  // What to do about it.
+  EXPECT_NE(r.output.find("set DISPLAY to a running X server"), std::string::npos) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, VarneloWithoutAWindowTest,
     ::testing::Values(
         NoWindowCase{"NoDisplayNoRuntimeDir",
-                     {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "XDG_RUNTIME_DIR"}},
+                     {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "XDG_RUNTIME_DIR"},
+                     {"DISPLAY is not set"}},
         NoWindowCase{"WaylandNamedButNoRuntimeDir",
-                     {"-u", "DISPLAY", "-u", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY=wayland-0"}},
-        NoWindowCase{"EvdevDriver", {"-u", "DISPLAY", "SDL_VIDEODRIVER=evdev"}},
-        NoWindowCase{"DummyDriver", {"-u", "DISPLAY", "SDL_VIDEODRIVER=dummy"}},
-        NoWindowCase{"OffscreenDriverBesideADisplay", {"SDL_VIDEODRIVER=offscreen"}, true},
-        NoWindowCase{"EvdevDriverBesideADisplay", {"SDL_VIDEODRIVER=evdev"}, true}),
+                     {"-u", "DISPLAY", "-u", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY=wayland-0"},
+                     {"Wayland: ", "XDG_RUNTIME_DIR", "X11: ", "DISPLAY is not set"}},
+        NoWindowCase{
+            "NeitherAnswers",
+            {"XDG_RUNTIME_DIR=/tmp", "WAYLAND_DISPLAY=varnelo-nobody-here", "DISPLAY=:7999"},
+            {"Wayland: ", "\"varnelo-nobody-here\": no compositor answers",
+             "X11: ", "\":7999\": no X server answers"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Screens of every depth ----

@@ -1,8 +1,7 @@
 // The varnelo executable on the X11 host on a private Xvfb, driven as a user would: the
 // clipboard with other clients (5 MB included), the window manager's close and caption
-// drags, input methods (IBus and fcitx5, on this host and on the SDL host, which SDL's own
-// input-method clients serve: the composition, the commit, and where the candidate window
-// goes), and Wayland without X for the SDL host. Each
+// drags, SIGTERM in each of its waits, input methods (IBus and fcitx5: the composition, the
+// commit, and where the candidate window goes). Each
 // comparison renders the same steps on the headless host, at every phase of the caret's
 // blink, and waits until the X screen shows one of them; a mismatch writes both pictures to
 // the test's temporary folder.
@@ -58,14 +57,10 @@ class VarneloOnX11Test : public xvfb_tool::ToolOnDisplayTest {
   void StartOn(int width, int height, bool with_manager = false,
                const std::function<void()>& before_tool = {}) {
     ToolOnDisplayTest::StartOn(width, height,
-                               {.command = tool_command_,
-                                .with_manager = with_manager,
+                               {.with_manager = with_manager,
                                 .before_tool = before_tool,
                                 .errors = xvfb::ErrorOutput::kOurs});
   }
-
-  // How the tool is started: empty as it stands, or with SDL_VIDEODRIVER for the SDL host.
-  std::vector<std::string> tool_command_;
 };
 
 // Where the window's upper-left corner stands on the screen, as X reports it.
@@ -143,42 +138,113 @@ TEST_F(VarneloOnX11Test, TheWindowManagersCloseEndsItWithZero) {
   ExpectExitCode(0);
 }
 
-// SIGTERM (a session ending, a service manager) ends the tool in order, with 0, whether it
-// waits in its own loop or in the Query box's, on whichever host it runs, however that was
-// chosen: the X11 host, the SDL host asked for, and the SDL host main falls back to by itself
-// where the X11 host declines the screen (depth 30).
-struct HostChoice {
-  const char* name;
-  int depth;
-  bool sdl_asked;
+// SIGTERM (a session ending, a service manager) ends the tool in order, with 0, in every wait
+// it can be in: its own loop, the Query box's, a menu's, the move loop (from the keyboard and
+// from a caption drag), a caption button held down, and with the X server stopped; on a 24-bit
+// screen, whose frames are lent, and on a 30-bit one, where presenting converts (a screen another
+// host once served).
+enum class Wait {
+  kMainWindow,
+  kQueryBox,
+  kSystemMenu,
+  kContextMenu,
+  kKeyboardMove,
+  kCloseBoxHeld,
+  kCaptionDrag,
+  kServerStopped,
 };
-void PrintTo(const HostChoice& c, std::ostream* os) { *os << c.name; }
+struct SigtermWait {
+  const char* name;
+  Wait wait;
+};
+using SigtermCase = std::tuple<int, SigtermWait>;
 
-class VarneloSigtermTest : public xvfb_tool::ToolOnDisplayTest,
-                           public ::testing::WithParamInterface<HostChoice> {};
+class VarneloSigtermTest : public VarneloOnX11Test,
+                           public ::testing::WithParamInterface<SigtermCase> {
+ protected:
+  void TearDown() override {
+    if (stopped_) kill(server_.pid(), SIGCONT);
+    VarneloOnX11Test::TearDown();
+  }
+  // The tool's windows on the screen: the main window, with a menu or a box besides.
+  int ToolWindowsShown() {
+    const std::string out =
+        xvfb::Run({"xdotool", "search", "--onlyvisible", "--class", "varnelo"}).output;
+    return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+  }
+  void ExpectToolWindowsShown(int count) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ToolWindowsShown() != count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(ToolWindowsShown(), count);
+  }
+  bool stopped_ = false;
+};
 
 TEST_P(VarneloSigtermTest, EndsItInOrderWithZero) {
-  for (bool box_open : {false, true}) {
-    SCOPED_TRACE(box_open ? "with the Query box open" : "in the main window");
-    Start how{.depth = GetParam().depth, .errors = xvfb::ErrorOutput::kOurs};
-    if (GetParam().sdl_asked) how.command = {"env", "SDL_VIDEODRIVER=x11", VARNELO_PATH};
-    StartOn(1920, 1080, how);
-    if (box_open) {
+  const auto& [depth, wait] = GetParam();
+  ToolOnDisplayTest::StartOn(1920, 1080, {.depth = depth, .errors = xvfb::ErrorOutput::kOurs});
+  if (HasFatalFailure()) return;
+  // The window stands centred at (596, 333); its caption is 19 pixels from y 336, the close
+  // box at its right end, the field 120 and 112 pixels into the client area.
+  switch (wait.wait) {
+    case Wait::kMainWindow:
+      break;
+    case Wait::kQueryBox:
       Xdotool({"key", "--delay", "50", "Tab", "space"});
       ASSERT_NE(WaitForWindow("详情"), 0u) << "the Query box did not open";
-    }
-    ASSERT_EQ(kill(tool_->pid(), SIGTERM), 0);
-    ExpectExitCode(0);
-    tool_.reset();
-    server_.Stop();
+      break;
+    case Wait::kSystemMenu:
+      Xdotool({"key", "alt+space"});
+      ExpectToolWindowsShown(2);
+      break;
+    case Wait::kContextMenu:
+      Xdotool({"mousemove", "719", "467", "click", "3"});
+      ExpectToolWindowsShown(2);
+      break;
+    case Wait::kKeyboardMove:
+      Xdotool({"key", "alt+space"});
+      ExpectToolWindowsShown(2);
+      Xdotool({"key", "m"});
+      ExpectToolWindowsShown(1);
+      Xdotool({"key", "Right"});
+      break;
+    case Wait::kCloseBoxHeld:
+      Xdotool({"mousemove", "1311", "345", "mousedown", "1"});
+      break;
+    case Wait::kCaptionDrag:
+      Xdotool({"mousemove", "800", "343", "mousedown", "1", "mousemove", "850", "360"});
+      break;
+    case Wait::kServerStopped:
+      // Once the tool has set up what the first key needs, and waits for the next.
+      Xdotool({"key", "End"});
+      std::this_thread::sleep_for(300ms);
+      ASSERT_EQ(kill(server_.pid(), SIGSTOP), 0);
+      stopped_ = true;
+      break;
   }
+  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(tool_->Finished()) << "the tool ended before SIGTERM";
+  ASSERT_EQ(kill(tool_->pid(), SIGTERM), 0);
+  ExpectExitCode(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, VarneloSigtermTest,
-                         ::testing::Values(HostChoice{"X11", 24, false},
-                                           HostChoice{"SdlAskedFor", 24, true},
-                                           HostChoice{"SdlFallenBackTo", 30, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Waits, VarneloSigtermTest,
+    ::testing::Combine(::testing::Values(24, 30),
+                       ::testing::Values(SigtermWait{"MainWindow", Wait::kMainWindow},
+                                         SigtermWait{"QueryBox", Wait::kQueryBox},
+                                         SigtermWait{"SystemMenu", Wait::kSystemMenu},
+                                         SigtermWait{"ContextMenu", Wait::kContextMenu},
+                                         SigtermWait{"KeyboardMove", Wait::kKeyboardMove},
+                                         SigtermWait{"CloseBoxHeld", Wait::kCloseBoxHeld},
+                                         SigtermWait{"CaptionDrag", Wait::kCaptionDrag},
+                                         SigtermWait{"ServerStopped", Wait::kServerStopped})),
+    [](const auto& info) {
+      return std::string(std::get<1>(info.param).name) + "_Depth" +
+             std::to_string(std::get<0>(info.param));
+    });
 
 TEST_F(VarneloOnX11Test, ALostDisplayEndsItWithMinusOne) {
   StartOn(1920, 1080);
@@ -221,31 +287,24 @@ int DifferingPixels(const Image& a, const Image& b) {
   return count;
 }
 
-// The input method daemon: IBus with ibus-libpinyin, or fcitx5 with its pinyin; and the host
-// the tool runs on (SDL_VIDEODRIVER=x11 chooses the SDL host on the same display).
+// The input method daemon: IBus with ibus-libpinyin, or fcitx5 with its pinyin.
 using xvfb::Daemon;
-enum class ToolHost { kX11, kSdl };
-using InputMethodCase = std::tuple<ToolHost, Daemon>;
-std::string CaseName(const ::testing::TestParamInfo<InputMethodCase>& info) {
-  return std::string(std::get<0>(info.param) == ToolHost::kX11 ? "X11" : "SDL") + "_" +
-         xvfb::DaemonName(std::get<1>(info.param));
+std::string CaseName(const ::testing::TestParamInfo<Daemon>& info) {
+  return xvfb::DaemonName(info.param);
 }
 
 class VarneloInputMethodTest : public VarneloOnX11Test,
-                               public ::testing::WithParamInterface<InputMethodCase> {
+                               public ::testing::WithParamInterface<Daemon> {
  protected:
-  // Starts the daemon's session and then the tool on the chosen host, as a desktop session
+  // Starts the daemon's session and then the tool, as a desktop session
   // would: the tool finds the daemon the way the session's programs do (the address file and
   // the session bus, not IBUS_ADDRESS, which a session does not set).
   // candidate_window: fcitx5 draws its own candidate window on the display.
   void StartWithInputMethod(bool with_manager, const std::function<void()>& after_daemon = {},
                             bool candidate_window = false) {
-    const Daemon daemon = std::get<1>(GetParam());
+    const Daemon daemon = GetParam();
     if (!xvfb::Server::Available() || !xvfb::IbusSession::Installed(daemon)) {
       GTEST_SKIP() << xvfb::kDaemonMissing;
-    }
-    if (std::get<0>(GetParam()) == ToolHost::kSdl) {
-      tool_command_ = {"env", "SDL_VIDEODRIVER=x11", VARNELO_PATH};
     }
     StartOn(1920, 1080, with_manager, [&] {
       std::string error;
@@ -308,10 +367,8 @@ TEST_P(VarneloInputMethodTest, TypingPinyinShowsTheCompositionAndCommitsIt) {
   ExpectExitCode(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(HostsAndDaemons, VarneloInputMethodTest,
-                         ::testing::Combine(::testing::Values(ToolHost::kX11, ToolHost::kSdl),
-                                            ::testing::Values(Daemon::kIbus, Daemon::kFcitx5)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Daemons, VarneloInputMethodTest,
+                         ::testing::Values(Daemon::kIbus, Daemon::kFcitx5), CaseName);
 
 // Where the input method puts its candidate window, at the caret as the screen shows it:
 // in the empty field, after a commit moved the caret, and after the window manager dragged
@@ -353,7 +410,7 @@ class VarneloCandidateWindowTest : public VarneloInputMethodTest {
     std::vector<std::string> args = {"key", "--delay", "80"};
     args.insert(args.end(), keys.begin(), keys.end());
     Xdotool(args);
-    if (std::get<1>(GetParam()) == Daemon::kFcitx5) {
+    if (GetParam() == Daemon::kFcitx5) {
       const unsigned long popup = WaitForWindow("Fcitx5 Input Window");
       ASSERT_NE(popup, 0u) << "fcitx5 showed no candidate window";
       const auto expected = std::make_pair(caret.x, caret.y + caret.height);
@@ -382,7 +439,7 @@ class VarneloCandidateWindowTest : public VarneloInputMethodTest {
 };
 
 TEST_P(VarneloCandidateWindowTest, StandsAtTheCaretAsTextAndTheWindowMoveIt) {
-  const bool ibus = std::get<1>(GetParam()) == Daemon::kIbus;
+  const bool ibus = GetParam() == Daemon::kIbus;
   StartWithInputMethod(
       true,
       [&] {
@@ -430,10 +487,8 @@ TEST_P(VarneloCandidateWindowTest, StandsAtTheCaretAsTextAndTheWindowMoveIt) {
   ExpectExitCode(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(HostsAndDaemons, VarneloCandidateWindowTest,
-                         ::testing::Combine(::testing::Values(ToolHost::kX11, ToolHost::kSdl),
-                                            ::testing::Values(Daemon::kIbus, Daemon::kFcitx5)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Daemons, VarneloCandidateWindowTest,
+                         ::testing::Values(Daemon::kIbus, Daemon::kFcitx5), CaseName);
 
 // The tool's resident memory once it has stopped changing (for half a second) and has grown
 // by at least `at_least` KiB over `from`; what it was at the deadline otherwise.
@@ -454,14 +509,10 @@ long SteadyResidentKib(pid_t tool, long from, long at_least) {
   return last;
 }
 
-class VarneloPasteMemoryTest : public VarneloOnX11Test,
-                               public ::testing::WithParamInterface<ToolHost> {};
-
 // A large text pasted from another program and deleted again leaves the one copy the field
 // keeps to undo the delete (as Windows keeps it), and nothing of the text as it came from the
 // other program: the host lets go of what it fetched once the paste has used it.
-TEST_P(VarneloPasteMemoryTest, ALargePasteDeletedAgainKeepsOnlyItsUndoCopy) {
-  if (GetParam() == ToolHost::kSdl) tool_command_ = {"env", "SDL_VIDEODRIVER=x11", VARNELO_PATH};
+TEST_F(VarneloOnX11Test, ALargePasteDeletedAgainKeepsOnlyItsUndoCopy) {
   // Memory the tool frees goes back at once (the address sanitizer's quarantine would keep it).
   xvfb::ScopedEnv asan("ASAN_OPTIONS", "quarantine_size_mb=0", xvfb::ScopedEnv::Mode::kAppend);
   StartOn(1920, 1080);
@@ -540,11 +591,6 @@ TEST_F(VarneloOnX11Test, AStormOfInputCostsNoMemoryToSpeakOf) {
   ExpectExitCode(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, VarneloPasteMemoryTest,
-                         ::testing::Values(ToolHost::kX11, ToolHost::kSdl), [](const auto& info) {
-                           return info.param == ToolHost::kX11 ? "X11" : "SDL";
-                         });
-
 // Another program that would hold a paste for good: one that sends a part just before the
 // tool would take it for silent, again and again, and one that sends parts without end as
 // fast as they are read. The paste is given up within its bounds: nothing is pasted, what was
@@ -557,14 +603,12 @@ struct HoldingOwner {
   long count;
 };
 void PrintTo(const HoldingOwner& o, std::ostream* os) { *os << o.name; }
-using HeldPasteCase = std::tuple<ToolHost, HoldingOwner>;
 
 class VarneloHeldPasteTest : public VarneloOnX11Test,
-                             public ::testing::WithParamInterface<HeldPasteCase> {};
+                             public ::testing::WithParamInterface<HoldingOwner> {};
 
 TEST_P(VarneloHeldPasteTest, IsGivenUpAndTheToolGoesOn) {
-  const auto& [host, holder] = GetParam();
-  if (host == ToolHost::kSdl) tool_command_ = {"env", "SDL_VIDEODRIVER=x11", VARNELO_PATH};
+  const HoldingOwner& holder = GetParam();
   // Memory the tool frees goes back at once (the address sanitizer's quarantine would keep it).
   xvfb::ScopedEnv asan("ASAN_OPTIONS", "quarantine_size_mb=0", xvfb::ScopedEnv::Mode::kAppend);
   StartOn(1920, 1080);
@@ -601,15 +645,10 @@ TEST_P(VarneloHeldPasteTest, IsGivenUpAndTheToolGoesOn) {
   ExpectExitCode(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HostsAndOwners, VarneloHeldPasteTest,
-    ::testing::Combine(::testing::Values(ToolHost::kX11, ToolHost::kSdl),
-                       ::testing::Values(HoldingOwner{"Trickling", "trickle", "沪A 00001", 1},
-                                         HoldingOwner{"WithoutEnd", "endless", "Q", 65536})),
-    [](const ::testing::TestParamInfo<HeldPasteCase>& info) {
-      return std::string(std::get<0>(info.param) == ToolHost::kX11 ? "X11" : "SDL") + "_" +
-             std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Owners, VarneloHeldPasteTest,
+                         ::testing::Values(HoldingOwner{"Trickling", "trickle", "沪A 00001", 1},
+                                           HoldingOwner{"WithoutEnd", "endless", "Q", 65536}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An input method's address that leads to a daemon that hangs: one that takes the connection
 // and never reads, and one whose listen queue is full (it hangs while clients keep

@@ -18,15 +18,14 @@ bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 
 
 // What a desktop session's start-up (im-config, or the desktop's own input-method settings)
 // puts in every program's environment for the chosen input method: the X input-method
-// modifier and the module SDL's programs pick their client by.
+// modifier.
 // Every variable a session sets here.
 constexpr const char* kSessionVariables[] = {
     "HOME",         "XDG_CONFIG_HOME",          "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-    "IBUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XMODIFIERS",     "SDL_IM_MODULE"};
+    "IBUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "XMODIFIERS"};
 
 void ChooseInputMethod(const char* name) {
   setenv("XMODIFIERS", (std::string("@im=") + name).c_str(), 1);
-  setenv("SDL_IM_MODULE", name, 1);
 }
 
 }  // namespace

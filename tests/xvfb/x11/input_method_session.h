@@ -3,9 +3,8 @@
 // its pinyin (which serves IBus clients through its IBus frontend), started for the test's X
 // display and ended by their process ids. The variables that point clients at them are set
 // in this process, for the host under test and the programs it starts, as a desktop
-// session's start-up sets them: the bus, IBUS_ADDRESS for IBus, and XMODIFIERS and
-// SDL_IM_MODULE naming the input method (so SDL's programs speak fcitx5's own protocol to
-// fcitx5, and IBus's to IBus, while the X11 host speaks IBus's to both).
+// session's start-up sets them: the bus, IBUS_ADDRESS for IBus, and XMODIFIERS naming the
+// input method (the X11 host speaks IBus's protocol to both daemons).
 #pragma once
 
 #include <memory>

@@ -111,7 +111,6 @@ TEST_P(X11UnansweringServerTest, TheProgramEndsWithOneLineAndMinusOne) {
     xvfb::ScopedEnv server_pid("STOPPING_SHIM_SERVER_PID", std::to_string(server_.pid()).c_str());
     xvfb::ScopedEnv function("STOPPING_SHIM_FUNCTION", c.function);
     xvfb::ScopedEnv call("STOPPING_SHIM_CALL", std::to_string(c.call).c_str());
-    xvfb::ScopedEnv no_sdl("SDL_VIDEODRIVER", nullptr);
     tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
                                                xvfb::ErrorOutput::kCaptured);
   }
