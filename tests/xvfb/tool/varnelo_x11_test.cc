@@ -140,9 +140,9 @@ TEST_F(VarneloOnX11Test, TheWindowManagersCloseEndsItWithZero) {
 
 // SIGTERM (a session ending, a service manager) ends the tool in order, with 0, in every wait
 // it can be in: its own loop, the Query box's, a menu's, the move loop (from the keyboard and
-// from a caption drag), a caption button held down, and with the X server stopped; on a 24-bit
-// screen, whose frames are lent, and on a 30-bit one, where presenting converts (a screen another
-// host once served).
+// from a caption drag), a caption button held down, a paste whose owner sends pieces without
+// end, and with the X server stopped; on a 24-bit screen, whose frames
+// are lent, and on a 30-bit one, where presenting converts (a screen another host once served).
 enum class Wait {
   kMainWindow,
   kQueryBox,
@@ -151,6 +151,7 @@ enum class Wait {
   kKeyboardMove,
   kCloseBoxHeld,
   kCaptionDrag,
+  kTricklingPaste,
   kServerStopped,
 };
 struct SigtermWait {
@@ -188,6 +189,7 @@ TEST_P(VarneloSigtermTest, EndsItInOrderWithZero) {
   if (HasFatalFailure()) return;
   // The window stands centred at (596, 333); its caption is 19 pixels from y 336, the close
   // box at its right end, the field 120 and 112 pixels into the client area.
+  std::unique_ptr<xvfb::Background> owner;
   switch (wait.wait) {
     case Wait::kMainWindow:
       break;
@@ -216,6 +218,15 @@ TEST_P(VarneloSigtermTest, EndsItInOrderWithZero) {
     case Wait::kCaptionDrag:
       Xdotool({"mousemove", "800", "343", "mousedown", "1", "mousemove", "850", "360"});
       break;
+    case Wait::kTricklingPaste:
+      // A piece every 0.9 s without end: SIGTERM comes before the paste's own bound.
+      owner = xvfb::StartClipboardOwner("trickle", "x", 4000);
+      ASSERT_NE(owner, nullptr);
+      Xdotool({"key", "ctrl+v"});
+      ASSERT_TRUE(owner->WaitForOutput("asked UTF8_STRING\n", 10s)) << "the paste never asked";
+      // Past the wait for any one piece.
+      std::this_thread::sleep_for(1500ms);
+      break;
     case Wait::kServerStopped:
       // Once the tool has set up what the first key needs, and waits for the next.
       Xdotool({"key", "End"});
@@ -240,6 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          SigtermWait{"KeyboardMove", Wait::kKeyboardMove},
                                          SigtermWait{"CloseBoxHeld", Wait::kCloseBoxHeld},
                                          SigtermWait{"CaptionDrag", Wait::kCaptionDrag},
+                                         SigtermWait{"TricklingPaste", Wait::kTricklingPaste},
                                          SigtermWait{"ServerStopped", Wait::kServerStopped})),
     [](const auto& info) {
       return std::string(std::get<1>(info.param).name) + "_Depth" +
