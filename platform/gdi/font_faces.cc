@@ -300,9 +300,6 @@ std::optional<FaceSource> MatchNow(std::string_view family, int weight, bool ita
 
 // fontconfig loses a few bytes while it parses its configuration; that is its leak, not ours,
 // and LeakSanitizer is told so in sanitizer builds (GCC and clang announce them differently).
-// So does SDL 2.26 where it reaches IBus through the session bus's portal: it takes a second
-// reference to its session-bus connection for that and never drops it. The stacks the
-// sanitizer records end inside libdbus (built without frame pointers), so libdbus is named.
 #if defined(__SANITIZE_ADDRESS__)
 #define VARNELO_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -311,9 +308,7 @@ std::optional<FaceSource> MatchNow(std::string_view family, int weight, bool ita
 #endif
 #endif
 #ifdef VARNELO_LEAK_CHECKED
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
 FT_Library Library() {
