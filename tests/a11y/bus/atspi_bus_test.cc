@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -251,6 +252,11 @@ TEST_F(AtspiBusTest, ALauncherStartedLaterIsHeardAndNoneIsStartedForTheTool) {
 // step is given time to be heard before the next.
 TEST_F(AtspiBusTest, OrcaNamesTheFieldAndTheButtonAsTabMovesTheFocus) {
   if (!xvfb::OnPath("orca")) GTEST_SKIP() << "orca is not installed (make test installs it)";
+  // Orca refuses to start while another Orca of the same user runs anywhere on the machine (a
+  // developer's own screen reader, or another checkout's tests).
+  if (!xvfb::Run({"pgrep", "-u", std::to_string(getuid()), "-x", "orca"}).output.empty()) {
+    GTEST_SKIP() << "another Orca runs for this user, and Orca does not start beside it";
+  }
   StartTool(/*enabled=*/false);
   const std::string log = ::testing::TempDir() + "orca_" + std::to_string(getpid()) + ".log";
   std::remove(log.c_str());
@@ -261,10 +267,16 @@ TEST_F(AtspiBusTest, OrcaNamesTheFieldAndTheButtonAsTabMovesTheFocus) {
         std::vector<std::string>{"orca", "--disable=braille", "--debug-file=" + log});
   }
   const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!ModuleLoaded() && std::chrono::steady_clock::now() < deadline) {
+  while (!ModuleLoaded() && !orca->Finished() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(100ms);
   }
-  ASSERT_TRUE(ModuleLoaded()) << "Orca's start did not turn the status on for the tool";
+  if (orca->Finished() && orca->result().output.find("already running") != std::string::npos) {
+    GTEST_SKIP() << "another Orca started for this user meanwhile, and Orca does not start "
+                    "beside it";
+  }
+  ASSERT_TRUE(ModuleLoaded()) << "Orca's start did not turn the status on for the tool"
+                              << (orca->Finished() ? "; Orca ended: " + orca->result().output
+                                                   : std::string());
   constexpr auto kHeard = 3s;
   std::this_thread::sleep_for(kHeard);
   Xdotool({"key", "Tab"});
