@@ -54,6 +54,24 @@ void WatchForTerm() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// The host declined the compositor: SIGTERM goes back to its default, so that the host main
+// tries next (the X11 host, which takes SIGTERM only where it finds the default) takes it.
+// One that came meanwhile is raised again, for whatever handles it then.
+void StopWatchingForTerm() {
+  if (term_pipe[0] < 0) return;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  close(term_pipe[0]);
+  close(term_pipe[1]);
+  term_pipe[0] = term_pipe[1] = -1;
+  if (term_asked != 0) {
+    term_asked = 0;
+    raise(SIGTERM);
+  }
+}
+
 bool TermAsked() {
   if (term_asked == 0) return false;
   term_asked = 0;
@@ -106,7 +124,11 @@ WaylandHost::WaylandHost() : text_input_(std::make_unique<WaylandTextInput>(*thi
 
 std::unique_ptr<WaylandHost> WaylandHost::Create(std::string* error) {
   std::unique_ptr<WaylandHost> host(new WaylandHost());
-  if (!host->Connect(error)) return nullptr;
+  if (!host->Connect(error)) {
+    host.reset();
+    StopWatchingForTerm();
+    return nullptr;
+  }
   return host;
 }
 

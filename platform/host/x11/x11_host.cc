@@ -54,6 +54,13 @@ std::atomic<bool> g_watch_interrupts{false};
 std::atomic<int> g_watch_fd{-1};  // the socket to shut down; -1 before there is a connection
 char g_watch_line[256] = {};      // what the handler says itself when there is none
 std::atomic<std::size_t> g_watch_line_length{0};
+// SIGTERM while a bounded call waits (a library waiting on a server that has stopped): the
+// watchdog comes within kTermCutMs, and its end of the connection is then the program's end in
+// order, as SIGTERM asks, not a lost display. The timer, for the SIGTERM handler to shorten.
+std::atomic<bool> g_watch_cut_for_term{false};
+timer_t g_watch_timer{};
+std::atomic<bool> g_watch_timer_ready{false};
+constexpr long kTermCutMs = 500;
 
 void OnWatchdog(int) {
   const int saved_errno = errno;
@@ -110,6 +117,8 @@ WatchdogTimer& Watchdog() {
     event.sigev_signo = watchdog.signal_number;
     watchdog.ready = timer_create(CLOCK_MONOTONIC, &event, &watchdog.timer) == 0;
     watchdog.owner = getpid();
+    g_watch_timer = watchdog.timer;
+    g_watch_timer_ready.store(watchdog.ready);
   }
   return watchdog;
 }
@@ -128,6 +137,18 @@ void OnTerm(int) {
   const char byte = 't';
   if (write(term_pipe[1], &byte, 1) < 0) {
     // Full already: the end is asked for.
+  }
+  // A bounded call under way is given kTermCutMs more at most (timer_gettime and
+  // timer_settime may be called here).
+  if (g_watch_armed.load() && !g_watch_interrupts.load() && g_watch_timer_ready.load()) {
+    g_watch_cut_for_term.store(true);
+    itimerspec left{};
+    if (timer_gettime(g_watch_timer, &left) == 0 &&
+        (left.it_value.tv_sec > 0 || left.it_value.tv_nsec > kTermCutMs * 1000000)) {
+      itimerspec soon{};
+      soon.it_value.tv_nsec = kTermCutMs * 1000000;
+      timer_settime(g_watch_timer, 0, &soon, nullptr);
+    }
   }
   errno = saved;
 }
@@ -395,6 +416,7 @@ X11Host::~X11Host() {
 bool X11Host::TermAsked() {
   if (term_asked == 0) return false;
   term_asked = 0;
+  term_taken_ = true;
   char bytes[16];
   while (read(term_pipe[0], bytes, sizeof bytes) > 0) {
   }
@@ -434,6 +456,11 @@ void X11Host::ArmWatchdog(const char* while_doing, int timeout_ms) {
   }
   g_watch_fired.store(false);
   g_watch_fd.store(fd);
+  // SIGTERM has come and the program is on its way to its end: the call has kTermCutMs.
+  if ((term_asked != 0 || term_taken_) && connection_ != nullptr) {
+    g_watch_cut_for_term.store(true);
+    timeout_ms = std::min<int>(timeout_ms, kTermCutMs);
+  }
   g_watch_armed.store(true);
   itimerspec limit{};
   limit.it_value.tv_sec = timeout_ms / 1000;
@@ -447,8 +474,15 @@ void X11Host::DisarmWatchdog() {
   g_watch_armed.store(false);
   const itimerspec off{};
   timer_settime(watchdog.timer, 0, &off, nullptr);
+  const bool for_term = g_watch_cut_for_term.exchange(false);
   if (g_watch_fired.exchange(false)) {
-    // The socket is shut down: nothing more can be asked of the server.
+    // The socket is shut down: nothing more can be asked of the server. Cut for SIGTERM, the
+    // program ends in order without it (the event loop reports the end next), and with 0.
+    if (for_term) {
+      gone_ = true;
+      ended_for_term_ = true;
+      return;
+    }
     NoteLost(StoppedLine(watch_while_).c_str());
   }
 }

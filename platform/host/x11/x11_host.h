@@ -88,8 +88,10 @@ class X11Host final : public Host {
   // The X window behind a host window (tests look at it); 0 for an unknown id.
   std::uint32_t XWindowOf(WindowId id) const;
   // Never true while the program runs: a lost connection, or a window of ours destroyed by
-  // another client, ends the process at once with -1 after one line on standard error.
-  bool Gone() const { return gone_; }
+  // another client, ends the process at once with -1 after one line on standard error. A
+  // connection the host let go itself, because SIGTERM came while a call waited on a server
+  // that had stopped, is no loss: the program ends in order, and Gone() stays false.
+  bool Gone() const { return gone_ && !ended_for_term_; }
   // Whether frames go through MIT-SHM (false: PutImage).
   bool SharedMemoryFrames() const { return shm_available_; }
   // The screen's pixel layout; not Native() where presenting converts.
@@ -160,6 +162,8 @@ class X11Host final : public Host {
   // under it, which fails the wait at once, and the program then ends as for a lost display,
   // saying it stopped answering `while` (e.g. "while the keyboard map was read"). Before
   // there is a connection (xcb_connect) the signal ends the program itself, with that line.
+  // Once SIGTERM has come, a call has half a second, and the connection it then loses is no
+  // loss: the program ends in order, with 0.
   // On the user-interface thread only; not nested.
   template <typename Call>
   auto Bounded(const char* while_doing, Call&& call, int timeout_ms = kServerCallTimeoutMs) {
@@ -312,6 +316,8 @@ class X11Host final : public Host {
   std::uint32_t last_time_ = 0;
   Rect screen_{0, 0, 0, 0};
   bool gone_ = false;
+  bool ended_for_term_ = false;   // gone_, because SIGTERM cut a bounded call short
+  bool term_taken_ = false;       // SIGTERM came and was reported: the program is ending
   const char* watch_while_ = "";  // what the bounded call under way is doing
   bool gone_reported_ = false;
   // The window manager check is asked on every press in a caption; its answer holds until

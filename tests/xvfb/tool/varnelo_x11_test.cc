@@ -258,6 +258,32 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(std::get<0>(info.param));
     });
 
+// A compositor WAYLAND_DISPLAY names that takes the connection and never answers: the tool
+// gives it up and opens on the X server beside it, where SIGTERM still ends it in order with
+// 0 (the Wayland host gives SIGTERM back as it declines, for the X11 host to take).
+TEST_F(VarneloOnX11Test, AfterACompositorThatNeverAnswersSigtermEndsItWithZero) {
+  char folder[] = "/tmp/varnelo-silent-compositor-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/wayland-silent";
+  const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listening, 4), 0);
+  ToolOnDisplayTest::StartOn(1920, 1080,
+                             {.command = {"env", std::string("XDG_RUNTIME_DIR=") + folder,
+                                          "WAYLAND_DISPLAY=wayland-silent", VARNELO_PATH},
+                              .errors = xvfb::ErrorOutput::kOurs});
+  if (!HasFatalFailure()) {
+    ASSERT_EQ(kill(tool_->pid(), SIGTERM), 0);
+    ExpectExitCode(0);
+  }
+  close(listening);
+  unlink(path.c_str());
+  rmdir(folder);
+}
+
 TEST_F(VarneloOnX11Test, ALostDisplayEndsItWithMinusOne) {
   StartOn(1920, 1080);
   server_.Stop();

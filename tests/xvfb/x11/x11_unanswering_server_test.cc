@@ -4,7 +4,7 @@
 // watchdog limit with one line on standard error and -1, not hang. A preloaded library stops
 // the server (SIGSTOP) just before the call; the test lets it go on (SIGCONT) and ends it.
 // The same for what the host writes while the server has stopped reading: requests fill the
-// socket, and a write waits on it.
+// socket, and a write waits on it. And SIGTERM while the program waits in one of those calls.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -86,6 +86,55 @@ class X11UnansweringServerTest : public ::testing::TestWithParam<StopCase> {
     server_.Stop();
   }
 
+  // Starts Xvfb and the built tool on it with the shim, and returns once the server has
+  // stopped just before the case's call (a fatal failure, or a skip, otherwise).
+  void StartUntilTheServerStops(const StopCase& c) {
+#if defined(VARNELO_PATH) && defined(STOPPING_SHIM_PATH)
+    if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+    if (c.layout_changes && !xvfb::OnPath("setxkbmap"))
+      GTEST_SKIP() << "setxkbmap is not installed";
+    std::string error;
+    ASSERT_TRUE(server_.Start(1024, 768, &error)) << error;
+
+    // The tool's environment, for it alone (what this test starts later, setxkbmap, runs
+    // without the shim): the shim first (the debug build's AddressSanitizer wants to come first
+    // in the library list, and is told not to mind).
+    {
+      xvfb::ScopedEnv asan("ASAN_OPTIONS", "verify_asan_link_order=0",
+                           xvfb::ScopedEnv::Mode::kAppend);
+      xvfb::ScopedEnv preload("LD_PRELOAD", STOPPING_SHIM_PATH);
+      xvfb::ScopedEnv server_pid("STOPPING_SHIM_SERVER_PID", std::to_string(server_.pid()).c_str());
+      xvfb::ScopedEnv function("STOPPING_SHIM_FUNCTION", c.function);
+      xvfb::ScopedEnv call("STOPPING_SHIM_CALL", std::to_string(c.call).c_str());
+      tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
+                                                 xvfb::ErrorOutput::kCaptured);
+    }
+    ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
+
+    // The server stops once the program makes the call; with a layout change, the layout is
+    // switched (once the program reads the keyboard, each switch makes it read it again).
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    int switches = 0;
+    while (!Stopped(server_.pid())) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+          << "the program never called " << c.function << " (call " << c.call << ")";
+      ASSERT_FALSE(tool_->Finished())
+          << "the program ended before the server stopped: " << tool_->result().errors;
+      if (c.layout_changes) {
+        layout_switches_.push_back(std::make_unique<xvfb::Background>(
+            std::vector<std::string>{"setxkbmap", switches++ % 2 == 0 ? "de" : "us"}));
+        for (int i = 0; i < 40 && !Stopped(server_.pid()) && !layout_switches_.back()->Finished();
+             ++i) {
+          std::this_thread::sleep_for(25ms);
+        }
+        std::this_thread::sleep_for(200ms);
+      } else {
+        std::this_thread::sleep_for(10ms);
+      }
+    }
+#endif
+  }
+
   xvfb::Server server_;
   std::unique_ptr<xvfb::Background> tool_;
   std::vector<std::unique_ptr<xvfb::Background>> layout_switches_;
@@ -96,48 +145,8 @@ TEST_P(X11UnansweringServerTest, TheProgramEndsWithOneLineAndMinusOne) {
   GTEST_SKIP() << "varnelo is not built in this configuration";
 #else
   const StopCase& c = GetParam();
-  if (!xvfb::Server::Available()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
-  if (c.layout_changes && !xvfb::OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
-  std::string error;
-  ASSERT_TRUE(server_.Start(1024, 768, &error)) << error;
-
-  // The tool's environment, for it alone (what this test starts later, setxkbmap, runs
-  // without the shim): the shim first (the debug build's AddressSanitizer wants to come first
-  // in the library list, and is told not to mind).
-  {
-    xvfb::ScopedEnv asan("ASAN_OPTIONS", "verify_asan_link_order=0",
-                         xvfb::ScopedEnv::Mode::kAppend);
-    xvfb::ScopedEnv preload("LD_PRELOAD", STOPPING_SHIM_PATH);
-    xvfb::ScopedEnv server_pid("STOPPING_SHIM_SERVER_PID", std::to_string(server_.pid()).c_str());
-    xvfb::ScopedEnv function("STOPPING_SHIM_FUNCTION", c.function);
-    xvfb::ScopedEnv call("STOPPING_SHIM_CALL", std::to_string(c.call).c_str());
-    tool_ = std::make_unique<xvfb::Background>(std::vector<std::string>{VARNELO_PATH}, "",
-                                               xvfb::ErrorOutput::kCaptured);
-  }
-  ASSERT_GT(tool_->pid(), 0) << "cannot start " << VARNELO_PATH;
-
-  // The server stops once the program makes the call; with a layout change, the layout is
-  // switched (once the program reads the keyboard, each switch makes it read it again).
-  auto deadline = std::chrono::steady_clock::now() + 30s;
-  int switches = 0;
-  while (!Stopped(server_.pid())) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-        << "the program never called " << c.function << " (call " << c.call << ")";
-    ASSERT_FALSE(tool_->Finished())
-        << "the program ended before the server stopped: " << tool_->result().errors;
-    if (c.layout_changes) {
-      layout_switches_.push_back(std::make_unique<xvfb::Background>(
-          std::vector<std::string>{"setxkbmap", switches++ % 2 == 0 ? "de" : "us"}));
-      for (int i = 0; i < 40 && !Stopped(server_.pid()) && !layout_switches_.back()->Finished();
-           ++i) {
-        std::this_thread::sleep_for(25ms);
-      }
-      std::this_thread::sleep_for(200ms);
-    } else {
-      std::this_thread::sleep_for(10ms);
-    }
-  }
-
+  StartUntilTheServerStops(c);
+  if (HasFatalFailure() || IsSkipped()) return;
   ASSERT_TRUE(tool_->WaitFinished(kEndsWithin))
       << "the program hangs on a server that stopped answering in " << c.function;
   EXPECT_EQ(tool_->result().exit_code, 255) << "varnelo did not end with -1 (a signal?)";
@@ -148,6 +157,38 @@ TEST_P(X11UnansweringServerTest, TheProgramEndsWithOneLineAndMinusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, X11UnansweringServerTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// SIGTERM while the program waits in such a call once it runs (reading the keyboard, which it
+// does after its first frame): it ends in order with 0 within half a second of the signal,
+// rather than at the watchdog's limit with -1, and says nothing of a lost display.
+class X11UnansweringServerSigtermTest : public X11UnansweringServerTest {};
+
+TEST_P(X11UnansweringServerSigtermTest, EndsTheProgramInOrderWithZero) {
+#if !defined(VARNELO_PATH) || !defined(STOPPING_SHIM_PATH)
+  GTEST_SKIP() << "varnelo is not built in this configuration";
+#else
+  StartUntilTheServerStops(GetParam());
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_EQ(kill(tool_->pid(), SIGTERM), 0);
+  ASSERT_TRUE(tool_->WaitFinished(kEndsWithin)) << "SIGTERM did not end the program";
+  EXPECT_EQ(tool_->result().exit_code, 0) << tool_->result().errors;
+  EXPECT_EQ(tool_->result().errors.find("stopped answering"), std::string::npos)
+      << tool_->result().errors;
+#endif
+}
+
+// The calls the running program makes.
+std::vector<StopCase> WhileRunning() {
+  std::vector<StopCase> running;
+  for (const StopCase& c : kCases) {
+    if (std::string(c.said) == kWhileReadingTheKeyboard) running.push_back(c);
+  }
+  return running;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, X11UnansweringServerSigtermTest,
+                         ::testing::ValuesIn(WhileRunning()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Writes to a server that has stopped reading: many short requests (each flushed), and
