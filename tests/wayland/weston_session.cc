@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -105,6 +106,10 @@ bool WestonSession::Start(int width, int height, std::string* error, Options opt
   if (options.seat) {
     argv.push_back(std::string("--modules=") + VARNELO_TEST_SEAT_MODULE);
     argv.push_back("--varnelo-commands=" + fifo_);
+    if (options.fractional_scale > 0) {
+      argv.push_back("--varnelo-fractional-scale=" + std::to_string(options.fractional_scale));
+    }
+    if (options.text_input) argv.push_back("--varnelo-text-input");
   }
   weston_ = std::make_unique<xvfb::Background>(argv);
   if (weston_->pid() <= 0) {
@@ -262,6 +267,52 @@ int WestonSession::Said(const std::string& words) {
     if (at == 0 || output[at - 1] == '\n') ++n;
   }
   return n;
+}
+
+bool WestonSession::PreferScale(int scale120) {
+  return !Ask("scale " + std::to_string(scale120), {"scale done"}).empty();
+}
+
+bool WestonSession::LastBuffer(const std::string& title, Buffer* buffer) {
+  const std::string prefix = "surface " + title + " ";
+  const std::string answer = Ask("surface " + title, {prefix, "none " + title});
+  if (answer.rfind(prefix, 0) != 0) return false;
+  Buffer got;
+  std::istringstream numbers(answer.substr(prefix.size()));
+  numbers >> got.width >> got.height >> got.destination_width >> got.destination_height >>
+      got.buffer_scale;
+  if (numbers.fail() || got.width <= 0 || got.height <= 0) return false;
+  // The pixels of that same commit unless another came between the two questions: the sizes
+  // they are written with say which.
+  const std::string path = folder_ + "/buffer.raw";
+  const std::string written = "pixels " + title + " ";
+  const std::string sizes = Ask("pixels " + title + " " + path, {written, "none " + title});
+  if (sizes != written + std::to_string(got.width) + " " + std::to_string(got.height)) {
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  got.pixels.width = got.width;
+  got.pixels.height = got.height;
+  got.pixels.pixels.resize(static_cast<size_t>(got.width) * got.height);
+  in.read(reinterpret_cast<char*>(got.pixels.pixels.data()),
+          static_cast<std::streamsize>(got.pixels.pixels.size() * 4));
+  if (!in) return false;
+  // XRGB: the fourth byte is whatever the client left there.
+  for (std::uint32_t& pixel : got.pixels.pixels) pixel |= 0xFF000000u;
+  *buffer = std::move(got);
+  return true;
+}
+
+bool WestonSession::LastTextInput(TextInput* state) {
+  const std::string answer = Ask("textinput", {"textinput "});
+  TextInput got;
+  int enabled = 0;
+  std::istringstream numbers(answer.substr(std::min(answer.size(), std::strlen("textinput "))));
+  numbers >> enabled >> got.x >> got.y >> got.width >> got.height;
+  if (numbers.fail()) return false;
+  got.enabled = enabled != 0;
+  *state = got;
+  return true;
 }
 
 host::Image WestonSession::Screenshot(std::string* error) {

@@ -37,9 +37,14 @@ class WestonSession {
   // What the compositor is started with: the tests' seat (whose commands the methods below
   // send), or no input seat at all, as a compositor for a display nobody types on; and the
   // output's integer scale.
+  // With the seat, the module can also offer the fractional scale protocol, preferring this
+  // scale (in 120ths: 180 is 150 %) for every surface until PreferScale says another (0: not
+  // offered, as weston 10 offers it not), and text-input-v3 with no input method behind it.
   struct Options {
     bool seat = true;
     int scale = 1;
+    int fractional_scale = 0;
+    bool text_input = false;
   };
   // Starts weston with one output of this size, and points WAYLAND_DISPLAY and
   // XDG_RUNTIME_DIR of this process, and of the programs it starts, at it; DISPLAY is
@@ -81,6 +86,32 @@ class WestonSession {
   // How many lines the seat has printed, asked or not, that begin with these words ("asked",
   // "reader gone").
   int Said(const std::string& words);
+
+  // The scale the compositor prefers from now on (Options::fractional_scale), sent at once to
+  // every surface on the screen that asked for one (a surface is told once it has shown its
+  // first buffer).
+  bool PreferScale(int scale120);
+  // What a toplevel's surface (a menu's: "") showed at its latest commit, as the compositor
+  // has it: a surface that asked for a fractional scale only.
+  struct Buffer {
+    int width = 0;  // the buffer's pixels
+    int height = 0;
+    int destination_width = -1;  // the viewport's destination, -1 for none
+    int destination_height = -1;
+    int buffer_scale = 1;
+    host::Image pixels;  // opaque
+  };
+  bool LastBuffer(const std::string& title, Buffer* buffer);
+  // What the newest text input last committed (Options::text_input): enabled, and the cursor
+  // rectangle in the surface's own coordinates. False when no client has made one.
+  struct TextInput {
+    bool enabled = false;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  bool LastTextInput(TextInput* state);
 
   // The whole output as weston's screenshooter reads it back from the renderer, opaque; an empty
   // image (and *error) when it cannot.

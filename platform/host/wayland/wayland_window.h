@@ -24,8 +24,9 @@ namespace host {
 struct WaylandHost::Frame {
   int width = 0;  // what the platform draws
   int height = 0;
-  // The buffer: at an integer buffer scale its sides must be multiples of the scale, so it may
-  // be a little larger, the platform's edge pixels repeated into the rest.
+  // The buffer: its sides are the logical size times the scale (at an integer buffer scale,
+  // multiples of it; at a fractional one, rounded as the protocol has it), so it may be a
+  // little larger, the platform's edge pixels repeated into the rest.
   int buffer_width = 0;
   int buffer_height = 0;
   std::uint32_t* pixels = nullptr;  // rows buffer_width pixels apart

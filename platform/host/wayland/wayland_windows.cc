@@ -39,11 +39,21 @@ constexpr int kOutside = -30000;
 
 void OnSurfaceConfigure(void* data, xdg_surface*, std::uint32_t serial);
 
-// A length in the output's pixels at a scale (in 120ths) as the compositor's logical units,
-// and back.
+// The buffer's side for a side of the surface in the compositor's logical units at a scale
+// (in 120ths), as the protocols reckon it: the logical side times the scale, a half rounded
+// up (at an integer scale, an exact multiple).
+int BufferSide(int logical, int scale120) { return (logical * scale120 + 60) / 120; }
+
+// A side the platform drew in the output's pixels as the compositor's logical units: the
+// smallest whose buffer holds every pixel. That buffer may be a pixel or so larger than the
+// platform's (the edge repeated there), never smaller: a buffer of another size than the
+// logical size makes would be stretched to it, and blurred.
 int Logical(int pixels, int scale120) {
-  return std::max(1, (pixels * 120 + scale120 / 2) / scale120);
+  int logical = std::max(1, pixels * 120 / scale120);
+  while (BufferSide(logical, scale120) < pixels) ++logical;
+  return logical;
 }
+
 int Pixels(int logical, int scale120) { return logical * scale120 / 120; }
 
 struct Listeners {
@@ -411,10 +421,8 @@ void WaylandHost::PopupDismissed(Window* window) {
 
 bool WaylandHost::AllocateFrame(Frame* frame, int width, int height, int scale120) {
   *frame = Frame{};
-  const int multiple =
-      fractional_ != nullptr && viewporter_ != nullptr ? 1 : std::max(scale120 / 120, 1);
-  const int buffer_width = (width + multiple - 1) / multiple * multiple;
-  const int buffer_height = (height + multiple - 1) / multiple * multiple;
+  const int buffer_width = BufferSide(Logical(width, scale120), scale120);
+  const int buffer_height = BufferSide(Logical(height, scale120), scale120);
   const std::size_t bytes = static_cast<std::size_t>(buffer_width) * buffer_height * 4;
   const int fd = memfd_create("varnelo-frame", MFD_CLOEXEC);
   if (fd < 0) return false;
@@ -579,7 +587,10 @@ void WaylandHost::Commit(Window* window) {
     }
     window->geometry_due = false;
   }
+  const bool rescaled = scale != window->shown_scale120;
   window->shown_scale120 = scale;
+  // The caret given to an input method is in the surface's units, which this commit changes.
+  if (rescaled && text_input_) text_input_->Refresh();
   window->frame_callback = wl_surface_frame(window->surface);
   wl_callback_add_listener(window->frame_callback, &kFrameListener, window);
   wl_surface_commit(window->surface);

@@ -2,7 +2,10 @@
  * headless backend), worked by the test through a FIFO.
  *
  *   weston --backend=headless-backend.so --modules=<abs path>/varnelo_test_seat.so \
- *          --varnelo-commands=<fifo>
+ *          --varnelo-commands=<fifo> [--varnelo-fractional-scale=<n>] [--varnelo-text-input]
+ *
+ * (the two options, and the commands that go with them, are test_scale.c's and
+ * test_text_input.c's)
  *
  * It adds the seat "varnelo-test" with a keyboard (the compositor's keymap) and a pointer, then
  * reads commands from the FIFO, one a line, with the compositor's event loop:
@@ -63,6 +66,8 @@
 #include <libweston/zalloc.h>
 #include <wayland-server-core.h>
 
+#include "test_module.h"
+
 /* From libweston 10's libweston-internal.h and backend.h. */
 void weston_seat_init(struct weston_seat* seat, struct weston_compositor* ec,
                       const char* seat_name);
@@ -108,17 +113,16 @@ struct test_source {
 
 static const int trickle_ms = 900;
 
-static void say(const char* format, const char* text) {
+void test_say(const char* format, const char* text) {
   printf(format, text);
   fflush(stdout);
 }
 
-/* The view of the mapped toplevel titled `title`, or null. */
-static struct weston_view* find_toplevel(struct test_seat* ts, const char* title,
-                                         struct weston_desktop_surface** desktop_surface) {
+struct weston_view* test_find_toplevel(struct weston_compositor* compositor, const char* title,
+                                       struct weston_desktop_surface** desktop_surface) {
   struct weston_view* view;
 
-  wl_list_for_each(view, &ts->compositor->view_list, link) {
+  wl_list_for_each(view, &compositor->view_list, link) {
     struct weston_surface* surface = view->surface;
     struct weston_desktop_surface* ds;
     const char* its_title;
@@ -155,7 +159,7 @@ static void write_to_reader(struct test_source* source) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;
     if (n < 0) {
-      say("reader %s\n", "gone");
+      test_say("reader %s\n", "gone");
       stop_reader(source);
       return;
     }
@@ -204,7 +208,7 @@ static void source_send(struct weston_data_source* base, const char* mime_type, 
     close(fd);
     return;
   }
-  say("asked %s\n", mime_type);
+  test_say("asked %s\n", mime_type);
   stop_reader(source);
   source->fd = fd;
   source->at = 0;
@@ -251,7 +255,7 @@ static void offer(struct test_seat* ts, const char* line) {
 
   if (sscanf(line, "offer %15s %ld %n", mode, &count, &text_at) != 2 || text_at == 0 || count < 1 ||
       (strcmp(mode, "once") != 0 && strcmp(mode, "trickle") != 0 && strcmp(mode, "endless") != 0)) {
-    say("error %s\n", line);
+    test_say("error %s\n", line);
     return;
   }
   source = zalloc(sizeof *source);
@@ -276,7 +280,7 @@ static void offer(struct test_seat* ts, const char* line) {
   weston_seat_set_selection(&ts->seat, &source->base,
                             wl_display_next_serial(ts->compositor->wl_display));
   source->being_set = false;
-  say("%s\n", "offered");
+  test_say("%s\n", "offered");
 }
 
 static void run_command(struct test_seat* ts, char* line) {
@@ -295,46 +299,47 @@ static void run_command(struct test_seat* ts, char* line) {
                strcmp(state, "press") == 0 ? WL_KEYBOARD_KEY_STATE_PRESSED
                                            : WL_KEYBOARD_KEY_STATE_RELEASED,
                STATE_UPDATE_AUTOMATIC);
-    say("key %s\n", "done");
+    test_say("key %s\n", "done");
   } else if (sscanf(line, "pointer %d %d", &x, &y) == 2) {
     notify_motion_absolute(&ts->seat, &now, x, y);
     notify_pointer_frame(&ts->seat);
-    say("pointer %s\n", "done");
+    test_say("pointer %s\n", "done");
   } else if (sscanf(line, "button %u %15s", &code, state) == 2 &&
              (strcmp(state, "press") == 0 || strcmp(state, "release") == 0)) {
     notify_button(&ts->seat, &now, (int32_t)code,
                   strcmp(state, "press") == 0 ? WL_POINTER_BUTTON_STATE_PRESSED
                                               : WL_POINTER_BUTTON_STATE_RELEASED);
     notify_pointer_frame(&ts->seat);
-    say("button %s\n", "done");
+    test_say("button %s\n", "done");
   } else if (sscanf(line, "wheel %d", &x) == 1) {
     /* A mouse's notch: ten units, one discrete step, as libinput reports it. */
     struct weston_pointer_axis_event axis = {WL_POINTER_AXIS_VERTICAL_SCROLL, 10.0 * x, true, x};
 
     notify_axis(&ts->seat, &now, &axis);
     notify_pointer_frame(&ts->seat);
-    say("wheel %s\n", "done");
+    test_say("wheel %s\n", "done");
   } else if (strncmp(line, "close ", 6) == 0) {
-    view = find_toplevel(ts, line + 6, &ds);
+    view = test_find_toplevel(ts->compositor, line + 6, &ds);
     if (view != NULL) weston_desktop_surface_close(ds);
-    say(view != NULL ? "closed %s\n" : "none %s\n", line + 6);
+    test_say(view != NULL ? "closed %s\n" : "none %s\n", line + 6);
   } else if (strncmp(line, "where ", 6) == 0) {
-    view = find_toplevel(ts, line + 6, &ds);
+    view = test_find_toplevel(ts->compositor, line + 6, &ds);
     if (view != NULL) {
       printf("view %s %d %d %d %d\n", line + 6, (int)view->geometry.x, (int)view->geometry.y,
              view->surface->width, view->surface->height);
       fflush(stdout);
     } else {
-      say("none %s\n", line + 6);
+      test_say("none %s\n", line + 6);
     }
   } else if (strncmp(line, "offer ", 6) == 0) {
     offer(ts, line);
   } else if (strcmp(line, "grab") == 0) {
     struct weston_pointer* pointer = weston_seat_get_pointer(&ts->seat);
 
-    say("grab %s\n", pointer != NULL && pointer->grab != &pointer->default_grab ? "yes" : "no");
-  } else {
-    say("error %s\n", line);
+    test_say("grab %s\n",
+             pointer != NULL && pointer->grab != &pointer->default_grab ? "yes" : "no");
+  } else if (!test_scale_command(ts->compositor, line) && !test_text_input_command(line)) {
+    test_say("error %s\n", line);
   }
 }
 
@@ -387,25 +392,24 @@ static void on_compositor_destroy(struct wl_listener* listener, void* data) {
   free(ts);
 }
 
-/* Takes --varnelo-commands=<fifo> out of the arguments weston has left. */
-static char* take_option(int* argc, char* argv[]) {
-  char* path = NULL;
+const char* test_take_option(int* argc, char* argv[], const char* prefix) {
+  const char* value = NULL;
   int i, kept = 1;
 
   for (i = 1; i < *argc; i++) {
-    if (strncmp(argv[i], option_prefix, strlen(option_prefix)) == 0)
-      path = argv[i] + strlen(option_prefix);
+    if (strncmp(argv[i], prefix, strlen(prefix)) == 0)
+      value = argv[i] + strlen(prefix);
     else
       argv[kept++] = argv[i];
   }
   *argc = kept;
   argv[kept] = NULL;
-  return path;
+  return value;
 }
 
 WL_EXPORT int wet_module_init(struct weston_compositor* compositor, int* argc, char* argv[]) {
   struct wl_event_loop* loop = wl_display_get_event_loop(compositor->wl_display);
-  const char* path = take_option(argc, argv);
+  const char* path = test_take_option(argc, argv, option_prefix);
   struct test_seat* ts;
 
   if (path == NULL || *path == '\0') {
@@ -430,6 +434,14 @@ WL_EXPORT int wet_module_init(struct weston_compositor* compositor, int* argc, c
     free(ts);
     return -1;
   }
+  if (test_scale_init(compositor, argc, argv) < 0 ||
+      test_text_input_init(compositor, &ts->seat, argc, argv) < 0) {
+    weston_log("varnelo test seat: cannot offer the fractional scale or text input globals\n");
+    weston_seat_release(&ts->seat);
+    close(ts->fd);
+    free(ts);
+    return -1;
+  }
   /* A reader of the clipboard that goes away must fail the source's next write, not end the
    * compositor. */
   signal(SIGPIPE, SIG_IGN);
@@ -438,6 +450,6 @@ WL_EXPORT int wet_module_init(struct weston_compositor* compositor, int* argc, c
   wl_signal_add(&compositor->destroy_signal, &ts->destroy_listener);
   ts->activate_listener.notify = on_activate;
   wl_signal_add(&compositor->activate_signal, &ts->activate_listener);
-  say("seat %s\n", "ready");
+  test_say("seat %s\n", "ready");
   return 0;
 }
