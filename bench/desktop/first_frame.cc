@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "first_frame: cannot open the X display; set DISPLAY\n");
     return 2;
   }
+  PrepareReading(display);
   const Clock::time_point start = Clock::now();
   const pid_t child = StartProgram(program, "first_frame");
 

@@ -13,6 +13,8 @@
 #   - the same start-up timed by hyperfine (exec to first frame, then the program's end),
 #   - varnelo's first frame on a 3840x2160 screen at 1x and at 2x (Xft.dpi 96 and 192 in the
 #     root window's resources, as a desktop at 200 % sets it), taking turns, and their ratio,
+#     beside the floor for a window of each size (bare_shm_window: drawn once in software
+#     into new shared memory and put once),
 #   - varnelo on the X11 host without a session bus, with one whose accessibility is off
 #     (at-spi-bus-launcher running, IsEnabled false), and with accessibility on: start-up,
 #     peak memory, and the shared objects it has mapped once settled.
@@ -48,7 +50,7 @@ fi
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "${JOBS:-$(nproc)}" --target varnelo varnelo_a11y first_frame \
-  key_latency wayland_first_frame varnelo_test_seat >/dev/null
+  key_latency bare_shm_window wayland_first_frame varnelo_test_seat >/dev/null
 varnelo="$root/build/release/app/varnelo"
 probes="$root/build/release/bench/desktop"
 probe="$probes/first_frame"
@@ -180,25 +182,36 @@ echo "first frame at 1x and 2x (3840x2160 screen, Xft.dpi 96 and 192, $runs star
 (
   # A display of its own at that size; the resources are set with xprop, and a client that
   # stays connected keeps the server from resetting them when each start's last client goes.
+  # bare_shm_window at the window's outer sizes at 1x and 2x beside it is the floor: a window
+  # of that size drawn once in software into new shared memory and put once.
   source "$root/scripts/private_display.sh"
   start_private_display 3840x2160 startup.sh
   xprop -root -spy RESOURCE_MANAGER >/dev/null 2>&1 &
   holder=$!
+  sizes=([96]=728x413 [192]=1450x819)
   for _ in $(seq "$runs"); do
     for dpi in 96 192; do
       xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi
 "
       "$probe" Varnelo -- "$varnelo" 2>/dev/null | awk '$1 == "frame_ms" {print $2}' \
         >>"$private_work/scaled_$dpi"
+      "$probe" bench-shm -- "$probes/bare_shm_window" "${sizes[$dpi]}" 2>/dev/null |
+        awk '$1 == "frame_ms" {print $2}' >>"$private_work/bare_$dpi"
     done
   done
   kill "$holder"
   wait "$holder" 2>/dev/null || true
-  at1=$(median <"$private_work/scaled_96")
-  at2=$(median <"$private_work/scaled_192")
-  printf '%-12s %9s\n' scale "frame ms"
-  printf '%-12s %9s\n' 1x "$at1" 2x "$at2"
-  awk -v a="$at1" -v b="$at2" 'BEGIN {printf "2x costs %.2fx the 1x first frame\n", b / a}'
+  printf '%-12s %9s %9s %16s\n' scale "frame ms" "floor ms" "above the floor"
+  for dpi in 96 192; do
+    frame=$(median <"$private_work/scaled_$dpi")
+    bare=$(median <"$private_work/bare_$dpi")
+    printf '%-12s %9s %9s %16s\n' "$((dpi / 96))x" "$frame" "$bare" \
+      "$(awk -v f="$frame" -v b="$bare" 'BEGIN {printf "%.1f ms", f - b}')"
+  done
+  awk -v a="$(median <"$private_work/scaled_96")" -v b="$(median <"$private_work/scaled_192")" \
+    -v c="$(median <"$private_work/bare_96")" -v d="$(median <"$private_work/bare_192")" \
+    'BEGIN {printf "2x costs %.2fx the 1x first frame; the floor alone adds %.1f ms (%.2fx)\n",
+      b / a, d - c, (a + d - c) / a}'
 )
 
 # Accessibility: the same start-up without a session bus (as above), with a session bus whose

@@ -5,8 +5,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,21 +81,126 @@ Window FindMapped(Display* display, const std::string& title) {
   return found;
 }
 
+namespace {
+
+// Windows' pixels read through a MIT-SHM segment of the screen's size, made and filled once
+// before the program starts, so that no read pays for new memory on either side: the server
+// copies the pixels into it, where XGetImage would send them down the socket. Over the socket
+// a 1450x819 window takes 3.5 ms a read (0.9 ms at 728x413), which the probe's own reading
+// would add to a larger window's first frame; through the segment, 0.2 ms.
+//
+// It has no destructor: at the process's end the display may be closed already, and the
+// segment, marked for removal when it is made, goes once both sides have detached.
+class SharedReader {
+ public:
+  void Prepare(Display* display) {
+    if (display_ != nullptr || !XShmQueryExtension(display)) return;
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, root, &attributes)) return;
+    XImage* image =
+        Header(display, attributes.visual, attributes.depth, attributes.width, attributes.height);
+    if (image == nullptr) return;
+    const size_t bytes = static_cast<size_t>(image->bytes_per_line) * image->height;
+    segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment_.shmid < 0) return Forget(image);
+    segment_.shmaddr = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    // Marked for removal at once: it goes when both sides have detached.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (segment_.shmaddr == reinterpret_cast<char*>(-1)) {
+      segment_.shmaddr = nullptr;
+      return Forget(image);
+    }
+    segment_.readOnly = False;
+    if (!XShmAttach(display, &segment_)) return Forget(image);
+    // The whole screen once: every page of the segment is the server's and ours from now on.
+    image->data = segment_.shmaddr;
+    const bool read = XShmGetImage(display, root, image, 0, 0, AllPlanes);
+    // The server has written every page; the probe's own mapping of them is made here too.
+    for (size_t at = 0; at < bytes; at += 4096) segment_.shmaddr[at] = 0;
+    Forget(image);
+    if (read) {
+      display_ = display;
+      screen_bytes_ = bytes;
+    }
+  }
+
+  // The window's image (for XGetPixel; the caller destroys it), or nullptr where the segment
+  // cannot take it: then the caller reads over the socket.
+  XImage* Read(Display* display, Window window, const XWindowAttributes& attributes) {
+    if (display != display_) return nullptr;
+    XImage* image =
+        Header(display, attributes.visual, attributes.depth, attributes.width, attributes.height);
+    if (image == nullptr) return nullptr;
+    if (static_cast<size_t>(image->bytes_per_line) * image->height > screen_bytes_) {
+      Forget(image);
+      return nullptr;
+    }
+    image->data = segment_.shmaddr;
+    // A window that went away between the look and the read is an X error, not a read.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const bool read = XShmGetImage(display, window, image, 0, 0, AllPlanes);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!read) {
+      Forget(image);
+      return nullptr;
+    }
+    return image;
+  }
+
+  // Destroys an image whose pixels are the segment's.
+  static void Forget(XImage* image) {
+    image->data = nullptr;
+    XDestroyImage(image);
+  }
+
+ private:
+  XImage* Header(Display* display, Visual* visual, int depth, int width, int height) {
+    return XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                           &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  }
+
+  Display* display_ = nullptr;
+  XShmSegmentInfo segment_{};
+  size_t screen_bytes_ = 0;
+};
+
+SharedReader& Reader() {
+  static SharedReader reader;
+  return reader;
+}
+
+bool FourColours(XImage* image, int width, int height) {
+  std::set<unsigned long> colours;
+  for (int y = 0; y < height && colours.size() < 4; y += 3) {
+    for (int x = 0; x < width && colours.size() < 4; x += 3) {
+      colours.insert(XGetPixel(image, x, y));
+    }
+  }
+  return colours.size() >= 4;
+}
+
+}  // namespace
+
+void PrepareReading(Display* display) { Reader().Prepare(display); }
+
 // Whether the window shows a drawn picture: four or more colours on a sampling grid.
 bool Drawn(Display* display, Window window) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) return false;
+  if (XImage* image = Reader().Read(display, window, attributes)) {
+    const bool drawn = FourColours(image, attributes.width, attributes.height);
+    SharedReader::Forget(image);
+    return drawn;
+  }
   XImage* image =
       XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (image == nullptr) return false;
-  std::set<unsigned long> colours;
-  for (int y = 0; y < attributes.height && colours.size() < 4; y += 3) {
-    for (int x = 0; x < attributes.width && colours.size() < 4; x += 3) {
-      colours.insert(XGetPixel(image, x, y));
-    }
-  }
+  const bool drawn = FourColours(image, attributes.width, attributes.height);
   XDestroyImage(image);
-  return colours.size() >= 4;
+  return drawn;
 }
 
 pid_t StartProgram(char** program, const char* probe) {

@@ -15,6 +15,10 @@ std::string TitleOf(Display* display, Window window);
 Window FindMapped(Display* display, const std::string& title);
 // Whether the window shows a drawn picture: four or more colours on a sampling grid.
 bool Drawn(Display* display, Window window);
+// Makes Drawn read windows through shared memory made ready now, where the server offers
+// MIT-SHM, rather than down the socket: called before the program starts, so that what the
+// probe reads costs the same for a window of any size.
+void PrepareReading(Display* display);
 
 // Starts program[0] with its arguments (a null-ended list); in the child, a failure to run it
 // is said on standard error under the probe's name, and the child ends with 127.
