@@ -125,13 +125,15 @@ void Stretch(Dc& dc, pixman_image_t* source, Rect from, Rect to, Blend blend, DW
     pixman_f_transform_t f;
     pixman_f_transform_init_identity(&f);
     // Destination pixel (to.x + i) samples source x from.x + (i + 0.5) / scale_x, mirrored
-    // when asked; the composite below starts its source coordinates at the destination's.
+    // when asked. The transform knows i only, not where the destination lies, so a stretch
+    // gives the same pixels wherever it is drawn and wherever a clip makes it start: its
+    // fixed-point steps are the same from the rectangle's corner on.
     double sx = flip_x ? -1.0 / scale_x : 1.0 / scale_x;
     double sy = flip_y ? -1.0 / scale_y : 1.0 / scale_y;
     f.m[0][0] = sx;
     f.m[1][1] = sy;
-    f.m[0][2] = (flip_x ? from.x + from.width : from.x) - sx * to.x;
-    f.m[1][2] = (flip_y ? from.y + from.height : from.y) - sy * to.y;
+    f.m[0][2] = flip_x ? from.x + from.width : from.x;
+    f.m[1][2] = flip_y ? from.y + from.height : from.y;
     pixman_transform_from_pixman_f_transform(&transform, &f);
     pixman_image_set_transform(source, &transform);
     SetFilter(source, filter, scale_x, scale_y);
@@ -140,10 +142,10 @@ void Stretch(Dc& dc, pixman_image_t* source, Rect from, Rect to, Blend blend, DW
       pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
     }
   }
-  // Source coordinates of the composite: unscaled, an offset; scaled, the destination's own
-  // coordinates run through the transform.
-  int src_x = unscaled ? box.x1 - to.x + from.x : box.x1;
-  int src_y = unscaled ? box.y1 - to.y + from.y : box.y1;
+  // Source coordinates of the composite: unscaled, an offset; scaled, the place in the
+  // destination rectangle run through the transform.
+  int src_x = box.x1 - to.x + (unscaled ? from.x : 0);
+  int src_y = box.y1 - to.y + (unscaled ? from.y : 0);
   int w = box.x2 - box.x1;
   int h = box.y2 - box.y1;
 

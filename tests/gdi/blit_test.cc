@@ -265,16 +265,24 @@ void PrintTo(const HalftoneCase& c, std::ostream* os) { *os << c.name; }
 
 class HalftoneStretch : public BlitTest, public ::testing::WithParamInterface<HalftoneCase> {};
 
-TEST_P(HalftoneStretch, FiltersAsTheReferenceDoesAndStaysInItsRectangle) {
+// Where the rectangle lies on the surface, and the part of it (relative to its corner) that
+// the DC's clip leaves: a stretch gives the same pixels wherever it is drawn and wherever a
+// clip makes it begin, as a picture scaled straight into a window must match the same
+// picture scaled into a bitmap of its own.
+struct Placement {
+  int x, y;
+  RECT clip;  // empty: no clip
+};
+
+TEST_P(HalftoneStretch, FiltersAsTheReferenceDoesWhereverItIsDrawnAndStaysInItsRectangle) {
   const HalftoneCase& c = GetParam();
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.width) * c.height);
   for (int y = 0; y < c.height; ++y) {
     for (int x = 0; x < c.width; ++x)
       pixels[static_cast<std::size_t>(y) * c.width + x] = Busy(x, y);
   }
-  // One pixel of margin all round shows that nothing is drawn outside the rectangle.
-  Surface s(c.to_width + 2, c.to_height + 2);
-  EXPECT_EQ(SetStretchBltMode(s.dc(), HALFTONE), BLACKONWHITE);
+  const std::vector<std::uint32_t> want =
+      test_support::HalftoneScaled(pixels, c.width, c.height, c.to_width, c.to_height);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = c.width;
@@ -282,45 +290,59 @@ TEST_P(HalftoneStretch, FiltersAsTheReferenceDoesAndStaysInItsRectangle) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  if (c.via == Via::kStretchDIBits) {
-    EXPECT_EQ(StretchDIBits(s.dc(), 1, 1, c.to_width, c.to_height, 0, 0, c.width, c.height,
-                            pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY),
-              c.height);
-  } else {
-    HDC src = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, c.width, c.height);
-    HGDIOBJ old = SelectObject(src, bitmap);
-    SetDIBitsToDevice(src, 0, 0, c.width, c.height, 0, 0, 0, c.height, pixels.data(), &info,
-                      DIB_RGB_COLORS);
-    EXPECT_TRUE(
-        StretchBlt(s.dc(), 1, 1, c.to_width, c.to_height, src, 0, 0, c.width, c.height, SRCCOPY));
-    SelectObject(src, old);
-    DeleteObject(bitmap);
-    DeleteDC(src);
-  }
-  const std::vector<std::uint32_t> want =
-      test_support::HalftoneScaled(pixels, c.width, c.height, c.to_width, c.to_height);
-  int mismatches = 0;
-  for (int y = 0; y < c.to_height; ++y) {
-    for (int x = 0; x < c.to_width; ++x) {
-      const std::uint32_t p = want[static_cast<std::size_t>(y) * c.to_width + x];
-      const COLORREF expected = RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
-      if (s.At(x + 1, y + 1) != expected) ++mismatches;
+  for (const Placement& at : {Placement{1, 1, {}}, Placement{181, 117, {}},
+                              Placement{7, 5, {3, 2, c.to_width, c.to_height - 1}}}) {
+    SCOPED_TRACE("at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")");
+    const bool clipped = !IsRectEmpty(&at.clip);
+    const RECT shown = clipped ? at.clip : RECT{0, 0, c.to_width, c.to_height};
+    // A pixel of margin beyond the rectangle shows that nothing is drawn outside it.
+    Surface s(at.x + c.to_width + 1, at.y + c.to_height + 1);
+    EXPECT_EQ(SetStretchBltMode(s.dc(), HALFTONE), BLACKONWHITE);
+    if (clipped) {
+      IntersectClipRect(s.dc(), at.x + shown.left, at.y + shown.top, at.x + shown.right,
+                        at.y + shown.bottom);
     }
+    if (c.via == Via::kStretchDIBits) {
+      EXPECT_EQ(StretchDIBits(s.dc(), at.x, at.y, c.to_width, c.to_height, 0, 0, c.width, c.height,
+                              pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY),
+                c.height);
+    } else {
+      HDC src = CreateCompatibleDC(nullptr);
+      HBITMAP bitmap = CreateCompatibleBitmap(nullptr, c.width, c.height);
+      HGDIOBJ old = SelectObject(src, bitmap);
+      SetDIBitsToDevice(src, 0, 0, c.width, c.height, 0, 0, 0, c.height, pixels.data(), &info,
+                        DIB_RGB_COLORS);
+      EXPECT_TRUE(StretchBlt(s.dc(), at.x, at.y, c.to_width, c.to_height, src, 0, 0, c.width,
+                             c.height, SRCCOPY));
+      SelectObject(src, old);
+      DeleteObject(bitmap);
+      DeleteDC(src);
+    }
+    int mismatches = 0;
+    int outside = 0;
+    for (int y = 0; y < s.height(); ++y) {
+      for (int x = 0; x < s.width(); ++x) {
+        const int rx = x - at.x;
+        const int ry = y - at.y;
+        if (rx < shown.left || rx >= shown.right || ry < shown.top || ry >= shown.bottom) {
+          outside += s.At(x, y) != kWhite;
+          continue;
+        }
+        const std::uint32_t p = want[static_cast<std::size_t>(ry) * c.to_width + rx];
+        mismatches += s.At(x, y) != RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(outside, 0);
   }
-  EXPECT_EQ(mismatches, 0);
-  EXPECT_EQ(s.Ink(kWhite, RECT{0, 0, c.to_width + 2, 1}), (RECT{0, 0, 0, 0}));
-  EXPECT_EQ(s.Ink(kWhite, RECT{0, c.to_height + 1, c.to_width + 2, c.to_height + 2}),
-            (RECT{0, 0, 0, 0}));
-  EXPECT_EQ(s.Ink(kWhite, RECT{0, 0, 1, c.to_height + 2}), (RECT{0, 0, 0, 0}));
-  EXPECT_EQ(s.Ink(kWhite, RECT{c.to_width + 1, 0, c.to_width + 2, c.to_height + 2}),
-            (RECT{0, 0, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, HalftoneStretch,
     ::testing::Values(HalftoneCase{"double", Via::kStretchDIBits, 7, 5, 14, 10},
                       HalftoneCase{"one_and_a_half", Via::kStretchDIBits, 8, 6, 12, 9},
+                      HalftoneCase{"larger_by_an_uneven_scale", Via::kStretchDIBits, 73, 24, 110,
+                                   36},
                       HalftoneCase{"one_and_a_quarter_uneven", Via::kStretchBlt, 9, 7, 11, 9},
                       HalftoneCase{"halve", Via::kStretchBlt, 12, 8, 6, 4},
                       HalftoneCase{"two_thirds", Via::kStretchDIBits, 9, 6, 6, 4},
