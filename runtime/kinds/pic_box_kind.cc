@@ -1,14 +1,20 @@
 // The kind `PicBox`: a picture box. Its picture (an RT_RCDATA resource holding a whole image
 // file) is decoded once, when the box is created, and kept as 24-bit DIB rows for as long as
-// the box exists. Painting fills the client area with BackColor and copies the picture at its
-// natural size to (0, 0). Data that is no picture, or that the decoder rejects, leaves the box
-// showing only its background, without a message; a resource that does not exist is a
-// damaged form description.
+// the box exists. Painting copies the picture at its natural size to (0, 0) and fills the
+// rest of the client area with BackColor (only the rest: nothing is filled to be covered).
+// Data that is no picture, or that the decoder rejects, leaves the box showing only its
+// background, without a message; a resource that does not exist is a damaged form
+// description.
 //
 // The natural size is the picture's pixels at 96 DPI. At another DPI the picture is scaled
-// once, with the system's halftone filter, to its size at that DPI (MulDiv), into a bitmap
-// kept until the DPI changes; a paint only copies it. At 96 DPI the decoded rows are copied
-// as they are.
+// with the system's halftone filter to its size at that DPI (MulDiv): the first paint at a
+// DPI scales it straight into the window, and a later one scales it into a bitmap that is
+// kept until the DPI changes, which every paint after it only copies. So the first frame
+// needs no bitmap of the scaled size (2.75 MB of new memory at 2x, whose first writes cost
+// more than the scaling), and the picture is scaled at most twice a DPI, never each paint.
+// At 96 DPI the decoded rows are copied as they are.
+#include <algorithm>
+
 #include "accessible.h"
 #include "dpi.h"
 #include "kinds/kinds.h"
@@ -98,13 +104,14 @@ class PicBoxControl : public PaintedControl {
     return std::get<form::PicBoxSettings>(unit().settings);
   }
 
-  void SetPicture(picture::Picture decoded) {
-    picture_ = std::move(decoded);
-    ScaleTo(dpi_);
-  }
+  void SetPicture(picture::Picture decoded) { picture_ = std::move(decoded); }
 
   void Rescale(UINT dpi) override {
-    if (dpi != dpi_) ScaleTo(dpi);
+    if (dpi != dpi_) {
+      dpi_ = dpi;
+      scaled_.Release();
+      painted_at_dpi_ = false;
+    }
     PaintedControl::Rescale(dpi);
   }
 
@@ -112,37 +119,69 @@ class PicBoxControl : public PaintedControl {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd(), &ps);
     if (dc == nullptr) return;
-    RECT r;
-    GetClientRect(hwnd(), &r);
-    FillRect(dc, &r, back_brush_.get());
-    if (scaled_.held()) {
-      scaled_.CopyTo(dc);
-    } else if (picture_.width > 0 && picture_.height > 0) {
-      const BITMAPINFO info = DibInfo(picture_);
-      SetDIBitsToDevice(
-          dc, 0, 0, static_cast<DWORD>(picture_.width), static_cast<DWORD>(picture_.height), 0, 0,
-          0, static_cast<UINT>(picture_.height), picture_.pixels.data(), &info, DIB_RGB_COLORS);
+    RECT client;
+    GetClientRect(hwnd(), &client);
+    const SIZE size = PictureSize();
+    // Right of the picture, then below it.
+    FillBackground(dc, RECT{size.cx, 0, client.right, client.bottom});
+    FillBackground(dc, RECT{0, size.cy, std::min<LONG>(size.cx, client.right), client.bottom});
+    if (!DrawPicture(dc, size)) {
+      // Where the system cannot scale it, the picture is shown at its own size rather than
+      // not at all.
+      FillBackground(dc, RECT{0, 0, size.cx, size.cy});
+      DrawNatural(dc);
     }
     EndPaint(hwnd(), &ps);
   }
 
  private:
-  // The picture at its size at dpi. Where the system cannot scale it, the picture is shown
-  // at its own size rather than not at all.
-  void ScaleTo(UINT dpi) {
-    dpi_ = dpi;
-    scaled_.Release();
-    if (picture_.width <= 0 || picture_.height <= 0) return;
-    const int width = ScaleToDpi(picture_.width, dpi);
-    const int height = ScaleToDpi(picture_.height, dpi);
-    if (width == picture_.width && height == picture_.height) return;
-    scaled_.Make(picture_, width, height);
+  bool HasPicture() const { return picture_.width > 0 && picture_.height > 0; }
+
+  // The picture's size at the box's DPI; nothing without a picture.
+  SIZE PictureSize() const {
+    if (!HasPicture()) return SIZE{0, 0};
+    return SIZE{ScaleToDpi(picture_.width, dpi_), ScaleToDpi(picture_.height, dpi_)};
+  }
+
+  void FillBackground(HDC dc, const RECT& r) const {
+    if (r.right > r.left && r.bottom > r.top) FillRect(dc, &r, back_brush_.get());
+  }
+
+  // The picture at size in the top-left corner; false when it could not be drawn so.
+  bool DrawPicture(HDC dc, const SIZE& size) {
+    if (!HasPicture()) return true;
+    if (size.cx == picture_.width && size.cy == picture_.height) return DrawNatural(dc);
+    if (scaled_.held()) {
+      scaled_.CopyTo(dc);
+      return true;
+    }
+    if (painted_at_dpi_ && scaled_.Make(picture_, size.cx, size.cy)) {
+      scaled_.CopyTo(dc);
+      return true;
+    }
+    painted_at_dpi_ = true;
+    // Nothing is drawn with a brush after this in the paint, so the brush origin that
+    // HALFTONE mode moves needs no resetting.
+    SetStretchBltMode(dc, HALFTONE);
+    const BITMAPINFO info = DibInfo(picture_);
+    return StretchDIBits(dc, 0, 0, size.cx, size.cy, 0, 0, picture_.width, picture_.height,
+                         picture_.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY) != 0;
+  }
+
+  bool DrawNatural(HDC dc) const {
+    if (!HasPicture()) return true;
+    const BITMAPINFO info = DibInfo(picture_);
+    return SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(picture_.width),
+                             static_cast<DWORD>(picture_.height), 0, 0, 0,
+                             static_cast<UINT>(picture_.height), picture_.pixels.data(), &info,
+                             DIB_RGB_COLORS) != 0;
   }
 
   Brush back_brush_;
   UINT dpi_;
   picture::Picture picture_;
-  ScaledPicture scaled_;
+  ScaledPicture scaled_;         // from the second paint at dpi_ on
+  bool painted_at_dpi_ = false;  // the picture has been scaled straight into the window
 };
 
 }  // namespace

@@ -149,21 +149,25 @@ TEST_F(PicBoxTest, ADpiChangeScalesThePictureAgainFromTheDecodedOne) {
       mismatches.push_back(Mismatches(host, ShownAt(decoded.picture, dpi), dpi));
     };
   };
+  const auto redraw = [](host::HeadlessHost&) {
+    RedrawWindow(MainWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  };
   Script script;
   script.Then(check(96))
       .Then([](host::HeadlessHost& host) { host.SetDpi(192); })
       .Then(check(192))
       .Then([](host::HeadlessHost& host) { host.SetDpi(144); })
       .Then(check(144))
-      // Repainted without a change: the scaled picture is copied again as it was.
-      .Then([](host::HeadlessHost&) {
-        RedrawWindow(MainWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-      })
+      // Repainted without a change, twice: the picture the first paint scaled into the
+      // window, then kept scaled and copied as it was.
+      .Then(redraw)
+      .Then(check(144))
+      .Then(redraw)
       .Then(check(144))
       .Then([](host::HeadlessHost& host) { host.SetDpi(96); })
       .Then(check(96));
   Run(LargePicBoxForm(), script);
-  EXPECT_EQ(mismatches, (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(mismatches, (std::vector<int>{0, 0, 0, 0, 0, 0}));
 }
 
 struct Unshowable {
