@@ -20,6 +20,10 @@ BOOL AdjustRectForDpi(RECT* rect, DWORD style, DWORD ex_style, UINT dpi);
 // GetSystemMetrics at dpi.
 int MetricForDpi(int index, UINT dpi);
 
+// Whether a halftone stretch drawn straight into a window gives the pixels it gives into a
+// bitmap, so that a picture may be scaled into the window once rather than kept scaled.
+bool HalftoneIntoAWindowMatchesABitmap();
+
 // A length of the form (96 DPI) at dpi.
 inline int ScaleToDpi(int value, UINT dpi) {
   return MulDiv(value, static_cast<int>(dpi), static_cast<int>(USER_DEFAULT_SCREEN_DPI));

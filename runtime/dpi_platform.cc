@@ -13,4 +13,7 @@ BOOL AdjustRectForDpi(RECT* rect, DWORD style, DWORD ex_style, UINT dpi) {
 
 int MetricForDpi(int index, UINT dpi) { return GetSystemMetricsForDpi(index, dpi); }
 
+// The platform filters every stretch the same way, whatever it draws into.
+bool HalftoneIntoAWindowMatchesABitmap() { return true; }
+
 }  // namespace varnelo::runtime

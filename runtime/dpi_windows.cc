@@ -53,4 +53,10 @@ int MetricForDpi(int index, UINT dpi) {
   return GetSystemMetrics(index);
 }
 
+// Not relied on: Wine's HALFTONE stretch straight into a window leaves the picture visibly
+// coarser than the same stretch into a bitmap (a mean difference of 9 to 10 levels from the
+// halftone picture, against 4 to 6 through a bitmap), so here a picture is scaled into the
+// bitmap it keeps from its first paint on.
+bool HalftoneIntoAWindowMatchesABitmap() { return false; }
+
 }  // namespace varnelo::runtime

@@ -12,6 +12,8 @@
 // kept until the DPI changes, which every paint after it only copies. So the first frame
 // needs no bitmap of the scaled size (2.75 MB of new memory at 2x, whose first writes cost
 // more than the scaling), and the picture is scaled at most twice a DPI, never each paint.
+// Where the system's filter is not the same straight into a window (dpi.h), the first paint
+// already scales it into the bitmap.
 // At 96 DPI the decoded rows are copied as they are.
 #include <algorithm>
 
@@ -155,7 +157,8 @@ class PicBoxControl : public PaintedControl {
       scaled_.CopyTo(dc);
       return true;
     }
-    if (painted_at_dpi_ && scaled_.Make(picture_, size.cx, size.cy)) {
+    const bool keep_first = painted_at_dpi_ || !HalftoneIntoAWindowMatchesABitmap();
+    if (keep_first && scaled_.Make(picture_, size.cx, size.cy)) {
       scaled_.CopyTo(dc);
       return true;
     }
