@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/utf8_text.h"
 #include "host/wayland/wayland_host.h"
 #include "host/wayland/wayland_window.h"
+#include "host/xkb_compose.h"
 #include "host/xkb_keys.h"
 
 namespace host {
@@ -24,27 +24,6 @@ namespace {
 
 // The keyboard's events carry the kernel's key numbers; XKB's codes are those plus 8.
 constexpr std::uint32_t kXkbOffset = 8;
-
-// The locale whose compose table applies: the environment's if it is a UTF-8 one.
-std::string ComposeLocale() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    std::string locale = value;
-    if (locale.find("UTF-8") != std::string::npos || locale.find("utf8") != std::string::npos) {
-      return locale;
-    }
-    break;
-  }
-  return "C.UTF-8";
-}
-
-// Text the platform takes as typed characters: control characters are keys, not text.
-std::string PrintableOnly(const char* utf8) {
-  const unsigned char first = static_cast<unsigned char>(utf8[0]);
-  if (first == 0 || first < 0x20 || first == 0x7F) return std::string();
-  return KeepValidUtf8(utf8);
-}
 
 // ---- Listeners: each forwards to the keyboard or pointer it was given ----
 
@@ -142,8 +121,6 @@ WaylandKeyboard::WaylandKeyboard(WaylandHost& host) : host_(host) {}
 
 WaylandKeyboard::~WaylandKeyboard() {
   Detach();
-  if (compose_state_ != nullptr) xkb_compose_state_unref(compose_state_);
-  if (compose_table_ != nullptr) xkb_compose_table_unref(compose_table_);
   if (state_ != nullptr) xkb_state_unref(state_);
   if (keymap_ != nullptr) xkb_keymap_unref(keymap_);
   if (context_ != nullptr) xkb_context_unref(context_);
@@ -215,16 +192,6 @@ void WaylandKeyboard::CompileKeymap() {
   xkb_state_update_mask(state_, modifiers_[0], modifiers_[1], modifiers_[2], 0, 0, modifiers_[3]);
 }
 
-void WaylandKeyboard::SetUpCompose() {
-  if (compose_tried_ || context_ == nullptr) return;
-  compose_tried_ = true;
-  compose_table_ = xkb_compose_table_new_from_locale(context_, ComposeLocale().c_str(),
-                                                     XKB_COMPOSE_COMPILE_NO_FLAGS);
-  if (compose_table_ != nullptr) {
-    compose_state_ = xkb_compose_state_new(compose_table_, XKB_COMPOSE_STATE_NO_FLAGS);
-  }
-}
-
 void WaylandKeyboard::Enter(std::uint32_t serial, wl_surface* surface, const std::uint32_t* keys,
                             int count) {
   host_.NoteInputSerial(serial);
@@ -236,13 +203,13 @@ void WaylandKeyboard::Enter(std::uint32_t serial, wl_surface* surface, const std
     if (code < down_.size()) down_[code] = true;
   }
   repeating_ = 0;
-  if (compose_state_ != nullptr) xkb_compose_state_reset(compose_state_);
+  compose_.Reset();
   host_.KeyboardEntered(surface);
 }
 
 void WaylandKeyboard::Leave(wl_surface* surface) {
   repeating_ = 0;
-  if (compose_state_ != nullptr) xkb_compose_state_reset(compose_state_);
+  compose_.Reset();
   host_.KeyboardLeft(surface);
 }
 
@@ -342,35 +309,17 @@ void WaylandKeyboard::Deliver(std::uint32_t code, bool press, bool repeat) {
   if (!press || !host_.text_input_on()) return;
   char buffer[64] = {};
   xkb_state_key_get_utf8(state_, code, buffer, sizeof buffer);
-  std::string text = PrintableOnly(buffer);
   const xkb_keysym_t keysym = xkb_state_key_get_one_sym(state_, code);
-  if (!repeat) SetUpCompose();
-  if (compose_state_ != nullptr && keysym != XKB_KEY_NoSymbol &&
-      xkb_compose_state_feed(compose_state_, keysym) == XKB_COMPOSE_FEED_ACCEPTED) {
-    switch (xkb_compose_state_get_status(compose_state_)) {
-      case XKB_COMPOSE_COMPOSING:
-        text.clear();
-        break;
-      case XKB_COMPOSE_COMPOSED: {
-        char composed[64] = {};
-        xkb_compose_state_get_utf8(compose_state_, composed, sizeof composed);
-        text = PrintableOnly(composed);
-        xkb_compose_state_reset(compose_state_);
-        break;
-      }
-      case XKB_COMPOSE_CANCELLED:
-        text.clear();
-        xkb_compose_state_reset(compose_state_);
-        break;
-      case XKB_COMPOSE_NOTHING:
-        break;
-    }
+  if (!repeat && !compose_tried_) {
+    compose_tried_ = true;
+    compose_.Load(context_);
   }
+  const std::string text = compose_.Feed(keysym, PrintableText(buffer));
   if (text.empty()) return;
   Event typed;
   typed.type = Event::Type::kTextInput;
   typed.window = window;
-  typed.text = std::move(text);
+  typed.text = text;
   host_.Queue(std::move(typed));
 }
 

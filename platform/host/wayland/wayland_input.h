@@ -4,7 +4,6 @@
 // drag).
 #pragma once
 
-#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <array>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/xkb_compose.h"
 
 struct wl_cursor_theme;
 struct wl_keyboard;
@@ -51,7 +51,6 @@ class WaylandKeyboard {
   // The key with XKB code `keycode` went down (or repeats) or up: its event, and its text.
   void Deliver(std::uint32_t keycode, bool press, bool repeat);
   unsigned HeldModifiers() const;
-  void SetUpCompose();
   // Compiles the keymap the compositor last gave, if it has not been.
   void CompileKeymap();
 
@@ -63,9 +62,8 @@ class WaylandKeyboard {
   std::string keymap_text_;  // given and not yet compiled
   // The compositor's latest modifiers: depressed, latched, locked, group.
   std::array<std::uint32_t, 4> modifiers_{};
-  xkb_compose_table* compose_table_ = nullptr;
-  xkb_compose_state* compose_state_ = nullptr;
-  bool compose_tried_ = false;
+  KeyCompose compose_;
+  bool compose_tried_ = false;    // the table is compiled at the first press, not at the start
   std::array<bool, 256> down_{};  // by XKB key code
   std::int32_t rate_ = 25;        // repeats a second; 0: none
   std::int32_t delay_ = 600;      // ms before the first

@@ -11,11 +11,11 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/host.h"
 #include "host/x11/x11_host.h"
+#include "host/xkb_compose.h"
 
 namespace host {
 namespace {
@@ -34,33 +34,6 @@ unsigned ModifiersOfState(std::uint16_t state) {
   if (state & kControlMask) bits |= static_cast<unsigned>(Modifier::kCtrl);
   if (state & kMod1Mask) bits |= static_cast<unsigned>(Modifier::kAlt);
   return bits;
-}
-
-// The locale whose compose table applies: the environment's if it is a UTF-8 one.
-std::string ComposeLocale() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    std::string locale = value;
-    if (locale.find("UTF-8") != std::string::npos || locale.find("utf8") != std::string::npos) {
-      return locale;
-    }
-    break;
-  }
-  return "C.UTF-8";
-}
-
-// Text the platform takes as typed characters: control characters are keys, not text.
-std::string PrintableOnly(const char* utf8) {
-  const unsigned char first = static_cast<unsigned char>(utf8[0]);
-  if (first == 0 || first < 0x20 || first == 0x7F) return std::string();
-  return utf8;
-}
-
-std::string KeysymText(xkb_keysym_t keysym) {
-  char buffer[16] = {};
-  if (xkb_keysym_to_utf8(keysym, buffer, sizeof buffer) <= 0) return std::string();
-  return PrintableOnly(buffer);
 }
 
 }  // namespace
@@ -110,18 +83,10 @@ X11Keyboard::X11Keyboard(X11Host& host, bool xkb)
     xkb_ = keymap_ != nullptr;
   }
   if (!xkb_) LoadCoreKeymap();
-  if (context_ != nullptr) {
-    compose_table_ = xkb_compose_table_new_from_locale(context_, ComposeLocale().c_str(),
-                                                       XKB_COMPOSE_COMPILE_NO_FLAGS);
-    if (compose_table_ != nullptr) {
-      compose_state_ = xkb_compose_state_new(compose_table_, XKB_COMPOSE_STATE_NO_FLAGS);
-    }
-  }
+  compose_.Load(context_);
 }
 
 X11Keyboard::~X11Keyboard() {
-  xkb_compose_state_unref(compose_state_);
-  xkb_compose_table_unref(compose_table_);
   xkb_state_unref(state_);
   xkb_keymap_unref(keymap_);
   xkb_context_unref(context_);
@@ -189,7 +154,7 @@ X11Keyboard::Key X11Keyboard::Press(int keycode, std::uint16_t state) {
     }
     char buffer[64] = {};
     xkb_state_key_get_utf8(state_, keycode, buffer, sizeof buffer);
-    text = PrintableOnly(buffer);
+    text = PrintableText(buffer);
   } else {
     unshifted = CoreKeysym(keycode, 0);
     const bool shifted = (state & kShiftMask) != 0;
@@ -201,29 +166,7 @@ X11Keyboard::Key X11Keyboard::Press(int keycode, std::uint16_t state) {
   }
   out.key = MapXkbKey(keycode, unshifted, numlock);
   out.modifiers = ModifiersOfState(state) | ModifierOfKey(out.key.vk);
-  if (compose_state_ != nullptr && keysym != 0) {
-    if (xkb_compose_state_feed(compose_state_, keysym) == XKB_COMPOSE_FEED_ACCEPTED) {
-      switch (xkb_compose_state_get_status(compose_state_)) {
-        case XKB_COMPOSE_COMPOSING:
-          text.clear();
-          break;
-        case XKB_COMPOSE_COMPOSED: {
-          char buffer[64] = {};
-          xkb_compose_state_get_utf8(compose_state_, buffer, sizeof buffer);
-          text = PrintableOnly(buffer);
-          if (text.empty()) text = KeysymText(xkb_compose_state_get_one_sym(compose_state_));
-          xkb_compose_state_reset(compose_state_);
-          break;
-        }
-        case XKB_COMPOSE_CANCELLED:
-          text.clear();
-          xkb_compose_state_reset(compose_state_);
-          break;
-        case XKB_COMPOSE_NOTHING:
-          break;
-      }
-    }
-  }
+  text = compose_.Feed(keysym, std::move(text));
   out.text = std::move(text);
   return out;
 }
@@ -275,8 +218,6 @@ bool X11Keyboard::HandleXkbEvent(const xcb_generic_event_t* event, std::uint8_t 
   return true;
 }
 
-void X11Keyboard::ResetComposition() {
-  if (compose_state_ != nullptr) xkb_compose_state_reset(compose_state_);
-}
+void X11Keyboard::ResetComposition() { compose_.Reset(); }
 
 }  // namespace host

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <xcb/xcb.h>
-#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/xkb_compose.h"
 #include "host/xkb_keys.h"
 
 namespace host {
@@ -56,8 +56,7 @@ class X11Keyboard {
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;
   std::int32_t device_id_ = -1;
-  xkb_compose_table* compose_table_ = nullptr;
-  xkb_compose_state* compose_state_ = nullptr;
+  KeyCompose compose_;
   // The core mapping: keysyms_per_code_ symbols for each key code from min_keycode_.
   int min_keycode_ = 8;
   int keysyms_per_code_ = 0;
