@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/foreign_paste.h"
+#include "host/term_signal.h"
 #include "host/utf8_text.h"
 #include "host/wayland/wayland_host.h"
 
@@ -305,7 +306,7 @@ bool WaylandClipboard::ReadOffer(const Offer& offer, std::string* text) {
     const std::uint64_t until = std::min(deadline, silent_until);
     if (now >= until) break;
     // SIGTERM ends the wait: the program is to end, and the host's loop says so next.
-    pollfd p[2] = {{pipe_fds[0], POLLIN, 0}, {WaylandTermFd(), POLLIN, 0}};
+    pollfd p[2] = {{pipe_fds[0], POLLIN, 0}, {TermFd(), POLLIN, 0}};
     poll(p, 2, static_cast<int>(until - now));
     if ((p[1].revents & POLLIN) != 0) break;
   }

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "fractional-scale-v1-client.h"
+#include "host/term_signal.h"
 #include "host/wayland/wayland_clipboard.h"
 #include "host/wayland/wayland_input.h"
 #include "host/wayland/wayland_text_input.h"
@@ -31,55 +32,6 @@
 
 namespace host {
 namespace {
-
-// SIGTERM: the handler notes it and wakes the wait through a pipe.
-volatile sig_atomic_t term_asked = 0;
-int term_pipe[2] = {-1, -1};
-
-void OnTerm(int) {
-  term_asked = 1;
-  const int saved = errno;
-  const char byte = 't';
-  if (write(term_pipe[1], &byte, 1) < 0) {
-    // A full pipe already wakes the wait.
-  }
-  errno = saved;
-}
-
-void WatchForTerm() {
-  if (term_pipe[0] < 0 && pipe2(term_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction action {};
-  action.sa_handler = OnTerm;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-// The host declined the compositor: SIGTERM goes back to its default, so that the host main
-// tries next (the X11 host, which takes SIGTERM only where it finds the default) takes it.
-// One that came meanwhile is raised again, for whatever handles it then.
-void StopWatchingForTerm() {
-  if (term_pipe[0] < 0) return;
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  close(term_pipe[0]);
-  close(term_pipe[1]);
-  term_pipe[0] = term_pipe[1] = -1;
-  if (term_asked != 0) {
-    term_asked = 0;
-    raise(SIGTERM);
-  }
-}
-
-bool TermAsked() {
-  if (term_asked == 0) return false;
-  term_asked = 0;
-  char bytes[16];
-  while (read(term_pipe[0], bytes, sizeof bytes) > 0) {
-  }
-  return true;
-}
 
 // libwayland writes its own lines on standard error (a protocol error, a failed send): the
 // host says what happened in its one line instead, naming the last of them.
@@ -117,8 +69,6 @@ std::uint64_t WaylandMonotonicMs() {
   return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
          static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
 }
-
-int WaylandTermFd() { return term_pipe[0]; }
 
 WaylandHost::WaylandHost() : text_input_(std::make_unique<WaylandTextInput>(*this)) {}
 
@@ -163,7 +113,7 @@ bool WaylandHost::Connect(std::string* error) {
   if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL) {
     signal(SIGPIPE, SIG_IGN);
   }
-  WatchForTerm();
+  WatchForTerm(/*restart=*/false);
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
   // The globals, then what binding them sent (the outputs' modes, the seat's abilities).
@@ -428,7 +378,7 @@ void WaylandHost::Pump(int timeout_ms, bool with_watched) {
   std::vector<pollfd> fds;
   fds.push_back({wl_display_get_fd(display_),
                  static_cast<short>(POLLIN | (flush_blocked_ ? POLLOUT : 0)), 0});
-  fds.push_back({term_pipe[0], POLLIN, 0});
+  fds.push_back({TermFd(), POLLIN, 0});
   if (with_watched) {
     for (int fd : watched_) fds.push_back({fd, POLLIN, 0});
   }
@@ -458,7 +408,7 @@ bool WaylandHost::PumpUntil(const bool* done, int timeout_ms) {
     const std::uint64_t now = WaylandMonotonicMs();
     if (now >= deadline) return false;
     // SIGTERM ends the wait: the loop reports it next.
-    if (term_asked != 0) return false;
+    if (TermPending()) return false;
     Pump(static_cast<int>(deadline - now));
   }
   return true;
@@ -499,7 +449,7 @@ void WaylandHost::Collect() {
     }
   }
   if (keyboard_) keyboard_->RunRepeat();
-  if (TermAsked()) {
+  if (TakeTerm()) {
     Event end;
     end.type = Event::Type::kHostGone;
     Queue(std::move(end));
@@ -507,7 +457,7 @@ void WaylandHost::Collect() {
 }
 
 int WaylandHost::MsUntilDue() const {
-  if (term_asked != 0) return 0;
+  if (TermPending()) return 0;
   return keyboard_ ? keyboard_->MsUntilRepeat() : -1;
 }
 

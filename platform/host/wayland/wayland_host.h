@@ -90,8 +90,6 @@ class WaylandTextInput;
 
 // Milliseconds of the monotonic clock every wait and deadline of the Wayland host counts in.
 std::uint64_t WaylandMonotonicMs();
-// A descriptor that is readable once SIGTERM has come: every wait of the host watches it.
-int WaylandTermFd();
 
 class WaylandHost final : public Host {
  public:

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/term_signal.h"
 #include "host/x11/x11_atoms.h"
 #include "host/x11/x11_clipboard.h"
 #include "host/x11/x11_ibus.h"
@@ -123,23 +124,9 @@ WatchdogTimer& Watchdog() {
   return watchdog;
 }
 
-// SIGTERM, the session or a service manager asking the program to end: the handler only
-// writes to a pipe the host's waits watch, and the host reports it as the end of the host, so
-// the program ends in order (its windows destroyed, its clean-up run) with 0. One pipe for the
-// process, made with the first host.
-int term_pipe[2] = {-1, -1};
-// Set with the pipe's byte, so a look that finds nothing costs no read.
-volatile sig_atomic_t term_asked = 0;
-
-void OnTerm(int) {
-  const int saved = errno;
-  term_asked = 1;
-  const char byte = 't';
-  if (write(term_pipe[1], &byte, 1) < 0) {
-    // Full already: the end is asked for.
-  }
-  // A bounded call under way is given kTermCutMs more at most (timer_gettime and
-  // timer_settime may be called here).
+// Inside SIGTERM's handler: a bounded call under way is given kTermCutMs more at most
+// (timer_gettime and timer_settime may be called here).
+void CutBoundedCallForTerm() {
   if (g_watch_armed.load() && !g_watch_interrupts.load() && g_watch_timer_ready.load()) {
     g_watch_cut_for_term.store(true);
     itimerspec left{};
@@ -149,41 +136,6 @@ void OnTerm(int) {
       soon.it_value.tv_nsec = kTermCutMs * 1000000;
       timer_settime(g_watch_timer, 0, &soon, nullptr);
     }
-  }
-  errno = saved;
-}
-
-void WatchForTerm() {
-  if (term_pipe[0] >= 0) return;
-  struct sigaction current {};
-  // A program that handles SIGTERM itself keeps its own way.
-  if (sigaction(SIGTERM, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
-  if (pipe2(term_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    term_pipe[0] = term_pipe[1] = -1;
-    return;
-  }
-  struct sigaction action {};
-  action.sa_handler = OnTerm;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-// The host declined the display: SIGTERM goes back to its default, for what the program does
-// instead (it says why in one line and ends), whose waits know nothing of this pipe. One that
-// came meanwhile is raised again, for the default to take.
-void StopWatchingForTerm() {
-  if (term_pipe[0] < 0) return;
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  close(term_pipe[0]);
-  close(term_pipe[1]);
-  term_pipe[0] = term_pipe[1] = -1;
-  if (term_asked != 0) {
-    term_asked = 0;
-    raise(SIGTERM);
   }
 }
 
@@ -272,7 +224,7 @@ bool X11Host::Connect(std::string* error) {
   if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL) {
     signal(SIGPIPE, SIG_IGN);
   }
-  WatchForTerm();
+  WatchForTerm(/*restart=*/true, CutBoundedCallForTerm);
   const xcb_setup_t* setup = xcb_get_setup(connection_);
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
   for (int i = 0; i < screen_number && screens.rem > 0; ++i) xcb_screen_next(&screens);
@@ -414,12 +366,8 @@ X11Host::~X11Host() {
 }
 
 bool X11Host::TermAsked() {
-  if (term_asked == 0) return false;
-  term_asked = 0;
+  if (!TakeTerm()) return false;
   term_taken_ = true;
-  char bytes[16];
-  while (read(term_pipe[0], bytes, sizeof bytes) > 0) {
-  }
   return true;
 }
 
@@ -457,7 +405,7 @@ void X11Host::ArmWatchdog(const char* while_doing, int timeout_ms) {
   g_watch_fired.store(false);
   g_watch_fd.store(fd);
   // SIGTERM has come and the program is on its way to its end: the call has kTermCutMs.
-  if ((term_asked != 0 || term_taken_) && connection_ != nullptr) {
+  if ((TermPending() || term_taken_) && connection_ != nullptr) {
     g_watch_cut_for_term.store(true);
     timeout_ms = std::min<int>(timeout_ms, kTermCutMs);
   }
@@ -526,14 +474,14 @@ xcb_generic_event_t* X11Host::AwaitEvent(
     WaitReadable(static_cast<int>(deadline - now));
     // The program is to end, which the event loop says next: nothing is waited for meanwhile
     // (the pipe stays readable, so waiting on would only spin).
-    if (term_asked != 0) return nullptr;
+    if (TermPending()) return nullptr;
   }
   return nullptr;
 }
 
 bool X11Host::WaitReadable(int timeout_ms, bool with_watched) {
   std::vector<pollfd> p = {{xcb_get_file_descriptor(connection_), POLLIN, 0},
-                           {term_pipe[0], POLLIN, 0},
+                           {TermFd(), POLLIN, 0},
                            {input_method_ ? input_method_->fd() : -1, POLLIN, 0}};
   if (with_watched) {
     for (int fd : watched_) p.push_back({fd, POLLIN, 0});
