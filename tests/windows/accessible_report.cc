@@ -26,38 +26,13 @@
 #include <cwchar>
 #include <string>
 
+#include "report_text.h"
+
 namespace {
 
-std::string Utf8(const wchar_t* wide) {
-  if (wide == nullptr || *wide == L'\0') return std::string();
-  const int m = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(m), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), m, nullptr, nullptr);
-  utf8.resize(static_cast<size_t>(m - 1));
-  return utf8;
-}
-
-std::string Word(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == ' ') {
-      out += "\\s";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string ClassOf(HWND hwnd) {
-  wchar_t name[256] = {};
-  GetClassNameW(hwnd, name, 256);
-  return Utf8(name);
-}
+using report::ClassOf;
+using report::Escaped;
+using report::Utf8;
 
 VARIANT Self() {
   VARIANT self;
@@ -76,7 +51,7 @@ std::string StringOf(Get get) {
     if (text != nullptr) SysFreeString(text);
     return "-";
   }
-  std::string out = Word(Utf8(text));
+  std::string out = Escaped(Utf8(text), /*spaces=*/true);
   SysFreeString(text);
   return out;
 }

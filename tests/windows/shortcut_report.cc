@@ -20,16 +20,11 @@
 #include <cstdio>
 #include <string>
 
+#include "report_text.h"
+
 namespace {
 
-std::string Utf8(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string utf8(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), n, nullptr, nullptr);
-  utf8.resize(static_cast<size_t>(n - 1));
-  return utf8;
-}
+using report::Utf8;
 
 void Line(const char* key, const std::string& value) {
   std::string line = std::string(key) + "=" + value + "\n";

@@ -33,30 +33,13 @@
 #include <string>
 #include <vector>
 
+#include "report_text.h"
+
 namespace {
 
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  const int n = static_cast<int>(wide.size());
-  const int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(m), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, utf8.data(), m, nullptr, nullptr);
-  return utf8;
-}
-
-std::string Escaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+using report::ClassOf;
+using report::Escaped;
+using report::Utf8;
 
 // WM_GETTEXT, which the system carries across processes (GetWindowText does not ask a window
 // of another process for its text).
@@ -65,12 +48,6 @@ std::string TextOf(HWND hwnd) {
   std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1, L'\0');
   SendMessageW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
   return Escaped(Utf8(buffer.data()));
-}
-
-std::string ClassOf(HWND hwnd) {
-  wchar_t name[256] = {};
-  GetClassNameW(hwnd, name, 256);
-  return Utf8(name);
 }
 
 std::string Rect(const RECT& r) {
