@@ -44,7 +44,6 @@ done
 mkdir -p "$out"
 
 work=$(mktemp -d)
-xvfb_pid=
 server_started=0
 dpi_changed=0
 # The prefix's DPI: Wine's programs read it when they start.
@@ -55,24 +54,13 @@ set_prefix_dpi() {
 cleanup() {
   ((dpi_changed)) && set_prefix_dpi 96 || true
   ((server_started)) && "$wine_run" "$wine_dir" --stop-server || true
-  if [[ -n "$xvfb_pid" ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_private_display
   rm -rf "$work"
 }
-trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" </dev/null \
-  >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || { echo "compare_traces.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-export DBUS_SESSION_BUS_ADDRESS=disabled: NO_AT_BRIDGE=1
+source "$(dirname "$0")/../../scripts/private_display.sh"
+trap cleanup EXIT
+start_private_display 1920x1080 compare_traces.sh
 
 "$wine_run" "$wine_dir" --start-server
 server_started=1

@@ -185,9 +185,69 @@ bool OnPath(const std::string& program) {
 
 bool Server::Available() { return OnPath("Xvfb"); }
 
+namespace {
+
+// The line after an X server's "Fatal server error:", without its "(EE) " mark; the last line
+// with words where there is none.
+std::string FatalLine(const std::string& said) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < said.size()) {
+    std::size_t end = said.find('\n', start);
+    if (end == std::string::npos) end = said.size();
+    std::string line = said.substr(start, end - start);
+    if (line.rfind("(EE) ", 0) == 0) line.erase(0, 5);
+    if (line.find_first_not_of(" (EE)") != std::string::npos) lines.push_back(line);
+    start = end + 1;
+  }
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].find("Fatal server error:") != std::string::npos) return lines[i + 1];
+  }
+  return lines.empty() ? std::string() : lines.back();
+}
+
+}  // namespace
+
+int FreeDisplayNumber(int after) {
+  // Spread over the range by process, so that tests starting at once seldom want the same.
+  constexpr int kFirst = 100;
+  constexpr int kCount = 800;
+  const int offset = after >= kFirst ? after + 1 - kFirst : static_cast<int>(getpid() % kCount);
+  for (int i = 0; i < kCount; ++i) {
+    const int number = kFirst + (offset + i) % kCount;
+    const std::string n = std::to_string(number);
+    struct stat taken {};
+    if (stat(("/tmp/.X" + n + "-lock").c_str(), &taken) == 0 ||
+        stat(("/tmp/.X11-unix/X" + n).c_str(), &taken) == 0) {
+      continue;
+    }
+    return number;
+  }
+  return -1;
+}
+
 bool Server::Start(int width, int height, std::string* error, int depth,
                    const std::vector<std::string>& extra_args) {
   Stop();
+  // A number found free can be taken by another server before this one locks it: that
+  // server's Xvfb ends at once, and the next free number is tried.
+  int number = -1;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    number = FreeDisplayNumber(number);
+    if (number < 0) {
+      *error = "no free X display number from :100 up";
+      return false;
+    }
+    bool taken = false;
+    if (StartOn(number, width, height, depth, extra_args, &taken, error)) return true;
+    if (!taken) return false;
+  }
+  *error = "every X display number tried was taken before Xvfb could lock it";
+  return false;
+}
+
+bool Server::StartOn(int number, int width, int height, int depth,
+                     const std::vector<std::string>& extra_args, bool* taken, std::string* error) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     *error = std::string("cannot make a pipe for Xvfb: ") + std::strerror(errno);
@@ -195,16 +255,25 @@ bool Server::Start(int width, int height, std::string* error, int depth,
   }
   const std::string screen =
       std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-  // Prepared before fork: the child only calls what is safe between fork and exec.
-  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen", "0",
-                                   screen, "-nolisten",  "tcp", "-noreset"};
+  const std::string display = ":" + std::to_string(number);
+  // Prepared before fork: the child only calls what is safe between fork and exec. Below :100
+  // are the numbers other programs expect (:0 for a desktop session, :99 for xvfb-run); the
+  // descriptor only says when the server accepts connections.
+  std::vector<std::string> argv = {"Xvfb", display, "-displayfd", "3",   "-screen",
+                                   "0",    screen,  "-nolisten",  "tcp", "-noreset"};
   argv.insert(argv.end(), extra_args.begin(), extra_args.end());
   std::vector<char*> args = ArgvOf(argv);
+  // What the server says on standard error, read only if it ends before it is ready. Unlinked
+  // at once: nothing is left behind.
+  char log_name[] = "/tmp/varnelo-xvfb-XXXXXX";
+  const int log = mkostemp(log_name, O_CLOEXEC);
+  if (log >= 0) unlink(log_name);
   const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
+    if (log >= 0) close(log);
     *error = std::string("cannot start Xvfb: ") + std::strerror(errno);
     return false;
   }
@@ -216,7 +285,7 @@ bool Server::Start(int width, int height, std::string* error, int depth,
     int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, 0);
     dup2(devnull, 1);
-    dup2(devnull, 2);
+    dup2(log >= 0 ? log : devnull, 2);
     if (fds[1] == 3) {
       fcntl(3, F_SETFD, 0);
     } else {
@@ -229,31 +298,52 @@ bool Server::Start(int width, int height, std::string* error, int depth,
   close(fds[1]);
   pid_ = pid;
 
-  // Xvfb writes its display number followed by a newline once it accepts connections.
-  std::string number;
+  // Xvfb writes its display number followed by a newline once it accepts connections, and
+  // closes the descriptor without a word when it ends first.
+  std::string reported;
+  bool ended = false;
   auto deadline = Clock::now() + std::chrono::seconds(15);
-  while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+  while (reported.find('\n') == std::string::npos && Clock::now() < deadline) {
     pollfd p{fds[0], POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     char buffer[32];
     ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    number.append(buffer, static_cast<size_t>(n));
+    if (n <= 0) {
+      ended = n == 0;
+      break;
+    }
+    reported.append(buffer, static_cast<size_t>(n));
   }
   close(fds[0]);
-  if (number.find('\n') == std::string::npos) {
-    Stop();
+  if (reported.find('\n') != std::string::npos) {
+    if (log >= 0) close(log);
+    display_ = display;
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    // A private display has no session bus; without this, D-Bus clients (an input method's, a
+    // screen reader's) try to launch one through X and libdbus leaks on that path.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    return true;
+  }
+  Stop();
+  std::string said;
+  if (log >= 0) {
+    said.resize(1 << 16);
+    const ssize_t n = pread(log, said.data(), said.size(), 0);
+    said.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    close(log);
+  }
+  if (!ended) {
     *error = "Xvfb did not report a display number within 15 seconds";
     return false;
   }
-  number.resize(number.find('\n'));
-  display_ = ":" + number;
-  setenv("DISPLAY", display_.c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  // A private display has no session bus; without this, D-Bus clients (an input method's, a
-  // screen reader's) try to launch one through X and libdbus leaks on that path.
-  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-  return true;
+  // Another server locked the number, or listens on it, first.
+  *taken = said.find("already active") != std::string::npos ||
+           said.find("Cannot establish any listening sockets") != std::string::npos;
+  *error = "Xvfb on " + display + " ended before it accepted connections";
+  const std::string why = FatalLine(said);
+  if (!why.empty()) *error += ": " + why;
+  return false;
 }
 
 void Server::Stop() {

@@ -41,8 +41,9 @@ class Server {
 
   // Whether Xvfb can be found on PATH (tests skip when it cannot).
   static bool Available();
-  // Starts Xvfb with one screen of this size and depth and points DISPLAY of this process (and of
-  // the programs it starts) at it, with no session bus. extra_args go to Xvfb as they stand
+  // Starts Xvfb with one screen of this size and depth on a free display number from :100 up
+  // and points DISPLAY of this process (and of the programs it starts) at it, with no session
+  // bus. extra_args go to Xvfb as they stand
   // (e.g. "-extension", "MIT-SHM" for a server without it). False with *error when it does not
   // come up.
   bool Start(int width, int height, std::string* error, int depth = 24,
@@ -55,9 +56,19 @@ class Server {
   pid_t pid() const { return pid_; }
 
  private:
+  // Starts Xvfb on :number; *taken when another server held that number first.
+  bool StartOn(int number, int width, int height, int depth,
+               const std::vector<std::string>& extra_args, bool* taken, std::string* error);
+
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// A display number from :100 up that no server holds now (no lock file, no socket), after
+// `after` where it is one, else from a place that depends on the process; -1 where none is
+// free. Below :100 are the numbers other programs expect. A number found free can still be
+// taken before it is used.
+int FreeDisplayNumber(int after = -1);
 
 struct CommandResult {
   int exit_code = -1;  // -1: did not run or was killed

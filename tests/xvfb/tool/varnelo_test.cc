@@ -252,11 +252,8 @@ TEST_F(VarneloOnXvfbTest, AfterTheScreenShrinksTheBoxOpensOnIt) {
   const std::string outer = server_.display();
   // A nested server whose screen follows the size of its window, as a monitor's change of
   // mode does (Xvfb's screen has one size only).
-  int number = 300 + getpid() % 600;
-  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-         std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
-    ++number;
-  }
+  const int number = xvfb::FreeDisplayNumber();
+  ASSERT_GE(number, 0) << "no free X display number for Xephyr";
   // GCC 12 reports an overlapping copy inside std::string's operator+(const char*, string&&),
   // a false positive of that release series' -Wrestrict.
 #pragma GCC diagnostic push
