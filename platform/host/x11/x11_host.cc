@@ -171,7 +171,7 @@ void StartInterrupting(int timeout_ms) {
   itimerspec limit{};
   limit.it_value.tv_sec = timeout_ms / 1000;
   limit.it_value.tv_nsec = static_cast<long>(timeout_ms % 1000) * 1000000;
-  limit.it_interval.tv_nsec = 50 * 1000000;
+  limit.it_interval.tv_nsec = 50L * 1000000;
   if (timer_settime(watchdog.timer, 0, &limit, nullptr) != 0) g_watch_armed.store(false);
 }
 

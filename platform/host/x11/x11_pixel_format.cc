@@ -93,14 +93,14 @@ void X11PixelFormat::Convert(const PixelsView& from, const Rect& r, unsigned cha
                          static_cast<std::ptrdiff_t>(area.x) * bytes_per_pixel_;
     switch (bytes_per_pixel_) {
       case 4:
-        for (int x = 0; x < area.width; ++x) {
+        for (std::ptrdiff_t x = 0; x < area.width; ++x) {
           std::uint32_t p = PixelOf(in[x]);
           if (swapped_) p = __builtin_bswap32(p);
           std::memcpy(out + 4 * x, &p, 4);
         }
         break;
       case 2:
-        for (int x = 0; x < area.width; ++x) {
+        for (std::ptrdiff_t x = 0; x < area.width; ++x) {
           auto p = static_cast<std::uint16_t>(PixelOf(in[x]));
           if (swapped_) p = __builtin_bswap16(p);
           std::memcpy(out + 2 * x, &p, 2);
@@ -109,7 +109,7 @@ void X11PixelFormat::Convert(const PixelsView& from, const Rect& r, unsigned cha
       case 3: {
         // Three bytes a pixel, in the server's order.
         const bool msb = most_significant_first_;
-        for (int x = 0; x < area.width; ++x) {
+        for (std::ptrdiff_t x = 0; x < area.width; ++x) {
           const std::uint32_t p = PixelOf(in[x]);
           unsigned char* o = out + 3 * x;
           const auto b0 = static_cast<unsigned char>(p);
