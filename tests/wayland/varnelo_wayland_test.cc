@@ -59,7 +59,9 @@ class VarneloOnWestonTest : public ::testing::Test {
     const std::string missing = WestonSession::Unavailable();
     if (!missing.empty()) GTEST_SKIP() << missing;
     std::string error;
-    ASSERT_TRUE(session_.Start(kScreenWidth, kScreenHeight, &error, {.scale = scale_})) << error;
+    ASSERT_TRUE(session_.Start(kScreenWidth, kScreenHeight, &error,
+                               {.scale = scale_, .activation = activation_}))
+        << error;
   }
 
   void TearDown() override { tool_.reset(); }  // stops a tool a test left running
@@ -67,6 +69,8 @@ class VarneloOnWestonTest : public ::testing::Test {
   // The output's integer scale: the screen in the compositor's units is kScreenWidth x
   // kScreenHeight, in the output's pixels this many times that.
   int scale_ = 1;
+  // Whether the compositor offers xdg-activation (the tests' module's).
+  bool activation_ = false;
 
   // Starts the tool with its standard error captured: what it says there is all its own (the
   // sanitizer build's leak check names its standing suppressions otherwise).
@@ -390,6 +394,123 @@ TEST(VarneloOnASeatlessCompositor, ShowsTheWindowAndEndsWithZeroOnSigterm) {
   ASSERT_TRUE(tool.WaitFinished(20s)) << "varnelo did not end";
   EXPECT_EQ(tool.result().exit_code, 0);
   EXPECT_EQ(tool.result().errors, "");
+}
+
+// Where the compositor judges activations (the tests' module: granted for a token made with the
+// seat's latest input), the Query box opened by a click asks for the keyboard with the
+// click's serial from the main window, and closing it from the keyboard asks for the main
+// window back with the key's; the keyboard goes to each in turn, so Return closes the box and
+// typing reaches the field again. A compositor that refuses every token, or offers no
+// activation at all, shows the user the same: it gives the keyboard to the new box and back to
+// its parent of its own accord.
+enum class Activations { kGranted, kRefused, kNotOffered };
+class VarneloActivationTest : public VarneloOnWestonTest,
+                              public ::testing::WithParamInterface<Activations> {
+ protected:
+  void SetUp() override {
+    activation_ = GetParam() != Activations::kNotOffered;
+    VarneloOnWestonTest::SetUp();
+    if (GetParam() == Activations::kRefused) {
+      ASSERT_TRUE(session_.RefuseActivations(true));
+    }
+  }
+  // The first activation asked for the toplevel with this title after the first `after`,
+  // waited for.
+  WestonSession::Activation ActivationOf(const std::string& title, size_t after) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    do {
+      const std::vector<WestonSession::Activation> asked = session_.Activations();
+      for (size_t i = after; i < asked.size(); ++i) {
+        if (asked[i].to == title) return asked[i];
+      }
+      std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    ADD_FAILURE() << "no activation was asked for " << title;
+    return {};
+  }
+};
+
+TEST_P(VarneloActivationTest, TheBoxHasTheKeyboardAndReturnGivesItBackToTheField) {
+  StartTool();
+  ASSERT_TRUE(session_.WaitForKeyboard("Varnelo")) << "the new main window has no keyboard";
+  size_t asked = session_.Activations().size();
+  ASSERT_TRUE(session_.Click(main_.x + 610, main_.y + 150, BTN_LEFT));  // 查询
+  View box;
+  ASSERT_TRUE(session_.WaitForView("详情", &box)) << "a click on Query opened no box";
+  if (GetParam() != Activations::kNotOffered) {
+    const WestonSession::Activation opened = ActivationOf("详情", asked);
+    EXPECT_EQ(opened.granted, GetParam() == Activations::kGranted);
+    EXPECT_EQ(opened.input, "button");
+    EXPECT_EQ(opened.from, "Varnelo");
+    EXPECT_EQ(opened.app_id, "varnelo");
+  }
+  ASSERT_TRUE(session_.WaitForKeyboard("详情")) << "the box has no keyboard";
+  asked = session_.Activations().size();
+  ASSERT_TRUE(session_.Chord({KEY_ENTER}));
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (session_.Shown("详情")) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "Return did not close the box";
+    std::this_thread::sleep_for(50ms);
+  }
+  if (GetParam() != Activations::kNotOffered) {
+    const WestonSession::Activation back = ActivationOf("Varnelo", asked);
+    EXPECT_EQ(back.granted, GetParam() == Activations::kGranted);
+    EXPECT_EQ(back.input, "key");
+  }
+  ASSERT_TRUE(session_.WaitForKeyboard("Varnelo")) << "the main window did not get it back";
+  ASSERT_TRUE(session_.Type("A1"));
+  const int query_x = (kScreenWidth - kWidth) / 2 + 610;
+  const int query_y = (kScreenHeight - kHeight) / 2 + 150;
+  ExpectWindowShows(HeadlessRenderings(kScreenWidth, kScreenHeight,
+                                       {[&](HeadlessHost& h) { h.Click(query_x, query_y); },
+                                        [](HeadlessHost& h) { h.PressKey(0x0D); },
+                                        [](HeadlessHost& h) { h.TypeText("A1"); }}),
+                    "after_box");
+  ASSERT_TRUE(session_.Close("Varnelo"));
+  ExpectExitCode(0);
+  EXPECT_EQ(tool_->result().errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, VarneloActivationTest,
+                         ::testing::Values(Activations::kGranted, Activations::kRefused,
+                                           Activations::kNotOffered),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Activations::kGranted:
+                               return std::string("Granting");
+                             case Activations::kRefused:
+                               return std::string("Refusing");
+                             case Activations::kNotOffered:
+                               break;
+                           }
+                           return std::string("NotOffering");
+                         });
+
+// Started by a launcher, the tool spends the launcher's token on its main window.
+class VarneloLaunchedTest : public VarneloOnWestonTest {
+ protected:
+  void SetUp() override {
+    activation_ = true;
+    VarneloOnWestonTest::SetUp();
+  }
+};
+
+TEST_F(VarneloLaunchedTest, ActivatesItsWindowWithTheLaunchersToken) {
+  const std::string token = session_.LaunchToken();
+  ASSERT_FALSE(token.empty());
+  {
+    xvfb::ScopedEnv launched("XDG_ACTIVATION_TOKEN", token.c_str());
+    StartTool();
+  }
+  ASSERT_TRUE(session_.WaitForActivations(1)) << "the tool asked for no activation";
+  const WestonSession::Activation got = session_.Activations().front();
+  EXPECT_TRUE(got.granted);
+  EXPECT_EQ(got.input, "launch");
+  EXPECT_EQ(got.to, "Varnelo");
+  ASSERT_TRUE(session_.WaitForKeyboard("Varnelo"));
+  ASSERT_TRUE(session_.Close("Varnelo"));
+  ExpectExitCode(0);
+  EXPECT_EQ(tool_->result().errors, "");
 }
 
 // The ways the tool ends on Wayland, each with exit code 0 and nothing on standard error.

@@ -4,8 +4,9 @@
 // with their virtual keys, scan codes, modifiers and repeats, text while text input is on,
 // pointer positions in the platform's coordinates wherever the compositor put the window, the
 // caption's drag, the wheel, close requests, menus as popups of their owner, boxes kept above
-// theirs, the clipboard shared with wl-clipboard, and the ends: SIGTERM while the compositor is
-// stopped, and a compositor that dies or never answers.
+// theirs, activation through xdg-activation (granted, refused, not offered, a launcher's
+// token), the clipboard shared with wl-clipboard, and the ends: SIGTERM while the compositor
+// is stopped, and a compositor that dies or never answers.
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
@@ -48,11 +49,13 @@ class WaylandHostTest : public ::testing::Test {
     const std::string missing = WestonSession::Unavailable();
     if (!missing.empty()) GTEST_SKIP() << missing;
     std::string error;
-    ASSERT_TRUE(session_.Start(1920, 1080, &error)) << error;
+    ASSERT_TRUE(session_.Start(1920, 1080, &error, options_)) << error;
     host_ = WaylandHost::Create(&error);
     ASSERT_NE(host_, nullptr) << error;
   }
   void TearDown() override { host_.reset(); }
+
+  WestonSession::Options options_;
 
   bool PumpUntil(const std::function<bool(const Event&)>& done,
                  std::chrono::milliseconds limit = 5s) {
@@ -470,6 +473,188 @@ TEST_F(WaylandHostTest, ABoxIsAToplevelWhoseParentIsItsOwner) {
       [box](const Event& e) { return e.type == Event::Type::kFocusGained && e.window == box; }));
   EXPECT_FALSE(Only(Event::Type::kFocusLost).empty());
   EXPECT_EQ(Only(Event::Type::kFocusLost).front().window, main);
+}
+
+// Activation where the compositor offers xdg-activation: the tests' module, which grants a
+// token only when it was made with the serial of the seat's latest input, and says what each
+// token and activation request held.
+class WaylandHostActivationTest : public WaylandHostTest {
+ protected:
+  void SetUp() override {
+    options_.activation = true;
+    WaylandHostTest::SetUp();
+  }
+  // Until everything the host sent has been answered, the answers handled (a token's request
+  // to activate sent on) and that answered too: what the compositor does about it is done.
+  void Settle() {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(host_->Roundtrip(WaylandHost::kReplyTimeoutMs));
+    PumpFor(50ms);
+  }
+  // The window the next typed key goes to.
+  WindowId KeysGoTo() {
+    seen_.clear();
+    EXPECT_TRUE(session_.Chord({KEY_B}));
+    EXPECT_TRUE(PumpUntil([](const Event& e) { return e.type == Event::Type::kKeyDown; }))
+        << "the key went to none of the host's windows";
+    const std::vector<Event> downs = Only(Event::Type::kKeyDown);
+    return downs.empty() ? 0 : downs.back().window;
+  }
+};
+
+// The platform activating a window of its own (SetForegroundWindow, a box's owner given the
+// keyboard back): the host asks for a token with the serial of the latest input and the
+// window that has the keyboard, then activates the window with it, and the keyboard goes
+// there. The window that has the keyboard already asks for nothing.
+TEST_F(WaylandHostActivationTest, RaisingAWindowGivesItTheKeyboardForTheLatestInput) {
+  const struct {
+    const char* name;
+    std::function<void(WestonSession&, const View&)> input;  // on the window with the keyboard
+    const char* serial;                                      // what the token is made with
+  } cases[] = {
+      {"a key", [](WestonSession& s, const View&) { ASSERT_TRUE(s.Chord({KEY_A})); }, "key"},
+      {"a click",
+       [](WestonSession& s, const View& v) { ASSERT_TRUE(s.Click(v.x + 50, v.y + 50, BTN_LEFT)); },
+       "button"},
+      {"no input since the keyboard came", [](WestonSession&, const View&) {}, "enter"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string raised = "甲" + std::to_string(n), focused = "乙" + std::to_string(n);
+    ++n;
+    View view;
+    const WindowId a = ShowFocusedWindow({100, 100, 300, 200}, raised, &view);
+    const WindowId b = ShowFocusedWindow({500, 300, 300, 200}, focused, &view);
+    ASSERT_NO_FATAL_FAILURE(c.input(session_, view));
+    Settle();
+    const size_t tokens = session_.Tokens().size();
+    const size_t asked = session_.Activations().size();
+    host_->RaiseWindow(b, true);
+    host_->RaiseWindow(a, true);
+    Settle();
+    ASSERT_EQ(session_.Tokens().size(), tokens + 1)
+        << "the window with the keyboard asked for it again";
+    ASSERT_EQ(session_.Activations().size(), asked + 1);
+    const WestonSession::Activation got = session_.Activations().back();
+    EXPECT_TRUE(got.granted);
+    EXPECT_EQ(got.input, c.serial);
+    EXPECT_EQ(got.from, focused);
+    EXPECT_EQ(got.to, raised);
+    EXPECT_EQ(got.app_id, "varnelo");
+    EXPECT_EQ(session_.KeyboardFocus(), raised);
+    EXPECT_EQ(KeysGoTo(), a);
+    host_->DestroyWindow(a);
+    host_->DestroyWindow(b);
+    Settle();
+  }
+}
+
+// What cannot be activated asks for nothing or is dropped: a hidden window, and one hidden or
+// gone before its token came. A host ended while a token is still to come leaves nothing
+// behind (the leak check of the sanitizer build sees to that).
+TEST_F(WaylandHostActivationTest, AWindowHiddenOrGoneBeforeItsTokenIsNotActivated) {
+  View view;
+  const WindowId hidden =
+      host_->CreateWindow(WindowSpec{{0, 0, 100, 100}, "未显示", WindowRole::kNormal});
+  const WindowId a = ShowFocusedWindow({100, 100, 300, 200}, "甲", &view);
+  const WindowId gone = ShowFocusedWindow({500, 300, 300, 200}, "乙", &view);
+  const WindowId b = ShowFocusedWindow({300, 600, 300, 200}, "丙", &view);
+  ASSERT_TRUE(session_.Chord({KEY_A}));
+  Settle();
+  const size_t tokens = session_.Tokens().size();
+  host_->RaiseWindow(hidden, true);
+  host_->RaiseWindow(a, true);
+  host_->ShowWindow(a, false);
+  host_->RaiseWindow(gone, true);
+  host_->DestroyWindow(gone);
+  Settle();
+  EXPECT_EQ(session_.Tokens().size(), tokens + 2) << "the hidden window asked for a token";
+  for (const WestonSession::Activation& got : session_.Activations()) {
+    EXPECT_NE(got.to, "甲") << "a window hidden before its token came was activated";
+    EXPECT_NE(got.to, "乙") << "a window gone before its token came was activated";
+  }
+  EXPECT_EQ(KeysGoTo(), b);
+  // Shown again, it is activated as ever.
+  host_->ShowWindow(a, true);
+  ASSERT_TRUE(PumpUntil([&](const Event&) { return host_->Mapped(a); }));
+  ASSERT_TRUE(session_.WaitForKeyboard("甲"));  // the compositor's own, as it maps
+  host_->RaiseWindow(b, true);
+  Settle();
+  EXPECT_EQ(session_.KeyboardFocus(), "丙");
+  // The host ends with the token for this still to come.
+  host_->RaiseWindow(a, true);
+  host_.reset();
+}
+
+// A compositor that refuses the token (its focus stealing prevention refuses all), or offers
+// no activation at all: raising a window changes nothing, the keys go on to the window that
+// has the keyboard, and nothing waits for an answer that never comes.
+class WaylandHostUnactivatedTest : public WaylandHostActivationTest,
+                                   public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    options_.activation = GetParam();
+    WaylandHostTest::SetUp();
+    if (GetParam()) {
+      ASSERT_TRUE(session_.RefuseActivations(true));
+    }
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandHostUnactivatedTest, ::testing::Bool(),
+                         [](const auto& info) {
+                           return std::string(info.param ? "Refusing" : "NotOffering");
+                         });
+
+TEST_P(WaylandHostUnactivatedTest, RaisingAWindowChangesNothing) {
+  View view;
+  const WindowId a = ShowFocusedWindow({100, 100, 300, 200}, "甲", &view);
+  const WindowId b = ShowFocusedWindow({500, 300, 300, 200}, "乙", &view);
+  ASSERT_TRUE(session_.Chord({KEY_A}));
+  Settle();
+  seen_.clear();
+  host_->RaiseWindow(a, true);
+  Settle();
+  EXPECT_TRUE(Only(Event::Type::kFocusLost).empty());
+  EXPECT_TRUE(Only(Event::Type::kFocusGained).empty());
+  EXPECT_EQ(session_.KeyboardFocus(), "乙");
+  EXPECT_EQ(KeysGoTo(), b);
+  if (GetParam()) {
+    ASSERT_EQ(session_.Activations().size(), 1u);
+    EXPECT_FALSE(session_.Activations().back().granted);
+    EXPECT_EQ(session_.Activations().back().to, "甲");
+  }
+}
+
+// A program started by a launcher spends the launcher's token (XDG_ACTIVATION_TOKEN) on its
+// first window, and takes it out of the environment, so a program it starts does not take
+// the keyboard with it; later activations ask for tokens of their own.
+TEST_F(WaylandHostActivationTest, TheLaunchersTokenActivatesTheFirstWindowOnly) {
+  host_.reset();
+  const std::string token = session_.LaunchToken();
+  ASSERT_FALSE(token.empty());
+  {
+    xvfb::ScopedEnv launched("XDG_ACTIVATION_TOKEN", token.c_str());
+    std::string error;
+    host_ = WaylandHost::Create(&error);
+    ASSERT_NE(host_, nullptr) << error;
+    EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr) << "the token is passed on";
+  }
+  View view;
+  const WindowId a = ShowFocusedWindow({100, 100, 300, 200}, "甲", &view);
+  host_->RaiseWindow(a, true);
+  Settle();
+  ASSERT_EQ(session_.Activations().size(), 1u);
+  EXPECT_TRUE(session_.Activations()[0].granted);
+  EXPECT_EQ(session_.Activations()[0].input, "launch");
+  EXPECT_EQ(session_.Activations()[0].to, "甲");
+  EXPECT_TRUE(session_.Tokens().empty());
+  ShowFocusedWindow({500, 300, 300, 200}, "乙", &view);
+  host_->RaiseWindow(a, true);
+  Settle();
+  ASSERT_EQ(session_.Activations().size(), 2u);
+  EXPECT_EQ(session_.Activations()[1].input, "enter");
+  EXPECT_EQ(session_.Tokens().size(), 1u);
+  EXPECT_EQ(KeysGoTo(), a);
 }
 
 // Another client reads or sets the clipboard while the host serves its events.

@@ -110,6 +110,7 @@ bool WestonSession::Start(int width, int height, std::string* error, Options opt
       argv.push_back("--varnelo-fractional-scale=" + std::to_string(options.fractional_scale));
     }
     if (options.text_input) argv.push_back("--varnelo-text-input");
+    if (options.activation) argv.push_back("--varnelo-activation");
   }
   weston_ = std::make_unique<xvfb::Background>(argv);
   if (weston_->pid() <= 0) {
@@ -312,6 +313,74 @@ bool WestonSession::LastTextInput(TextInput* state) {
   if (numbers.fail()) return false;
   got.enabled = enabled != 0;
   *state = got;
+  return true;
+}
+
+std::vector<std::vector<std::string>> WestonSession::Lines(const std::string& first) const {
+  std::vector<std::vector<std::string>> lines;
+  if (weston_ == nullptr) return lines;
+  std::istringstream output(weston_->Output());
+  std::string line;
+  while (std::getline(output, line)) {
+    if (line.rfind(first + "\t", 0) != 0) continue;
+    std::vector<std::string> fields;
+    size_t at = first.size() + 1;
+    for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
+      fields.push_back(line.substr(at, tab - at));
+    }
+    fields.push_back(line.substr(at));
+    lines.push_back(std::move(fields));
+  }
+  return lines;
+}
+
+std::vector<WestonSession::Token> WestonSession::Tokens() {
+  std::vector<Token> tokens;
+  for (const auto& fields : Lines("token")) {
+    if (fields.size() == 3) tokens.push_back({fields[0], fields[1], fields[2]});
+  }
+  return tokens;
+}
+
+std::vector<WestonSession::Activation> WestonSession::Activations() {
+  std::vector<Activation> activations;
+  for (const auto& fields : Lines("activation")) {
+    if (fields.size() != 5) continue;
+    activations.push_back({fields[0] == "granted", fields[1], fields[2], fields[3], fields[4]});
+  }
+  return activations;
+}
+
+bool WestonSession::WaitForActivations(size_t count, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (Activations().size() < count) {
+    if (std::chrono::steady_clock::now() >= deadline || weston_->Finished()) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+bool WestonSession::RefuseActivations(bool refuse) {
+  return !Ask(refuse ? "activation refuse" : "activation grant", {"activation done"}).empty();
+}
+
+std::string WestonSession::LaunchToken() {
+  const std::string prefix = "activation launch ";
+  const std::string answer = Ask("activation launch", {prefix, "error"});
+  return answer.rfind(prefix, 0) == 0 ? answer.substr(prefix.size()) : "";
+}
+
+std::string WestonSession::KeyboardFocus() {
+  const std::string answer = Ask("focus", {"focus"});
+  return answer.size() > 6 ? answer.substr(6) : "";
+}
+
+bool WestonSession::WaitForKeyboard(const std::string& title, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (KeyboardFocus() != title) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
   return true;
 }
 

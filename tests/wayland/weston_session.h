@@ -39,12 +39,14 @@ class WestonSession {
   // output's integer scale.
   // With the seat, the module can also offer the fractional scale protocol, preferring this
   // scale (in 120ths: 180 is 150 %) for every surface until PreferScale says another (0: not
-  // offered, as weston 10 offers it not), and text-input-v3 with no input method behind it.
+  // offered, as weston 10 offers it not), text-input-v3 with no input method behind it, and
+  // xdg-activation, granting only tokens made for the seat's latest input.
   struct Options {
     bool seat = true;
     int scale = 1;
     int fractional_scale = 0;
     bool text_input = false;
+    bool activation = false;
   };
   // Starts weston with one output of this size, and points WAYLAND_DISPLAY and
   // XDG_RUNTIME_DIR of this process, and of the programs it starts, at it; DISPLAY is
@@ -113,6 +115,38 @@ class WestonSession {
   };
   bool LastTextInput(TextInput* state);
 
+  // What the clients asked of xdg-activation (Options::activation), in the order they asked:
+  // each token as it was made, and each activation with the token it was asked with (see
+  // compositor/test_activation.c).
+  struct Token {
+    std::string input;  // the token's serial: "key", "button", "enter", "stale" or "none"
+    std::string app_id;
+    std::string from;  // the title of the surface it was made with, "-" for none
+  };
+  struct Activation {
+    bool granted = false;
+    // As Token::input, "launch" for a launcher's token, or "unknown" for one never handed out.
+    std::string input;
+    std::string app_id;
+    std::string from;
+    std::string to;  // the title of the surface to be activated
+  };
+  std::vector<Token> Tokens();
+  std::vector<Activation> Activations();
+  // Waits until the clients have asked for this many activations: false after `limit`.
+  bool WaitForActivations(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Whether the compositor refuses every token from now on, as one whose focus stealing
+  // prevention refuses all does.
+  bool RefuseActivations(bool refuse);
+  // A launcher's token, made by the compositor for a program it starts (granted once); empty
+  // when it cannot be had.
+  std::string LaunchToken();
+  // The title of the toplevel with the seat's keyboard; empty for none (or an untitled one).
+  std::string KeyboardFocus();
+  // Waits until the toplevel titled `title` has the keyboard: false after `limit`.
+  bool WaitForKeyboard(const std::string& title,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10));
+
   // The whole output as weston's screenshooter reads it back from the renderer, opaque; an empty
   // image (and *error) when it cannot.
   host::Image Screenshot(std::string* error);
@@ -131,6 +165,8 @@ class WestonSession {
   // Sends one command line to the seat module and waits for its answer: the first line it
   // prints afterwards that begins with one of `answers`; empty after a while.
   std::string Ask(const std::string& command, const std::vector<std::string>& answers);
+  // The tab-separated fields after `first` of every line weston has printed that begins with it.
+  std::vector<std::vector<std::string>> Lines(const std::string& first) const;
   void SetEnv(const char* name, const char* value);
 
   std::string folder_;

@@ -79,6 +79,12 @@ std::unique_ptr<WaylandHost> WaylandHost::Create(std::string* error) {
     StopWatchingForTerm();
     return nullptr;
   }
+  // The token a launcher gave the program is spent on its first window, and is not passed on
+  // to a program it starts, which would take the keyboard with it.
+  if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN"); token != nullptr) {
+    host->launch_token_ = token;
+    unsetenv("XDG_ACTIVATION_TOKEN");
+  }
   return host;
 }
 
@@ -322,6 +328,8 @@ WaylandHost::~WaylandHost() {
   pointer_.reset();
   for (auto& output : outputs_) wl_output_destroy(output->output);
   outputs_.clear();
+  for (ActivationAsk& ask : activation_asks_) xdg_activation_token_v1_destroy(ask.token);
+  activation_asks_.clear();
   if (activation_ != nullptr) xdg_activation_v1_destroy(activation_);
   if (fractional_ != nullptr) wp_fractional_scale_manager_v1_destroy(fractional_);
   if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);

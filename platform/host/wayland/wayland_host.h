@@ -40,6 +40,12 @@
 // the connection for a protocol error) ends the process at once with -1, after one line on
 // standard error: the platform cannot go on without its windows, and no close of its own ran.
 //
+// Activation: a program may take the keyboard only with a token the compositor judges, so
+// where it offers xdg-activation the host asks for one with the serial of the latest input
+// (a key, a button press, the keyboard's entry) and the surface that has the keyboard, and
+// activates the window with it when it comes; nothing waits for it, and a token refused
+// changes nothing. A launcher's token (XDG_ACTIVATION_TOKEN) is spent on the first window.
+//
 // Scale: the platform lays a window out at its DPI in the output's own pixels, and the host
 // shows the buffer as it is, never stretched. Where the compositor offers fractional scales
 // (wp_fractional_scale_v1 with wp_viewporter: 125 %, 150 %, 175 %), each window is drawn at
@@ -56,6 +62,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,6 +85,7 @@ struct wl_surface;
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
 struct xdg_activation_v1;
+struct xdg_activation_token_v1;
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
 
@@ -93,7 +101,9 @@ std::uint64_t WaylandMonotonicMs();
 
 class WaylandHost final : public Host {
  public:
-  // Connects to the compositor WAYLAND_DISPLAY (or WAYLAND_SOCKET) names. Returns null, with
+  // Connects to the compositor WAYLAND_DISPLAY (or WAYLAND_SOCKET) names, and takes the
+  // launcher's activation token out of the environment (XDG_ACTIVATION_TOKEN: it is the
+  // program's own, not for the programs it starts) for its first window. Returns null, with
   // *error saying what failed and what to do, when there is none, it does not answer within
   // kReplyTimeoutMs, or it lacks what the host needs (wl_compositor, wl_shm, xdg_wm_base).
   static std::unique_ptr<WaylandHost> Create(std::string* error);
@@ -205,6 +215,16 @@ class WaylandHost final : public Host {
   // The pointer's hit test on a toplevel's caption: the compositor drags it; true when it
   // took the press.
   bool StartMove(Window* window, int x, int y, std::uint32_t serial);
+  // An activation asked of the compositor, until its token comes: the window to activate, and
+  // the surface it was shown on then.
+  struct ActivationAsk {
+    xdg_activation_token_v1* token = nullptr;
+    WindowId window = 0;
+    wl_surface* surface = nullptr;
+  };
+  // The compositor's token for the ask came: the window is activated with it if it is still
+  // shown on the same surface.
+  void TokenDone(ActivationAsk* ask, const char* token);
 
  private:
   WaylandHost();
@@ -245,6 +265,8 @@ class WaylandHost final : public Host {
   xdg_wm_base* wm_base_ = nullptr;
   zxdg_decoration_manager_v1* decorations_ = nullptr;
   xdg_activation_v1* activation_ = nullptr;
+  std::list<ActivationAsk> activation_asks_;  // asked, the token still to come
+  std::string launch_token_;                  // the launcher's, until the first activation
   wp_viewporter* viewporter_ = nullptr;
   wp_fractional_scale_manager_v1* fractional_ = nullptr;
   int preferred_scale120_ = 0;  // the latest fractional scale the compositor preferred

@@ -114,25 +114,9 @@ const wl_callback_listener kFrameListener = {
     },
 };
 
-// An activation asked of the compositor: it answers with a token, which then activates the
-// window if it is still shown on the same surface.
-struct ActivationAsk {
-  WaylandHost* host;
-  xdg_activation_v1* activation;
-  WindowId id;
-  wl_surface* surface;
-};
-
 const xdg_activation_token_v1_listener kTokenListener = {
-    [](void* data, xdg_activation_token_v1* token, const char* name) {
-      auto* ask = static_cast<ActivationAsk*>(data);
-      WaylandHost::Window* window = ask->host->Find(ask->id);
-      if (window != nullptr && window->surface == ask->surface) {
-        xdg_activation_v1_activate(ask->activation, name, window->surface);
-        ask->host->Flush();
-      }
-      xdg_activation_token_v1_destroy(token);
-      delete ask;
+    [](void* data, xdg_activation_token_v1*, const char* token) {
+      g_listeners.host->TokenDone(static_cast<WaylandHost::ActivationAsk*>(data), token);
     },
 };
 
@@ -629,11 +613,21 @@ void WaylandHost::BeginDrawing(WindowId id) {
 void WaylandHost::RaiseWindow(WindowId id, bool activate) {
   Window* window = Find(id);
   // Only a compositor that offers activation lets a program give itself the keyboard (and
-  // only for an input of the user's); the stacking is the compositor's either way.
-  if (window == nullptr || !activate || window->toplevel == nullptr || activation_ == nullptr ||
-      focused_ == id) {
+  // only for an input of the user's); the stacking is the compositor's either way. A hidden
+  // window has no toplevel to activate.
+  if (window == nullptr || !activate || window->toplevel == nullptr || activation_ == nullptr) {
     return;
   }
+  if (!launch_token_.empty()) {
+    // The first window of a program a launcher started: the launcher's token is the input
+    // that justifies it, and tells the compositor the launch is over even where the window
+    // has the keyboard already.
+    xdg_activation_v1_activate(activation_, launch_token_.c_str(), window->surface);
+    launch_token_.clear();
+    Flush();
+    return;
+  }
+  if (focused_ == id) return;
   xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(activation_);
   if (seat_ != nullptr && input_serial_ != 0) {
     xdg_activation_token_v1_set_serial(token, input_serial_, seat_);
@@ -642,10 +636,21 @@ void WaylandHost::RaiseWindow(WindowId id, bool activate) {
     xdg_activation_token_v1_set_surface(token, current->surface);
   }
   xdg_activation_token_v1_set_app_id(token, kAppId);
-  xdg_activation_token_v1_add_listener(token, &kTokenListener,
-                                       new ActivationAsk{this, activation_, id, window->surface});
+  activation_asks_.push_back(ActivationAsk{token, id, window->surface});
+  xdg_activation_token_v1_add_listener(token, &kTokenListener, &activation_asks_.back());
   xdg_activation_token_v1_commit(token);
   Flush();
+}
+
+void WaylandHost::TokenDone(ActivationAsk* ask, const char* token) {
+  Window* window = Find(ask->window);
+  if (window != nullptr && window->surface != nullptr && window->surface == ask->surface &&
+      activation_ != nullptr) {
+    xdg_activation_v1_activate(activation_, token, window->surface);
+    Flush();
+  }
+  xdg_activation_token_v1_destroy(ask->token);
+  activation_asks_.remove_if([ask](const ActivationAsk& a) { return &a == ask; });
 }
 
 void WaylandHost::SetStacking(const WindowId*, int) {

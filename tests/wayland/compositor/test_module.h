@@ -5,10 +5,14 @@
  *   test_scale.c       --varnelo-fractional-scale=<n>: the fractional scale protocol, weston
  *                      10 offering none of its own, and what each surface last showed
  *   test_text_input.c  --varnelo-text-input: a text-input-v3 global standing in for an input
- *                      method's compositor side, which records what the client sends */
+ *                      method's compositor side, which records what the client sends
+ *   test_activation.c  --varnelo-activation: xdg-activation, weston 10 offering none, which
+ *                      grants only tokens made for the seat's latest input and says what
+ *                      each token and activation request held */
 #pragma once
 
 #include <stdbool.h>
+#include <stdint.h>
 
 struct weston_compositor;
 struct weston_desktop_surface;
@@ -31,7 +35,14 @@ const char* test_take_option(int* argc, char* argv[], const char* prefix);
 int test_scale_init(struct weston_compositor* compositor, int* argc, char* argv[]);
 int test_text_input_init(struct weston_compositor* compositor, struct weston_seat* seat, int* argc,
                          char* argv[]);
+int test_activation_init(struct weston_compositor* compositor, struct weston_seat* seat, int* argc,
+                         char* argv[]);
 
 /* Runs the command line when it is the part's: true when it was (and was answered). */
 bool test_scale_command(struct weston_compositor* compositor, const char* line);
 bool test_text_input_command(const char* line);
+bool test_activation_command(const char* line);
+
+/* The seat has delivered input of this kind ("key": a press or a release, "button": a press)
+ * with the serials after `after` up to `last` (the display's serial before and after). */
+void test_activation_note_input(const char* kind, uint32_t after, uint32_t last);

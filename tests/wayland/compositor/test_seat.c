@@ -2,10 +2,11 @@
  * headless backend), worked by the test through a FIFO.
  *
  *   weston --backend=headless-backend.so --modules=<abs path>/varnelo_test_seat.so \
- *          --varnelo-commands=<fifo> [--varnelo-fractional-scale=<n>] [--varnelo-text-input]
+ *          --varnelo-commands=<fifo> [--varnelo-fractional-scale=<n>] [--varnelo-text-input] \
+ *          [--varnelo-activation]
  *
- * (the two options, and the commands that go with them, are test_scale.c's and
- * test_text_input.c's)
+ * (the three options, and the commands that go with them, are test_scale.c's,
+ * test_text_input.c's and test_activation.c's)
  *
  * It adds the seat "varnelo-test" with a keyboard (the compositor's keymap) and a pointer, then
  * reads commands from the FIFO, one a line, with the compositor's event loop:
@@ -20,6 +21,7 @@
  *                                    alone: a popup's, untitled)
  *   grab                             whether a grab holds the pointer (the compositor moving
  *                                    a window on a client's request, say)
+ *   focus                            which surface has the seat's keyboard
  *   offer <mode> <count> <text>      the clipboard becomes a source of the compositor's own
  *                                    offering text/plain;charset=utf-8: the text repeated
  *                                    count times, served to each reader by mode: "once" (the
@@ -36,6 +38,8 @@
  *   view <title> <x> <y> <w> <h>     the surface's position and size in global pixels
  *   none <title>                     no mapped toplevel has that title
  *   grab yes|no
+ *   focus <title>                    the title of the toplevel with the keyboard ("" for an
+ *                                    untitled surface), or "focus" alone for none
  *   offered                          the source is the selection
  *   asked <mime type>                unasked, when a reader asks the source for its text
  *   served <bytes>                   unasked, when a reader has had the whole text ("once")
@@ -291,6 +295,8 @@ static void run_command(struct test_seat* ts, char* line) {
 
   struct timespec now;
   int x, y;
+  struct wl_display* display = ts->compositor->wl_display;
+  uint32_t serial = wl_display_get_serial(display);
 
   weston_compositor_get_time(&now);
   if (sscanf(line, "key %u %15s", &code, state) == 2 &&
@@ -299,6 +305,7 @@ static void run_command(struct test_seat* ts, char* line) {
                strcmp(state, "press") == 0 ? WL_KEYBOARD_KEY_STATE_PRESSED
                                            : WL_KEYBOARD_KEY_STATE_RELEASED,
                STATE_UPDATE_AUTOMATIC);
+    test_activation_note_input("key", serial, wl_display_get_serial(display));
     test_say("key %s\n", "done");
   } else if (sscanf(line, "pointer %d %d", &x, &y) == 2) {
     notify_motion_absolute(&ts->seat, &now, x, y);
@@ -310,6 +317,8 @@ static void run_command(struct test_seat* ts, char* line) {
                   strcmp(state, "press") == 0 ? WL_POINTER_BUTTON_STATE_PRESSED
                                               : WL_POINTER_BUTTON_STATE_RELEASED);
     notify_pointer_frame(&ts->seat);
+    if (strcmp(state, "press") == 0)
+      test_activation_note_input("button", serial, wl_display_get_serial(display));
     test_say("button %s\n", "done");
   } else if (sscanf(line, "wheel %d", &x) == 1) {
     /* A mouse's notch: ten units, one discrete step, as libinput reports it. */
@@ -338,7 +347,19 @@ static void run_command(struct test_seat* ts, char* line) {
 
     test_say("grab %s\n",
              pointer != NULL && pointer->grab != &pointer->default_grab ? "yes" : "no");
-  } else if (!test_scale_command(ts->compositor, line) && !test_text_input_command(line)) {
+  } else if (strcmp(line, "focus") == 0) {
+    struct weston_keyboard* keyboard = weston_seat_get_keyboard(&ts->seat);
+    struct weston_surface* focus = keyboard != NULL ? keyboard->focus : NULL;
+    const char* title = NULL;
+
+    if (focus != NULL && weston_surface_is_desktop_surface(focus))
+      title = weston_desktop_surface_get_title(weston_surface_get_desktop_surface(focus));
+    if (focus == NULL)
+      test_say("focus%s\n", "");
+    else
+      test_say("focus %s\n", title != NULL ? title : "");
+  } else if (!test_scale_command(ts->compositor, line) && !test_text_input_command(line) &&
+             !test_activation_command(line)) {
     test_say("error %s\n", line);
   }
 }
@@ -435,8 +456,11 @@ WL_EXPORT int wet_module_init(struct weston_compositor* compositor, int* argc, c
     return -1;
   }
   if (test_scale_init(compositor, argc, argv) < 0 ||
-      test_text_input_init(compositor, &ts->seat, argc, argv) < 0) {
-    weston_log("varnelo test seat: cannot offer the fractional scale or text input globals\n");
+      test_text_input_init(compositor, &ts->seat, argc, argv) < 0 ||
+      test_activation_init(compositor, &ts->seat, argc, argv) < 0) {
+    weston_log(
+        "varnelo test seat: cannot offer the fractional scale, text input or activation "
+        "globals\n");
     weston_seat_release(&ts->seat);
     close(ts->fd);
     free(ts);
