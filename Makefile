@@ -69,13 +69,14 @@ windows-run: windows
 	fi
 
 # Every test: the Linux build with sanitizers (with the Wine tests of varnelo.exe), the Windows
-# build's own tests under Wine, the fuzz targets over their corpora, then two builds of the
-# packages compared byte for byte.
+# build's own tests under Wine, the fuzz targets over their corpora, clang-tidy over the
+# program's own code, then two builds of the packages compared byte for byte.
 test: DEBUG_OPTIONS = -DVARNELO_WINDOWS_BUILD=$(CURDIR)/build/windows -DVARNELO_PEER_SUITE=ON
 test: setup-tests windows debug fuzz
 	ctest --preset debug -j $(JOBS)
 	ctest --preset windows
 	scripts/run_fuzz_corpus.sh build/fuzz
+	scripts/lint.sh build/debug $(JOBS)
 	scripts/check_reproducible.sh --jobs $(JOBS)
 
 fuzz: setup-tests
