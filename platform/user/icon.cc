@@ -1,5 +1,6 @@
 // Icons: LoadImageA and LoadIconA on RT_GROUP_ICON resources (each a whole ICO file), the
-// built-in IDI_APPLICATION picture, DestroyIcon, DrawIconEx and DrawIcon, and the pixels
+// built-in IDI_APPLICATION picture and the message icons (user/system_icon_art.h), each drawn
+// at the size asked, DestroyIcon, DrawIconEx and DrawIcon, and the pixels
 // behind an HICON for the caption and the host's window icons.
 //
 // The entry that fits the asked size best is decoded (user/icon_file.h); when no entry has
@@ -20,6 +21,7 @@
 #include "gdi/surface_dc.h"
 #include "user/icon.h"
 #include "user/icon_file.h"
+#include "user/system_icon_art.h"
 
 namespace user::icon {
 namespace {
@@ -123,11 +125,15 @@ std::vector<std::uint32_t> ApplicationPicture(int size) {
   return px;
 }
 
-HICON BuiltInApplicationIcon(int size) {
-  const std::string key = "builtin:" + std::to_string(size);
+// A built-in icon at size x size, made once for each size and shared.
+HICON BuiltInIcon(LPCSTR name, int size) {
+  const auto id = reinterpret_cast<ULONG_PTR>(name);
+  const std::string key = "builtin:" + std::to_string(id) + ":" + std::to_string(size);
   auto it = Table().shared.find(key);
   if (it != Table().shared.end()) return it->second;
-  HICON icon = Add(size, size, ApplicationPicture(size), /*shared=*/true);
+  const std::optional<SystemIcon> system = SystemIconFor(id);
+  HICON icon = Add(size, size, system ? DrawSystemIcon(*system, size) : ApplicationPicture(size),
+                   /*shared=*/true);
   Table().shared[key] = icon;
   return icon;
 }
@@ -145,8 +151,9 @@ std::string NameKey(HINSTANCE instance, LPCSTR name) {
 }
 
 bool IsBuiltInName(HINSTANCE instance, LPCSTR name) {
-  return instance == nullptr && IS_INTRESOURCE(name) &&
-         reinterpret_cast<ULONG_PTR>(name) == kIdiApplication;
+  if (instance != nullptr || !IS_INTRESOURCE(name)) return false;
+  const auto id = reinterpret_cast<ULONG_PTR>(name);
+  return id == kIdiApplication || SystemIconFor(id).has_value();
 }
 
 HICON LoadFromResource(HINSTANCE instance, LPCSTR name, int cx, int cy, UINT flags) {
@@ -215,7 +222,7 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UI
   }
   if (user::icon::IsBuiltInName(instance, name)) {
     const int size = cx != 0 ? cx : GetSystemMetrics(SM_CXICON);
-    return user::icon::BuiltInApplicationIcon(size);
+    return user::icon::BuiltInIcon(name, size);
   }
   std::string key;
   if (flags & LR_SHARED) {
@@ -235,10 +242,10 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
     return nullptr;
   }
   if (user::icon::IsBuiltInName(instance, name)) {
-    return user::icon::BuiltInApplicationIcon(GetSystemMetrics(SM_CXICON));
+    return user::icon::BuiltInIcon(name, GetSystemMetrics(SM_CXICON));
   }
   if (instance == nullptr && IS_INTRESOURCE(name)) {
-    // The other system icons (IDI_HAND, IDI_QUESTION, ...) are not drawn here.
+    // The other system icons (IDI_WINLOGO, IDI_SHIELD) are not drawn here.
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }

@@ -1,10 +1,13 @@
-// MessageBoxA: the classic message box. A top-level window with the dialog frame, its text
-// and a row of push buttons labelled as a Chinese system labels them, run in its own message
-// loop with its own dialog keys until a button ends it, with the rest of the thread's windows
-// disabled meanwhile.
+// MessageBoxA: the classic message box. A top-level window with the dialog frame, its text,
+// the icon MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION or MB_ICONASTERISK asks for (the
+// system's IDI_* icon at SM_CXICON of the box's DPI, left of the text) and a row of push
+// buttons labelled as a Chinese system labels them, run in its own message loop with its own
+// dialog keys until a button ends it, with the rest of the thread's windows disabled meanwhile.
+// The icon is a picture only: what the box says to assistive technology and what Ctrl+C copies
+// are its caption, text and buttons, with or without it.
 //
-// Left out on purpose: the icons (MB_ICON*) and the sound of MessageBeep, the help button, and
-// MB_DEFBUTTON4; nothing here asks for them.
+// Left out on purpose: MB_USERICON (MessageBoxIndirect's), the sound of MessageBeep, the help
+// button, and MB_DEFBUTTON4; nothing here asks for them.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -101,10 +104,11 @@ struct Box {
   const ButtonSet* set = nullptr;
   int default_index = 0;
   MessageBoxLayout layout;
-  // The DPI the box is laid out at (the system DPI, that of new windows) and the message
-  // font at it.
+  // The DPI the box is laid out at (the system DPI, that of new windows), the message font
+  // and the icon at it (none when the box asks for none).
   UINT dpi = USER_DEFAULT_SCREEN_DPI;
   HFONT font = nullptr;
+  HICON icon = nullptr;
   HWND hwnd = nullptr;
   std::vector<HWND> buttons;
   HWND last_focus = nullptr;
@@ -290,6 +294,11 @@ LRESULT OnBoxPaint(Box* box, HWND hwnd) {
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   RECT text = box->layout.text;
   DrawTextA(dc, box->text.data(), static_cast<int>(box->text.size()), &text, kMessageBoxTextFormat);
+  if (box->icon) {
+    const RECT& r = box->layout.icon;
+    DrawIconEx(dc, r.left, r.top, box->icon, r.right - r.left, r.bottom - r.top, 0, nullptr,
+               DI_NORMAL);
+  }
   SelectObject(dc, old_font);
   EndPaint(hwnd, &ps);
   return 0;
@@ -341,6 +350,29 @@ HFONT MessageFontAt(UINT dpi) {
   return made ? made : stock;
 }
 
+// The system icon a box's type asks for, drawn at SM_CXICON of dpi; nullptr for none.
+HICON IconFor(UINT type, UINT dpi) {
+  LPCSTR name = nullptr;
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+      name = IDI_HAND;
+      break;
+    case MB_ICONQUESTION:
+      name = IDI_QUESTION;
+      break;
+    case MB_ICONEXCLAMATION:
+      name = IDI_EXCLAMATION;
+      break;
+    case MB_ICONASTERISK:
+      name = IDI_ASTERISK;
+      break;
+    default:
+      return nullptr;
+  }
+  const int size = GetSystemMetricsForDpi(SM_CXICON, dpi);
+  return static_cast<HICON>(LoadImageA(nullptr, name, IMAGE_ICON, size, size, LR_SHARED));
+}
+
 // Room for the title beside the caption bar's icon and close box.
 int CaptionWidth(HDC dc, const std::string& caption, UINT dpi) {
   LOGFONTA log_font{};
@@ -372,9 +404,15 @@ MessageBoxLayout MeasureBox(const Box& box) {
   // What the frame and the caption add to the client area.
   RECT frame{0, 0, 0, 0};
   AdjustWindowRectExForDpi(&frame, kBoxStyle, FALSE, kBoxExStyle, box.dpi);
-  layout = LayOutMessageBox(dc, box.text, caption_width, box.set->count,
-                            SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-                            SIZE{frame.right - frame.left, frame.bottom - frame.top}, box.dpi);
+  SIZE icon{0, 0};
+  if (box.icon) {
+    icon = SIZE{GetSystemMetricsForDpi(SM_CXICON, box.dpi),
+                GetSystemMetricsForDpi(SM_CYICON, box.dpi)};
+  }
+  layout =
+      LayOutMessageBox(dc, box.text, caption_width, box.set->count,
+                       SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                       SIZE{frame.right - frame.left, frame.bottom - frame.top}, box.dpi, icon);
   SelectObject(dc, old);
   DeleteDC(dc);
   return layout;
@@ -513,6 +551,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
       if (font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(font);
     }
   } font_release{box.font};
+  // Shared: it lives as long as the process, like the system's.
+  box.icon = IconFor(type, box.dpi);
   box.layout = MeasureBox(box);
   if (box.layout.buttons.size() != static_cast<std::size_t>(set->count)) {
     return 0;

@@ -21,6 +21,7 @@ constexpr int kMessageBoxMargin = 12;  // around the text and the buttons, and b
 
 struct MessageBoxLayout {
   SIZE client{};              // the client area
+  RECT icon{};                // client coordinates; empty when the box has no icon
   RECT text{};                // client coordinates
   std::vector<RECT> buttons;  // left to right, client coordinates
 };
@@ -30,9 +31,11 @@ struct MessageBoxLayout {
 // client area; work is the screen's size. The box is as wide as its longest line, but lines wrap
 // so that it is no wider than five eighths of the screen, or three quarters, or seven eighths,
 // the first of these at which the box is not taller than the screen, as the classic system's
-// message box chooses. The metrics above are scaled to dpi with MulDiv.
+// message box chooses. The metrics above are scaled to dpi with MulDiv. icon is the size of the
+// box's icon (SM_CXICON at dpi), zero for none: it stands at the top left, the text a margin to
+// its right, centred on it when the text is the shorter.
 MessageBoxLayout LayOutMessageBox(HDC dc, std::string_view text, int caption_width,
                                   int button_count, SIZE work, SIZE frame,
-                                  UINT dpi = USER_DEFAULT_SCREEN_DPI);
+                                  UINT dpi = USER_DEFAULT_SCREEN_DPI, SIZE icon = {0, 0});
 
 }  // namespace user

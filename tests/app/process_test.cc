@@ -150,6 +150,7 @@ TEST_P(DamagedForm, GivesTheFatalBoxAndExitCodeMinusOneWithoutCleanUp) {
   std::remove(path.c_str());
   EXPECT_EQ(r.exit_code, 255) << "exit code -1 as a POSIX parent sees it\n" << r.All();
   EXPECT_TRUE(r.Has("box-open")) << r.All();
+  EXPECT_EQ(r.Line("box-icon"), "box-icon error") << r.All();
   std::string box = r.Line("box ");
   EXPECT_THAT(box, HasSubstr("Varnelo cannot start")) << r.All();
   EXPECT_THAT(box, HasSubstr(d.box_holds));

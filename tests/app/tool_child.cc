@@ -6,8 +6,8 @@
 //   tool_child <scenario> [<form file>]
 //
 // Scenarios: close-box, system-menu, alt-f4, escape (ways of closing the window); fatal (a
-// form description from the file; the error box is read and dismissed); no-window (the loop
-// runs without a window); destroyed-before-loop (the window dies before the loop starts).
+// form description from the file; the error box and its icon are read and dismissed); no-window
+// (the loop runs without a window); destroyed-before-loop (the window dies before the loop starts).
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -15,6 +15,7 @@
 
 #include "headless_entry.h"
 #include "start_routine.h"
+#include "support/icon_pixels.h"
 #include "tool_driver.h"
 #include "win32/platform.h"
 
@@ -36,11 +37,36 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
-// Reads the box on top through Ctrl+C, then presses OK.
+// Which message icon the box shows at its top left margin, as the system draws it.
+std::string BoxIcon(const host::HeadlessHost& host, HWND box) {
+  const host::Image image = host.CaptureWindow(PlatformHostWindow(box));
+  RECT outer{};
+  GetWindowRect(box, &outer);
+  POINT origin{0, 0};
+  ClientToScreen(box, &origin);
+  const int margin = MulDiv(12, static_cast<int>(GetDpiForWindow(box)), 96);
+  struct Named {
+    const char* name;
+    LPCSTR id;
+  };
+  for (const Named& icon : {Named{"error", IDI_ERROR}, Named{"question", IDI_QUESTION},
+                            Named{"warning", IDI_WARNING}, Named{"information", IDI_INFORMATION}}) {
+    if (testing_support::IconMismatches(image, origin.x - outer.left + margin,
+                                        origin.y - outer.top + margin, LoadIconA(nullptr, icon.id),
+                                        GetSysColor(COLOR_BTNFACE)) == 0) {
+      return icon.name;
+    }
+  }
+  return "none";
+}
+
+// Reads the box on top through Ctrl+C and its icon, then presses OK.
 Script ReadTheBoxAndDismissIt() {
   return Script()
       .Then([](host::HeadlessHost& host) {
-        Say(tool_test::OtherWindows().empty() ? "no-box" : "box-open");
+        const std::vector<HWND> boxes = tool_test::OtherWindows();
+        Say(boxes.empty() ? "no-box" : "box-open");
+        if (!boxes.empty()) Say("box-icon " + BoxIcon(host, boxes.front()));
         host.PressKey('C', tool_test::kCtrl);
       })
       .Then([](host::HeadlessHost& host) {

@@ -1,8 +1,9 @@
 // Icons: LoadImageA picking and scaling the entry of an RT_GROUP_ICON resource for the size
-// asked, LR_SHARED, the built-in application icon, damaged resources failing cleanly, and
-// DrawIconEx blending the pixels into a DC.
+// asked, LR_SHARED, the built-in application and message icons, damaged resources failing
+// cleanly, and DrawIconEx blending the pixels into a DC.
 #include "user/icon.h"
 #include "frame_test_support.h"
+#include "user/system_icon_art.h"
 
 namespace {
 
@@ -92,8 +93,126 @@ TEST_F(IconTest, BuiltInApplicationIcon) {
       static_cast<HICON>(LoadImageA(nullptr, IDI_APPLICATION, IMAGE_ICON, 16, 16, LR_SHARED));
   EXPECT_EQ(user::icon::PixelsOf(small).width, 16);
   SetLastError(0);
-  EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(32513)), nullptr);
+  EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(32517)), nullptr);  // IDI_WINLOGO
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
+// What a message icon's pixel is like, enough to tell the four apart.
+enum class Looks { kClear, kWhite, kBlack, kRed, kBlue, kYellow };
+
+bool LooksLike(std::uint32_t p, Looks looks) {
+  const int a = static_cast<int>(p >> 24);
+  const int r = static_cast<int>((p >> 16) & 0xFF);
+  const int g = static_cast<int>((p >> 8) & 0xFF);
+  const int b = static_cast<int>(p & 0xFF);
+  if (looks == Looks::kClear) return a == 0;
+  if (a != 255) return false;
+  switch (looks) {
+    case Looks::kWhite:
+      return r > 240 && g > 240 && b > 240;
+    case Looks::kBlack:
+      return r < 20 && g < 20 && b < 20;
+    case Looks::kRed:
+      return r > 180 && g < 80 && b < 80;
+    case Looks::kBlue:
+      return b > 160 && r < 80;
+    default:
+      return r > 200 && g > 160 && b < 80;
+  }
+}
+
+TEST_F(IconTest, MessageIconsAreDrawnAtEachSizeTheDpiAsks) {
+  struct Spot {
+    double x, y;  // fractions of the side
+    Looks looks;
+  };
+  struct Kind {
+    const char* name;
+    LPCSTR id;
+    LPCSTR alias;
+    bool round;
+    std::vector<Spot> spots;
+  };
+  const Kind kinds[] = {
+      {"error",
+       IDI_HAND,
+       IDI_ERROR,
+       true,
+       {{0.5, 0.5, Looks::kWhite}, {0.5, 0.15, Looks::kRed}, {0.02, 0.02, Looks::kClear}}},
+      {"question",
+       IDI_QUESTION,
+       IDI_QUESTION,
+       true,
+       {{0.5, 0.745, Looks::kWhite},
+        {0.2, 0.5, Looks::kBlue},
+        {0.5, 0.385, Looks::kBlue},
+        {0.98, 0.98, Looks::kClear}}},
+      {"warning",
+       IDI_EXCLAMATION,
+       IDI_WARNING,
+       false,
+       {{0.5, 0.5, Looks::kBlack},
+        {0.5, 0.76, Looks::kBlack},
+        {0.3, 0.8, Looks::kYellow},
+        {0.05, 0.2, Looks::kClear},
+        {0.5, 0.97, Looks::kClear}}},
+      {"information",
+       IDI_ASTERISK,
+       IDI_INFORMATION,
+       true,
+       {{0.5, 0.6, Looks::kWhite},
+        {0.5, 0.285, Looks::kWhite},
+        {0.35, 0.6, Looks::kBlue},
+        {0.2, 0.5, Looks::kBlue}}},
+  };
+  // SM_CXICON from 100 % to 300 %, and the small icon.
+  for (int size : {16, 32, 40, 48, 64, 96}) {
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(testing::Message() << kind.name << " at " << size);
+      auto icon =
+          static_cast<HICON>(LoadImageA(nullptr, kind.id, IMAGE_ICON, size, size, LR_SHARED));
+      ASSERT_NE(icon, nullptr);
+      EXPECT_EQ(LoadImageA(nullptr, kind.alias, IMAGE_ICON, size, size, LR_SHARED), icon);
+      const user::icon::IconPixels px = user::icon::PixelsOf(icon);
+      ASSERT_EQ(px.width, size);
+      ASSERT_EQ(px.height, size);
+      const auto at = [&](int x, int y) { return px.pixels[y * size + x]; };
+      if (size >= 32) {
+        for (const Spot& spot : kind.spots) {
+          const int x = static_cast<int>(spot.x * size);
+          const int y = static_cast<int>(spot.y * size);
+          EXPECT_TRUE(LooksLike(at(x, y), spot.looks))
+              << "at " << x << "," << y << ": " << std::hex << at(x, y);
+        }
+      }
+      if (!kind.round) continue;
+      // The disc's edge on the middle row: clear up to a pixel before where the size puts
+      // it, opaque from a pixel after, and the one or two pixels between are all its softness,
+      // as an image drawn at this size has and an enlarged smaller one has not.
+      const double edge = size / 2.0 - user::icon::DiscRadius(size);
+      const int row = size / 2;
+      int soft = 0;
+      for (int x = 0; x < row; ++x) {
+        const double centre = x + 0.5;
+        const std::uint32_t alpha = at(x, row) >> 24;
+        if (centre < edge - 1) {
+          EXPECT_EQ(alpha, 0u) << "x " << x;
+        } else if (centre > edge + 1) {
+          EXPECT_EQ(alpha, 255u) << "x " << x;
+        } else if (alpha != 0 && alpha != 255) {
+          ++soft;
+        }
+      }
+      EXPECT_GE(soft, 1);
+      EXPECT_LE(soft, 2);
+    }
+  }
+  // LoadIconA gives the icon of the system's size, the same shared handle.
+  HICON error = LoadIconA(nullptr, IDI_ERROR);
+  EXPECT_EQ(user::icon::PixelsOf(error).width, GetSystemMetrics(SM_CXICON));
+  EXPECT_EQ(LoadIconA(nullptr, IDI_HAND), error);
+  EXPECT_TRUE(DestroyIcon(error));
+  EXPECT_TRUE(user::icon::IsIcon(error));
 }
 
 TEST_F(IconTest, DamagedOrMissingResourcesFailWithAnErrorCode) {

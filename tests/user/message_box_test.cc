@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/headless_fixture.h"
+#include "support/icon_pixels.h"
 #include "support/top_level_window.h"
 
 namespace {
@@ -328,7 +329,7 @@ TEST_F(MessageBoxTest, ALongMessageWrapsSoTheBoxFitsASmallScreen) {
   };
   const std::string chinese = repeated(kDetails, 150);
   const std::string word = std::string(300, 'x');
-  const std::string many_words = repeated("word ", 400);
+  const std::string many_words = repeated("word ", 360);
   struct Case {
     const char* what;
     int screen_width, screen_height;
@@ -492,18 +493,151 @@ TEST_F(MessageBoxTest, UnownedBoxDisablesTheThreadOnlyWhenTaskModal) {
 }
 
 TEST_F(MessageBoxTest, CtrlCCopiesTheWholeBox) {
-  Run("line one\r\nline two", MB_OKCANCEL, {Key('C', kCtrl), Key(VK_ESCAPE)});
-  std::string copied;
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  if (HANDLE mem = GetClipboardData(CF_TEXT)) {
-    copied = static_cast<const char*>(GlobalLock(static_cast<HGLOBAL>(mem)));
-    GlobalUnlock(static_cast<HGLOBAL>(mem));
+  // An icon is a picture only: the copy is the same with one.
+  for (UINT icon : {0u, MB_ICONERROR, MB_ICONQUESTION}) {
+    SCOPED_TRACE(icon);
+    Run("line one\r\nline two", MB_OKCANCEL | icon, {Key('C', kCtrl), Key(VK_ESCAPE)});
+    std::string copied;
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    if (HANDLE mem = GetClipboardData(CF_TEXT)) {
+      copied = static_cast<const char*>(GlobalLock(static_cast<HGLOBAL>(mem)));
+      GlobalUnlock(static_cast<HGLOBAL>(mem));
+    }
+    EmptyClipboard();
+    CloseClipboard();
+    const std::string rule = "---------------------------\r\n";
+    EXPECT_EQ(copied, rule + kDetails + "\r\n" + rule + "line one\r\nline two\r\n" + rule + kOk +
+                          "   " + kCancel + "   \r\n" + rule);
   }
-  CloseClipboard();
-  const std::string rule = "---------------------------\r\n";
-  EXPECT_EQ(copied, rule + kDetails + "\r\n" + rule + "line one\r\nline two\r\n" + rule + kOk +
-                        "   " + kCancel + "   \r\n" + rule);
 }
+
+// What a box shows in its client area: the background, the ink of its text above the buttons,
+// and whether an icon's pixels stand at a place.
+struct BoxPicture {
+  host::Image image;      // the whole window
+  POINT client_origin{};  // in image
+  SIZE client{};
+  int buttons_top = 0;  // client coordinates
+
+  COLORREF At(int x, int y) const {
+    return image.ColorRefAt(x + client_origin.x, y + client_origin.y);
+  }
+  // The bounding box of what differs from the button face above the buttons, from column
+  // from_x on.
+  RECT Ink(int from_x) const {
+    RECT ink{client.cx, client.cy, -1, -1};
+    for (int y = 0; y < buttons_top; ++y) {
+      for (int x = from_x; x < client.cx; ++x) {
+        if (At(x, y) == GetSysColor(COLOR_BTNFACE)) continue;
+        ink.left = std::min<LONG>(ink.left, x);
+        ink.top = std::min<LONG>(ink.top, y);
+        ink.right = std::max<LONG>(ink.right, x + 1);
+        ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+      }
+    }
+    return ink;
+  }
+};
+
+// The system's large icon, SM_CXICON, at a DPI.
+struct IconScale {
+  UINT dpi;
+  int icon;
+};
+
+void PrintTo(const IconScale& scale, std::ostream* os) { *os << scale.dpi << " DPI"; }
+
+// The system DPI is taken once, when the program declares its awareness: a box at each DPI
+// is a test of its own.
+class MessageBoxAtDpiTest : public MessageBoxTest, public testing::WithParamInterface<IconScale> {
+ protected:
+  void SetUp() override {
+    MessageBoxTest::SetUp();
+    host_.SetDpi(static_cast<int>(GetParam().dpi));
+    ASSERT_TRUE(SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2));
+    Pump();
+  }
+};
+
+TEST_P(MessageBoxAtDpiTest, AnIconStandsLeftOfTheTextAtTheSystemsIconSize) {
+  const IconScale scale = GetParam();
+  ASSERT_EQ(GetDpiForSystem(), scale.dpi);
+  struct Kind {
+    UINT type;
+    LPCSTR icon;
+  };
+  const Kind kinds[] = {{MB_ICONHAND, IDI_HAND},
+                        {MB_ICONQUESTION, IDI_QUESTION},
+                        {MB_ICONEXCLAMATION, IDI_EXCLAMATION},
+                        {MB_ICONASTERISK, IDI_ASTERISK}};
+  const std::string line = std::string("QQ:000000000 ") + kDetails + kDetails;
+  const std::string one_line = line;
+  std::string six_lines = line;
+  for (int i = 0; i < 5; ++i) six_lines += "\r\n" + line;
+
+  {
+    const int margin = MulDiv(12, static_cast<int>(scale.dpi), 96);
+    const int button_height = MulDiv(23, static_cast<int>(scale.dpi), 96);
+    for (const std::string* text : {&one_line, static_cast<const std::string*>(&six_lines)}) {
+      auto show = [&](UINT type) {
+        BoxPicture picture;
+        Run(text->c_str(), MB_OK | type,
+            {[&](host::HeadlessHost& host) {
+               HWND box = FindBox();
+               picture.image = host.CaptureWindow(PlatformHostWindow(box));
+               RECT outer{}, client{}, button{};
+               GetWindowRect(box, &outer);
+               GetClientRect(box, &client);
+               POINT origin{0, 0};
+               ClientToScreen(box, &origin);
+               picture.client_origin = POINT{origin.x - outer.left, origin.y - outer.top};
+               picture.client = SIZE{client.right, client.bottom};
+               GetWindowRect(GetDlgItem(box, IDOK), &button);
+               picture.buttons_top = button.top - origin.y;
+             },
+             Key(VK_RETURN)});
+        return picture;
+      };
+      const BoxPicture plain = show(0);
+      ASSERT_GT(plain.client.cx, 0);
+      // Without an icon the text starts at the margin; its height follows from the box's.
+      const int text_height = plain.client.cy - 3 * margin - button_height;
+      const RECT plain_ink = plain.Ink(0);
+      EXPECT_GE(plain_ink.left, margin);
+      EXPECT_LT(plain_ink.left, margin + margin / 2);
+
+      for (const Kind& kind : kinds) {
+        SCOPED_TRACE(testing::Message() << scale.dpi << " DPI, type " << kind.type << ", "
+                                        << (text == &one_line ? "one line" : "six lines"));
+        const BoxPicture boxed = show(kind.type);
+        // The icon of the system's size at the top left margin, its own image at that size.
+        HICON icon = static_cast<HICON>(
+            LoadImageA(nullptr, kind.icon, IMAGE_ICON, scale.icon, scale.icon, LR_SHARED));
+        EXPECT_EQ(testing_support::IconMismatches(boxed.image, boxed.client_origin.x + margin,
+                                                  boxed.client_origin.y + margin, icon,
+                                                  GetSysColor(COLOR_BTNFACE)),
+                  0);
+        // The box is wider by the icon and a margin, and at least as tall as the icon.
+        EXPECT_EQ(boxed.client.cx, plain.client.cx + scale.icon + margin);
+        EXPECT_EQ(boxed.client.cy, plain.client.cy + std::max(0, scale.icon - text_height));
+        EXPECT_EQ(boxed.client.cy - boxed.buttons_top, plain.client.cy - plain.buttons_top);
+        // The text is the same, a margin right of the icon: centred on the icon when it is
+        // shorter, from its top when it is taller.
+        const int dy = std::max(0, (scale.icon - text_height) / 2);
+        const RECT ink = boxed.Ink(margin + scale.icon);
+        EXPECT_EQ(ink.left, plain_ink.left + scale.icon + margin);
+        EXPECT_EQ(ink.right, plain_ink.right + scale.icon + margin);
+        EXPECT_EQ(ink.top, plain_ink.top + dy);
+        EXPECT_EQ(ink.bottom, plain_ink.bottom + dy);
+        EXPECT_EQ(text_height > scale.icon, text == &six_lines);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, MessageBoxAtDpiTest,
+                         testing::Values(IconScale{96, 32}, IconScale{144, 48},
+                                         IconScale{192, 64}));
 
 TEST_F(MessageBoxTest, QuitTakenByTheBoxIsPostedAgain) {
   int result = Run("q", MB_OKCANCEL, {[](host::HeadlessHost&) { PostQuitMessage(7); }});
