@@ -510,8 +510,13 @@ TEST_F(WaylandHostActivationTest, RaisingAWindowGivesItTheKeyboardForTheLatestIn
     const char* name;
     std::function<void(WestonSession&, const View&)> input;  // on the window with the keyboard
     const char* serial;                                      // what the token is made with
+    // Input after that, which the host has not read as it asks (none: nothing).
+    std::function<void(WestonSession&)> unread = [](WestonSession&) {};
   } cases[] = {
       {"a key", [](WestonSession& s, const View&) { ASSERT_TRUE(s.Chord({KEY_A})); }, "key"},
+      {"a key's press, its release unread",
+       [](WestonSession& s, const View&) { ASSERT_TRUE(s.Press(KEY_A)); }, "key",
+       [](WestonSession& s) { ASSERT_TRUE(s.Release(KEY_A)); }},
       {"a click",
        [](WestonSession& s, const View& v) { ASSERT_TRUE(s.Click(v.x + 50, v.y + 50, BTN_LEFT)); },
        "button"},
@@ -527,6 +532,7 @@ TEST_F(WaylandHostActivationTest, RaisingAWindowGivesItTheKeyboardForTheLatestIn
     const WindowId b = ShowFocusedWindow({500, 300, 300, 200}, focused, &view);
     ASSERT_NO_FATAL_FAILURE(c.input(session_, view));
     Settle();
+    ASSERT_NO_FATAL_FAILURE(c.unread(session_));
     const size_t tokens = session_.Tokens().size();
     const size_t asked = session_.Activations().size();
     host_->RaiseWindow(b, true);

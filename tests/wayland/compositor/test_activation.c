@@ -76,14 +76,17 @@ static struct {
   struct wl_list pending; /* struct pending::link */
   unsigned next_token;
   bool refuse;
-  struct serial_range key, button;
+  /* A press and the release after it are both recent: a client acting on the press asks
+   * with its serial, which the release must not make stale. */
+  struct serial_range key_press, key_release, button;
 } activation;
 
 void test_activation_note_input(const char* kind, uint32_t after, uint32_t last) {
   struct serial_range range = {after, last};
 
   if (after == last) return; /* nothing was sent to a client */
-  if (strcmp(kind, "key") == 0) activation.key = range;
+  if (strcmp(kind, "key press") == 0) activation.key_press = range;
+  if (strcmp(kind, "key release") == 0) activation.key_release = range;
   if (strcmp(kind, "button") == 0) activation.button = range;
 }
 
@@ -98,7 +101,9 @@ static const char* input_of(const struct token* token) {
 
   if (token->launcher) return "launch";
   if (!token->has_serial || !token->our_seat) return "none";
-  if (in_range(activation.key, token->serial)) return "key";
+  if (in_range(activation.key_press, token->serial) ||
+      in_range(activation.key_release, token->serial))
+    return "key";
   if (in_range(activation.button, token->serial)) return "button";
   if (keyboard != NULL && keyboard->focus != NULL && keyboard->focus_serial == token->serial)
     return "enter";

@@ -43,6 +43,6 @@ bool test_scale_command(struct weston_compositor* compositor, const char* line);
 bool test_text_input_command(const char* line);
 bool test_activation_command(const char* line);
 
-/* The seat has delivered input of this kind ("key": a press or a release, "button": a press)
+/* The seat has delivered input of this kind ("key press", "key release", "button": a press)
  * with the serials after `after` up to `last` (the display's serial before and after). */
 void test_activation_note_input(const char* kind, uint32_t after, uint32_t last);

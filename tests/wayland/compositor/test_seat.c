@@ -305,7 +305,8 @@ static void run_command(struct test_seat* ts, char* line) {
                strcmp(state, "press") == 0 ? WL_KEYBOARD_KEY_STATE_PRESSED
                                            : WL_KEYBOARD_KEY_STATE_RELEASED,
                STATE_UPDATE_AUTOMATIC);
-    test_activation_note_input("key", serial, wl_display_get_serial(display));
+    test_activation_note_input(strcmp(state, "press") == 0 ? "key press" : "key release", serial,
+                               wl_display_get_serial(display));
     test_say("key %s\n", "done");
   } else if (sscanf(line, "pointer %d %d", &x, &y) == 2) {
     notify_motion_absolute(&ts->seat, &now, x, y);
