@@ -1,17 +1,21 @@
-// MessageBoxA on the headless host: its size and place, its buttons and their results, its
-// keys, task-modal disabling and what comes back afterwards, and the quit message taken in its
-// loop. The box runs its own loop, so each test scripts the user with the host's driver.
+// MessageBoxA on the headless host: its size and place, its icon beside the text at each DPI,
+// its buttons and their results, its keys, task-modal disabling and what comes back afterwards,
+// and the quit message taken in its loop. The box runs its own loop, so each test scripts the
+// user with the host's driver.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/headless_fixture.h"
 #include "support/icon_pixels.h"
 #include "support/top_level_window.h"
+#include "win32/accessibility.h"
+#include "win32/platform.h"
 
 namespace {
 
@@ -508,6 +512,38 @@ TEST_F(MessageBoxTest, CtrlCCopiesTheWholeBox) {
     const std::string rule = "---------------------------\r\n";
     EXPECT_EQ(copied, rule + kDetails + "\r\n" + rule + "line one\r\nline two\r\n" + rule + kOk +
                           "   " + kCancel + "   \r\n" + rule);
+  }
+}
+
+TEST_F(MessageBoxTest, AnIconIsAPictureOnlyForAssistiveTechnology) {
+  // The box is an alert whose content is its text, its children its buttons: an icon adds no
+  // window and changes neither.
+  struct Told {
+    BOOL noted = FALSE;
+    AccessibleNote note;
+    int children = 0;
+  };
+  std::vector<Told> told;
+  for (UINT icon : {0u, MB_ICONERROR, MB_ICONINFORMATION}) {
+    SCOPED_TRACE(icon);
+    Told t;
+    Run("line one\r\nline two", MB_OKCANCEL | icon,
+        {[&](host::HeadlessHost&) {
+           HWND box = FindBox();
+           t.noted = GetWindowAccessible(box, &t.note);
+           EnumChildWindows(
+               box,
+               [](HWND, LPARAM count) CALLBACK -> BOOL {
+                 ++*reinterpret_cast<int*>(count);
+                 return TRUE;
+               },
+               reinterpret_cast<LPARAM>(&t.children));
+         },
+         Key(VK_ESCAPE)});
+    ASSERT_TRUE(t.noted);
+    EXPECT_EQ(t.note.role, ROLE_SYSTEM_ALERT);
+    EXPECT_EQ(t.note.content, std::optional<std::string>("line one\r\nline two"));
+    EXPECT_EQ(t.children, 2);  // OK and Cancel
   }
 }
 
