@@ -324,15 +324,9 @@ static const struct xdg_activation_v1_interface activation_implementation = {
     activation_destroy, activation_get_token, activation_activate};
 
 static void bind_activation(struct wl_client* client, void* data, uint32_t version, uint32_t id) {
-  struct wl_resource* resource =
-      wl_resource_create(client, &xdg_activation_v1_interface, (int)version, id);
-
   (void)data;
-  if (resource == NULL) {
-    wl_client_post_no_memory(client);
-    return;
-  }
-  wl_resource_set_implementation(resource, &activation_implementation, NULL, NULL);
+  test_bind_stateless(client, &xdg_activation_v1_interface, version, id,
+                      &activation_implementation);
 }
 
 static void on_compositor_destroy(struct wl_listener* listener, void* data) {

@@ -14,6 +14,8 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+struct wl_client;
+struct wl_interface;
 struct weston_compositor;
 struct weston_desktop_surface;
 struct weston_seat;
@@ -29,6 +31,11 @@ void test_say(const char* format, const char* text);
 /* Takes the option that begins with `prefix` out of weston's arguments, which must hold no
  * option that nobody took: what follows the prefix ("" for a flag), or null without it. */
 const char* test_take_option(int* argc, char* argv[], const char* prefix);
+
+/* A client's bind of a global whose object keeps no state of its own: the object with
+ * `implementation`, or the client told that memory ran out. */
+void test_bind_stateless(struct wl_client* client, const struct wl_interface* interface,
+                         uint32_t version, uint32_t id, const void* implementation);
 
 /* Takes the part's option out of the arguments weston has left (as test_seat.c takes its own)
  * and makes the part's global when the option is there: 0, or -1 when it cannot. */

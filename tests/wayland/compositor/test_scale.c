@@ -165,15 +165,9 @@ static const struct wp_fractional_scale_manager_v1_interface manager_implementat
     manager_destroy, manager_get_fractional_scale};
 
 static void bind_manager(struct wl_client* client, void* data, uint32_t version, uint32_t id) {
-  struct wl_resource* resource =
-      wl_resource_create(client, &wp_fractional_scale_manager_v1_interface, (int)version, id);
-
   (void)data;
-  if (resource == NULL) {
-    wl_client_post_no_memory(client);
-    return;
-  }
-  wl_resource_set_implementation(resource, &manager_implementation, NULL, NULL);
+  test_bind_stateless(client, &wp_fractional_scale_manager_v1_interface, version, id,
+                      &manager_implementation);
 }
 
 static void on_compositor_destroy(struct wl_listener* listener, void* data) {

@@ -414,6 +414,17 @@ static void on_compositor_destroy(struct wl_listener* listener, void* data) {
   free(ts);
 }
 
+void test_bind_stateless(struct wl_client* client, const struct wl_interface* interface,
+                         uint32_t version, uint32_t id, const void* implementation) {
+  struct wl_resource* resource = wl_resource_create(client, interface, (int)version, id);
+
+  if (resource == NULL) {
+    wl_client_post_no_memory(client);
+    return;
+  }
+  wl_resource_set_implementation(resource, implementation, NULL, NULL);
+}
+
 const char* test_take_option(int* argc, char* argv[], const char* prefix) {
   const char* value = NULL;
   int i, kept = 1;

@@ -201,15 +201,9 @@ static const struct zwp_text_input_manager_v3_interface manager_implementation =
     manager_destroy, manager_get_text_input};
 
 static void bind_manager(struct wl_client* client, void* data, uint32_t version, uint32_t id) {
-  struct wl_resource* resource =
-      wl_resource_create(client, &zwp_text_input_manager_v3_interface, (int)version, id);
-
   (void)data;
-  if (resource == NULL) {
-    wl_client_post_no_memory(client);
-    return;
-  }
-  wl_resource_set_implementation(resource, &manager_implementation, NULL, NULL);
+  test_bind_stateless(client, &zwp_text_input_manager_v3_interface, version, id,
+                      &manager_implementation);
 }
 
 static void on_compositor_destroy(struct wl_listener* listener, void* data) {
