@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +82,26 @@ void WestonSession::SetEnv(const char* name, const char* value) {
 }
 
 bool WestonSession::Start(int width, int height, std::string* error, Options options) {
+  // weston's desktop-shell client has been seen to crash as it starts, on a loaded machine,
+  // and weston quits with it: such a start is made again.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    if (StartOnce(width, height, error, options)) return true;
+    const bool quit = weston_ != nullptr && weston_->Finished();
+    weston_.reset();
+    if (commands_ >= 0) close(commands_);
+    commands_ = -1;
+    read_to_ = 0;
+    if (!folder_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder_, ignored);
+      folder_.clear();
+    }
+    if (!quit || attempt == kAttempts) return false;
+  }
+}
+
+bool WestonSession::StartOnce(int width, int height, std::string* error, const Options& options) {
   char folder[] = "/tmp/varnelo-weston-XXXXXX";
   if (mkdtemp(folder) == nullptr) {
     *error = std::string("cannot make a folder for the session: ") + std::strerror(errno);
@@ -141,16 +162,36 @@ bool WestonSession::Start(int width, int height, std::string* error, Options opt
     *error = std::string("cannot open the seat's commands: ") + std::strerror(errno);
     return false;
   }
+  // Ready once the desktop shell has drawn: before, weston may still quit with its client.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (Ask("shell", {"shell "}) != "shell ready") {
+    if (weston_->Finished() || std::chrono::steady_clock::now() > deadline) {
+      *error = "weston's desktop shell did not come up: " + Log();
+      return false;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
   return true;
 }
 
 std::string WestonSession::Ask(const std::string& command,
                                const std::vector<std::string>& answers) {
   const std::string line = command + "\n";
-  if (commands_ < 0 ||
-      write(commands_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-    return "";
+  if (commands_ < 0) return "";
+  // A weston that has quit leaves the FIFO without a reader: the write fails with EPIPE, and
+  // the SIGPIPE it raises is taken here rather than ending the test.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t old_mask;
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
+  const ssize_t written = write(commands_, line.data(), line.size());
+  if (written < 0 && errno == EPIPE) {
+    const timespec now{};
+    sigtimedwait(&pipe_signal, nullptr, &now);
   }
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  if (written != static_cast<ssize_t>(line.size())) return "";
   auto deadline = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < deadline) {
     const std::string& output = weston_->Output();

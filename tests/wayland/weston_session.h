@@ -162,6 +162,8 @@ class WestonSession {
   const std::string& folder() const { return folder_; }
 
  private:
+  // One start of weston, and with the seat module its desktop shell drawn.
+  bool StartOnce(int width, int height, std::string* error, const Options& options);
   // Sends one command line to the seat module and waits for its answer: the first line it
   // prints afterwards that begins with one of `answers`; empty after a while.
   std::string Ask(const std::string& command, const std::vector<std::string>& answers);

@@ -22,6 +22,8 @@
  *   grab                             whether a grab holds the pointer (the compositor moving
  *                                    a window on a client's request, say)
  *   focus                            which surface has the seat's keyboard
+ *   shell                            whether weston's desktop-shell client has drawn its
+ *                                    background and panel
  *   offer <mode> <count> <text>      the clipboard becomes a source of the compositor's own
  *                                    offering text/plain;charset=utf-8: the text repeated
  *                                    count times, served to each reader by mode: "once" (the
@@ -40,6 +42,7 @@
  *   grab yes|no
  *   focus <title>                    the title of the toplevel with the keyboard ("" for an
  *                                    untitled surface), or "focus" alone for none
+ *   shell ready|starting
  *   offered                          the source is the selection
  *   asked <mime type>                unasked, when a reader asks the source for its text
  *   served <bytes>                   unasked, when a reader has had the whole text ("once")
@@ -248,6 +251,20 @@ static void source_cancel(struct weston_data_source* base) {
   wl_event_loop_add_idle(source->loop, free_source, source);
 }
 
+/* Whether a layer at `position` shows a surface that has drawn something. */
+static bool layer_shows(struct weston_compositor* compositor, uint32_t position) {
+  struct weston_layer* layer;
+  struct weston_view* view;
+
+  wl_list_for_each(layer, &compositor->layer_list, link) {
+    if ((uint32_t)layer->position != position) continue;
+    wl_list_for_each(view, &layer->view_list.link, layer_link.link) {
+      if (weston_surface_is_mapped(view->surface) && view->surface->width > 0) return true;
+    }
+  }
+  return false;
+}
+
 /* "offer <mode> <count> <text>": the clipboard becomes a source of our own. */
 static void offer(struct test_seat* ts, const char* line) {
   struct test_source* source;
@@ -348,6 +365,13 @@ static void run_command(struct test_seat* ts, char* line) {
 
     test_say("grab %s\n",
              pointer != NULL && pointer->grab != &pointer->default_grab ? "yes" : "no");
+  } else if (strcmp(line, "shell") == 0) {
+    /* The desktop shell's client has drawn its background and its panel: the start in which
+     * it has been seen to crash, taking weston with it, is over. */
+    test_say("shell %s\n", layer_shows(ts->compositor, WESTON_LAYER_POSITION_BACKGROUND) &&
+                                   layer_shows(ts->compositor, WESTON_LAYER_POSITION_UI)
+                               ? "ready"
+                               : "starting");
   } else if (strcmp(line, "focus") == 0) {
     struct weston_keyboard* keyboard = weston_seat_get_keyboard(&ts->seat);
     struct weston_surface* focus = keyboard != NULL ? keyboard->focus : NULL;
