@@ -29,6 +29,10 @@
 namespace a11y {
 namespace {
 
+constexpr char kRegistry[] = "org.a11y.atspi.Registry";
+constexpr char kRegistryOwnerRule[] =
+    "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+    "member='NameOwnerChanged',arg0='org.a11y.atspi.Registry'";
 constexpr char kPathPrefix[] = "/org/a11y/atspi/accessible/";
 constexpr char kRootPath[] = "/org/a11y/atspi/accessible/root";
 constexpr char kNullPath[] = "/org/a11y/atspi/null";
@@ -173,6 +177,9 @@ class AtspiBridge final : public Bridge, public TreeObserver {
     static const DBusObjectPathVTable vtable = {
         nullptr, &AtspiBridge::OnMessage, nullptr, nullptr, nullptr, nullptr};
     dbus_connection_register_fallback(connection_, "/org/a11y/atspi", &vtable, this);
+    if (!dbus_connection_add_filter(connection_, &AtspiBridge::OnBusSignal, this, nullptr)) {
+      return false;
+    }
     int fd = -1;
     if (!dbus_connection_get_unix_fd(connection_, &fd) ||
         !services_.watch(fd, &AtspiBridge::OnReadable, this)) {
@@ -211,6 +218,7 @@ class AtspiBridge final : public Bridge, public TreeObserver {
         Flush();
       }
     }
+    dbus_connection_remove_filter(connection_, &AtspiBridge::OnBusSignal, this);
     dbus_connection_close(connection_);
     dbus_connection_unref(connection_);
     connection_ = nullptr;
@@ -394,13 +402,45 @@ class AtspiBridge final : public Bridge, public TreeObserver {
     if (name != nullptr && dbus_bus_set_unique_name(connection_, name)) unique_name_ = name;
     dbus_message_unref(reply);
     if (unique_name_.empty()) return;
-    DBusMessage* call = dbus_message_new_method_call("org.a11y.atspi.Registry", kRootPath,
-                                                     "org.a11y.atspi.Socket", "Embed");
+    // A registry that starts again (after it ended or crashed, or one that was not there yet
+    // when Embed was sent) knows no application: it is joined again as it takes its name.
+    // Without an error to fill, libdbus sends the rule without waiting for the bus's answer.
+    dbus_bus_add_match(connection_, kRegistryOwnerRule, nullptr);
+    Embed();
+  }
+
+  // Asks the registry to take the application in.
+  void Embed() {
+    DBusMessage* call =
+        dbus_message_new_method_call(kRegistry, kRootPath, "org.a11y.atspi.Socket", "Embed");
     if (call == nullptr) return;
     DBusMessageIter args;
     dbus_message_iter_init_append(call, &args);
     AppendRef(&args, 0);
     Ask(call, &AtspiBridge::OnEmbedded);
+  }
+
+  static DBusHandlerResult OnBusSignal(DBusConnection*, DBusMessage* message, void* self) {
+    static_cast<AtspiBridge*>(self)->BusSignal(message);
+    return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+  }
+
+  // The registry's name has a new owner: a registry that has just started, which is joined.
+  void BusSignal(DBusMessage* message) {
+    if (!dbus_message_is_signal(message, DBUS_INTERFACE_DBUS, "NameOwnerChanged")) return;
+    const char* name = nullptr;
+    const char* old_owner = nullptr;
+    const char* new_owner = nullptr;
+    if (!dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING,
+                               &old_owner, DBUS_TYPE_STRING, &new_owner, DBUS_TYPE_INVALID) ||
+        std::strcmp(name, kRegistry) != 0 || *new_owner == '\0') {
+      return;
+    }
+    // An Embed still waiting for its answer reaches the new registry by its name.
+    if (pending_ != nullptr) return;
+    embedded_ = false;
+    registry_name_ = kRegistry;
+    Embed();
   }
 
   static void OnEmbedded(DBusPendingCall* pending, void* self) {
@@ -1153,7 +1193,7 @@ class AtspiBridge final : public Bridge, public TreeObserver {
   bool embedded_ = false;
   bool idle_asked_ = false;
   std::string unique_name_;
-  std::string registry_name_ = "org.a11y.atspi.Registry";
+  std::string registry_name_ = kRegistry;
   std::string desktop_path_ = kRootPath;
   int application_id_ = 0;
 };

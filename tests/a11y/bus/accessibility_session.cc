@@ -117,26 +117,28 @@ bool AccessibilitySession::BusStarted() {
 AccessibilitySession::~AccessibilitySession() { Stop(); }
 
 void AccessibilitySession::Stop() {
-  if (BusStarted()) {
-    // The registry was started by the accessibility bus and left to run on its own: it is
-    // ended by the process id the bus knows it by.
-    const xvfb::CommandResult owner = xvfb::Run(
-        {"dbus-send", "--bus=" + BusAddress(), "--print-reply", "--dest=org.freedesktop.DBus",
-         "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
-         "string:org.a11y.atspi.Registry"},
-        "", 5s);
-    const std::size_t at = owner.output.find("uint32 ");
-    if (owner.exit_code == 0 && at != std::string::npos) {
-      const pid_t registry = static_cast<pid_t>(std::stol(owner.output.substr(at + 7)));
-      kill(registry, SIGTERM);
-      for (int i = 0; i < 100 && ProcessRuns(registry); ++i) std::this_thread::sleep_for(20ms);
-      if (ProcessRuns(registry)) kill(registry, SIGKILL);
-    }
-  }
+  if (BusStarted()) EndRegistry();
   // The launcher ends the accessibility bus it started; the session then ends its own bus.
   launcher_.reset();
   // The session's variables go back to what they were with it.
   session_.reset();
+}
+
+bool AccessibilitySession::EndRegistry() {
+  // The registry was started by the accessibility bus and left to run on its own: it is
+  // ended by the process id the bus knows it by.
+  const xvfb::CommandResult owner = xvfb::Run(
+      {"dbus-send", "--bus=" + BusAddress(), "--print-reply", "--dest=org.freedesktop.DBus",
+       "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+       "string:org.a11y.atspi.Registry"},
+      "", 5s);
+  const std::size_t at = owner.output.find("uint32 ");
+  if (owner.exit_code != 0 || at == std::string::npos) return false;
+  const pid_t registry = static_cast<pid_t>(std::stol(owner.output.substr(at + 7)));
+  kill(registry, SIGTERM);
+  for (int i = 0; i < 100 && ProcessRuns(registry); ++i) std::this_thread::sleep_for(20ms);
+  if (ProcessRuns(registry)) kill(registry, SIGKILL);
+  return true;
 }
 
 }  // namespace a11y_bus

@@ -36,6 +36,9 @@ class AccessibilitySession {
   bool SetEnabled(bool enabled, std::string* error);
   // The accessibility bus's address, asked of the launcher (which starts the bus then).
   std::string BusAddress();
+  // Ends the registry, as a crash would: the accessibility bus starts another when it is next
+  // asked for. False when there was none.
+  bool EndRegistry();
   // Ends the registry, the launcher (which ends its bus) and the session's bus.
   void Stop();
   // Whether the launcher has started the accessibility bus: asked for by anyone yet.

@@ -113,6 +113,18 @@ TEST_P(AtspiBusOnHostTest, TheTreeIsTheWindowAsAUserMeetsIt) {
       << "the tool's application stayed on the bus after it ended";
 }
 
+// A registry that ends (crashes, or is restarted with the desktop's accessibility) and is
+// started again by the next client that asks for it knows no application: the tool joins it
+// again as it takes its name, and is read as before.
+TEST_P(AtspiBusOnHostTest, ARegistryStartedAgainHasTheToolAgain) {
+  StartTool(/*enabled=*/true);
+  ASSERT_NE(Application(), nullptr) << "the tool never registered with the accessibility bus";
+  ASSERT_TRUE(session_.EndRegistry()) << "no registry ran";
+  Object app = Application();
+  ASSERT_NE(app, nullptr) << "the tool did not join the registry that started again";
+  ExpectTheMainWindow(app.get(), kCentred);
+}
+
 TEST_P(AtspiBusOnHostTest, TypingIsToldAsInsertedTextAndCaretMoves) {
   StartTool(/*enabled=*/true);
   Object app = Application();
