@@ -72,6 +72,11 @@ UINT DpiForNewWindow() {
   return EffectiveDpi(h != nullptr ? h->Dpi(0) : kLowestDpi);
 }
 
+UINT DpiForSurface(host::WindowId id) {
+  host::Host* h = Host();
+  return h != nullptr ? EffectiveDpi(h->Dpi(id)) : DpiForNewWindow();
+}
+
 void OnHostDpiChanged(host::WindowId id) {
   UserState& s = State();
   if (s.dpi_awareness != UserState::DpiAwareness::kPerMonitor || s.host == nullptr) return;

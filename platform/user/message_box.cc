@@ -3,8 +3,9 @@
 // system's IDI_* icon at SM_CXICON of the box's DPI, left of the text) and a row of push
 // buttons labelled as a Chinese system labels them, run in its own message loop with its own
 // dialog keys until a button ends it, with the rest of the thread's windows disabled meanwhile.
-// The icon is a picture only: what the box says to assistive technology and what Ctrl+C copies
-// are its caption, text and buttons, with or without it.
+// It is laid out at the DPI of the screen it opens on (its owner's), and again when that
+// changes (WM_DPICHANGED). The icon is a picture only: what the box says to assistive technology
+// and what Ctrl+C copies are its caption, text and buttons, with or without it.
 //
 // Left out on purpose: MB_USERICON (MessageBoxIndirect's), the sound of MessageBeep, the help
 // button, and MB_DEFBUTTON4; nothing here asks for them.
@@ -104,8 +105,10 @@ struct Box {
   const ButtonSet* set = nullptr;
   int default_index = 0;
   MessageBoxLayout layout;
-  // The DPI the box is laid out at (the system DPI, that of new windows), the message font
-  // and the icon at it (none when the box asks for none).
+  UINT type = 0;  // the style bits MessageBoxA was given
+  // The DPI the box is laid out at (its window's), the message font and the icon at it (none
+  // when the box asks for none). The font is the box's own but at 96 DPI, where it is the
+  // stock object.
   UINT dpi = USER_DEFAULT_SCREEN_DPI;
   HFONT font = nullptr;
   HICON icon = nullptr;
@@ -114,6 +117,16 @@ struct Box {
   HWND last_focus = nullptr;
   bool done = false;
   int result = 0;
+
+  Box() = default;
+  Box(const Box&) = delete;
+  Box& operator=(const Box&) = delete;
+  ~Box() { ReleaseFont(); }
+
+  void ReleaseFont() {
+    if (font != nullptr && font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(font);
+    font = nullptr;
+  }
 
   static Box* From(HWND hwnd) { return reinterpret_cast<Box*>(GetWindowLongPtrA(hwnd, 0)); }
 
@@ -418,6 +431,34 @@ MessageBoxLayout MeasureBox(const Box& box) {
   return layout;
 }
 
+// Lays the box out at dpi: its font, its icon and its rectangles.
+void MeasureBoxAt(Box* box, UINT dpi) {
+  box->dpi = dpi;
+  box->ReleaseFont();
+  box->font = MessageFontAt(dpi);
+  // Shared: it lives as long as the process, like the system's.
+  box->icon = IconFor(box->type, dpi);
+  box->layout = MeasureBox(*box);
+}
+
+// The box's window and buttons put where its layout now says, with the font at its DPI;
+// where given, its corner goes to `corner`.
+void ArrangeBox(Box* box, DWORD ex_style, const POINT* corner) {
+  for (std::size_t i = 0; i < box->buttons.size() && i < box->layout.buttons.size(); ++i) {
+    const RECT& r = box->layout.buttons[i];
+    SendMessageA(box->buttons[i], WM_SETFONT, reinterpret_cast<WPARAM>(box->font), FALSE);
+    SetWindowPos(box->buttons[i], nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  RECT outer{0, 0, box->layout.client.cx, box->layout.client.cy};
+  AdjustWindowRectExForDpi(&outer, kBoxStyle, FALSE, ex_style, box->dpi);
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (corner == nullptr ? SWP_NOMOVE : 0);
+  SetWindowPos(box->hwnd, nullptr, corner != nullptr ? corner->x : 0,
+               corner != nullptr ? corner->y : 0, outer.right - outer.left,
+               outer.bottom - outer.top, flags);
+  InvalidateRect(box->hwnd, nullptr, TRUE);
+}
+
 // The windows the box disables: every enabled top-level window of the thread for a
 // task-modal box, the owner alone otherwise. Exactly these are enabled again.
 struct Collect {
@@ -496,6 +537,17 @@ LRESULT CALLBACK MessageBoxWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lp
         SetFocus(box->last_focus);
       }
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a screen of another scale, or the desktop's scale changed: the box is laid
+      // out again at the new DPI, its corner where the system suggests.
+      MeasureBoxAt(box, LOWORD(wparam));
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      const POINT corner =
+          suggested != nullptr ? POINT{suggested->left, suggested->top} : POINT{0, 0};
+      ArrangeBox(box, static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_EXSTYLE)),
+                 suggested != nullptr ? &corner : nullptr);
+      return 0;
+    }
     case WM_CLOSE:
       return OnBoxClose(box);
     case WM_SYSCOMMAND:
@@ -542,21 +594,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   box.set = set;
   int default_index = static_cast<int>((type & MB_DEFMASK) >> 8);
   box.default_index = default_index < set->count ? default_index : 0;
-  box.dpi = GetDpiForSystem();
-  box.font = MessageFontAt(box.dpi);
-  // The font goes with the box, whichever way MessageBoxA returns.
-  struct FontRelease {
-    HFONT font;
-    ~FontRelease() {
-      if (font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(font);
-    }
-  } font_release{box.font};
-  // Shared: it lives as long as the process, like the system's.
-  box.icon = IconFor(type, box.dpi);
-  box.layout = MeasureBox(box);
-  if (box.layout.buttons.size() != static_cast<std::size_t>(set->count)) {
-    return 0;
-  }
+  box.type = type;
 
   HWND owner_root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
   bool system_modal = (type & MB_MODEMASK) == MB_SYSTEMMODAL;
@@ -564,10 +602,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // application-modal box disables nothing, as Windows documents MB_TASKMODAL against it.
   bool task_modal = !system_modal && (type & MB_MODEMASK) == MB_TASKMODAL;
   DWORD ex_style = kBoxExStyle | (system_modal || (type & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
-  RECT place = PlaceBox(box.layout, ex_style, owner_root, box.dpi);
-
   HWND previous_active = GetActiveWindow();
-  std::vector<HWND> disabled = WindowsToDisable(owner_root, task_modal);
   // A task-modal box without an owner is owned by the window that was active, so a click on
   // that disabled window finds the box as its enabled popup and brings it forward
   // (DefWindowProcA's WM_SETCURSOR with HTERROR). It is still placed as an unowned box.
@@ -575,11 +610,26 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (!box_owner && task_modal && previous_active) {
     box_owner = GetAncestor(previous_active, GA_ROOT);
   }
+
+  // At the DPI of the screen it opens on: its owner's, where it has one.
+  MeasureBoxAt(&box, box_owner ? GetDpiForWindow(box_owner) : GetDpiForSystem());
+  if (box.layout.buttons.size() != static_cast<std::size_t>(set->count)) {
+    return 0;
+  }
+  RECT place = PlaceBox(box.layout, ex_style, owner_root, box.dpi);
+  std::vector<HWND> disabled = WindowsToDisable(owner_root, task_modal);
   HWND hwnd = CreateWindowExA(ex_style, kMessageBoxClass, box.caption.c_str(), kBoxStyle,
                               place.left, place.top, place.right - place.left,
                               place.bottom - place.top, box_owner, nullptr, nullptr, &box);
   if (!hwnd) {
     return 0;
+  }
+  // A display that put the new window on a screen of another scale: laid out again there.
+  if (const UINT dpi = GetDpiForWindow(hwnd); dpi != 0 && dpi != box.dpi) {
+    MeasureBoxAt(&box, dpi);
+    const RECT again = PlaceBox(box.layout, ex_style, owner_root, box.dpi);
+    const POINT corner{again.left, again.top};
+    ArrangeBox(&box, ex_style, &corner);
   }
   // The box paints its message itself: assistive technology reads it as the box's text.
   AccessibleNote note;

@@ -295,6 +295,9 @@ void PaintNow(HWND hwnd, UINT flags);  // RDW_UPDATENOW / RDW_ERASENOW
 // The DPI a new top-level window gets: the host's scale for new windows, as the program's
 // awareness lets it see it.
 UINT DpiForNewWindow();
+// The DPI of a top-level window whose surface the host has just made (host id): a box or a
+// menu opens on its owner's screen, at that screen's scale.
+UINT DpiForSurface(host::WindowId id);
 // The host's scale changed for one top-level window (host id) or, with 0, for all of them:
 // each whose DPI changes is told with WM_DPICHANGED and laid out again.
 void OnHostDpiChanged(host::WindowId id);

@@ -262,6 +262,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
+    w->dpi = user::DpiForSurface(w->surface->host_id);
     user::SyncHostStacking();
   }
 

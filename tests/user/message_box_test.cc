@@ -675,6 +675,69 @@ INSTANTIATE_TEST_SUITE_P(Scales, MessageBoxAtDpiTest,
                          testing::Values(IconScale{96, 32}, IconScale{144, 48},
                                          IconScale{192, 64}));
 
+// A box opens at the DPI of its owner's screen, whatever the system's, and is laid out again
+// when it moves to a screen of another scale: its buttons and its font at that DPI, never the
+// system DPI's layout in a frame of another.
+TEST_F(MessageBoxTest, ABoxIsLaidOutAtTheDpiOfItsScreenAndAgainWhenThatChanges) {
+  ASSERT_TRUE(SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2));
+  ASSERT_EQ(GetDpiForSystem(), 96u);
+  struct Laid {
+    UINT dpi = 0;
+    SIZE client{};
+    SIZE button{};
+    LONG font_height = 0;
+  };
+  auto look = [](Laid* laid) {
+    return [laid](host::HeadlessHost&) {
+      HWND box = FindBox();
+      ASSERT_NE(box, nullptr);
+      laid->dpi = GetDpiForWindow(box);
+      RECT client{}, button{};
+      GetClientRect(box, &client);
+      GetWindowRect(GetDlgItem(box, IDOK), &button);
+      laid->client = SIZE{client.right, client.bottom};
+      laid->button = SIZE{button.right - button.left, button.bottom - button.top};
+      LOGFONTA font{};
+      auto handle = reinterpret_cast<HFONT>(SendMessageA(GetDlgItem(box, IDOK), WM_GETFONT, 0, 0));
+      ASSERT_NE(GetObjectA(handle, sizeof font, &font), 0);
+      laid->font_height = font.lfHeight;
+    };
+  };
+  auto show = [&](std::vector<Step> steps) {
+    Run([&] { return MessageBoxA(main_, "QQ:000000000", kDetails, MB_OK | MB_ICONERROR); },
+        std::move(steps));
+  };
+  Laid at96;
+  show({look(&at96), Key(VK_RETURN)});
+  ASSERT_EQ(at96.dpi, 96u);
+
+  host_.SetWindowDpi(PlatformHostWindow(main_), 192);
+  Pump();
+  Laid at192;
+  Laid at144;
+  show({look(&at192),
+        [](host::HeadlessHost& h) { h.SetWindowDpi(PlatformHostWindow(FindBox()), 144); },
+        look(&at144), Key(VK_RETURN)});
+  struct Case {
+    const char* what;
+    const Laid& laid;
+    UINT dpi;
+  };
+  for (const Case& c :
+       {Case{"opened on a 2x screen", at192, 192}, Case{"moved to a 1.5x screen", at144, 144}}) {
+    SCOPED_TRACE(c.what);
+    const int dpi = static_cast<int>(c.dpi);
+    EXPECT_EQ(c.laid.dpi, c.dpi);
+    EXPECT_EQ(c.laid.button.cx, MulDiv(at96.button.cx, dpi, 96));
+    EXPECT_EQ(c.laid.button.cy, MulDiv(at96.button.cy, dpi, 96));
+    EXPECT_EQ(c.laid.font_height, MulDiv(at96.font_height, dpi, 96));
+    // The icon and the text grow with the scale, so the box does.
+    EXPECT_GT(c.laid.client.cx, at96.client.cx);
+    EXPECT_GT(c.laid.client.cy, at96.client.cy);
+  }
+  EXPECT_GT(at192.client.cx, at144.client.cx);
+}
+
 TEST_F(MessageBoxTest, QuitTakenByTheBoxIsPostedAgain) {
   int result = Run("q", MB_OKCANCEL, {[](host::HeadlessHost&) { PostQuitMessage(7); }});
   EXPECT_EQ(result, IDCANCEL);

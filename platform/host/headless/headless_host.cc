@@ -115,7 +115,9 @@ WindowId HeadlessHost::CreateWindow(const WindowSpec& desc) {
   window->info.bounds.height = std::max(desc.bounds.height, 0);
   window->info.title = desc.title;
   window->info.role = desc.role;
-  window->dpi = dpi_;
+  // A box or a menu opens on its owner's screen, at that screen's scale.
+  const Window* owner = desc.owner != 0 ? Find(desc.owner) : nullptr;
+  window->dpi = owner != nullptr ? owner->dpi : dpi_;
   WindowId id = next_id_++;
   windows_.emplace(id, std::move(window));
   // A new window starts above its siblings, as a new X window does; the platform restacks.

@@ -71,7 +71,8 @@ class HeadlessHost final : public Host {
   // ---- What the test controls ----
   // A new screen size; the program hears of it (kScreenChanged) as from a real display.
   void SetScreenSize(int width, int height);
-  // The desktop's scale in DPI (96 is 1x) for every window and for new ones; the program
+  // The desktop's scale in DPI (96 is 1x) for every window and for new ones (a new window
+  // with an owner takes its owner's, opening on its owner's screen); the program
   // hears of a change (kDpiChanged for all windows) as from a desktop's scale setting.
   void SetDpi(int dpi);
   // One window's scale, as when it moves to a screen of another scale (kDpiChanged for it).
