@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/wayland/wayland_host.h"
+#include "wayland_host_fixture.h"
 #include "weston_session.h"
 #include "xvfb/host_on_display.h"
 
@@ -34,33 +35,14 @@ std::uint32_t Pattern(int x, int y) {
   return 0xFF000000u | static_cast<std::uint32_t>((x * 7 + y * 131) & 0xFFFFFF);
 }
 
-class WaylandHostFractionalTest : public ::testing::Test {
+class WaylandHostFractionalTest : public WaylandHostFixture {
  protected:
   void SetUp() override {
-    const std::string missing = WestonSession::Unavailable();
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    std::string error;
-    ASSERT_TRUE(session_.Start(1920, 1080, &error, {.fractional_scale = 180, .text_input = true}))
-        << error;
-    host_ = WaylandHost::Create(&error);
-    ASSERT_NE(host_, nullptr) << error;
+    options_.fractional_scale = 180;
+    options_.text_input = true;
+    WaylandHostFixture::SetUp();
   }
-  void TearDown() override { host_.reset(); }
 
-  bool PumpUntil(const std::function<bool(const Event&)>& done,
-                 std::chrono::milliseconds limit = 5s) {
-    return xvfb::PumpHost(host_.get(), &seen_, done, limit);
-  }
-  void PumpFor(std::chrono::milliseconds span) {
-    PumpUntil([](const Event&) { return false; }, span);
-  }
-  std::vector<Event> Only(Event::Type type) const {
-    std::vector<Event> out;
-    for (const Event& e : seen_) {
-      if (e.type == type) out.push_back(e);
-    }
-    return out;
-  }
   bool DpiChangedFor(WindowId id) {
     return PumpUntil(
         [id](const Event& e) { return e.type == Event::Type::kDpiChanged && e.window == id; });
@@ -106,10 +88,6 @@ class WaylandHostFractionalTest : public ::testing::Test {
     }
     return false;
   }
-
-  WestonSession session_;
-  std::unique_ptr<WaylandHost> host_;
-  std::vector<Event> seen_;
 };
 
 // Sizes the platform may draw at each scale, and what the protocol makes of them: the
@@ -230,9 +208,9 @@ TEST_F(WaylandHostFractionalTest, AMenuStandsAtItsOffsetInLogicalUnitsAndIsDrawn
   PumpFor(100ms);
   // 150 x 90 pixels from the owner's corner: 100 x 60 logical.
   const Rect menu_bounds{450, 290, 180, 120};
-  WindowSpec spec{menu_bounds, "", WindowRole::kPopup};
-  spec.owner = main;
-  const WindowId menu = host_->CreateWindow(spec);
+  WindowSpec desc{menu_bounds, "", WindowRole::kPopup};
+  desc.owner = main;
+  const WindowId menu = host_->CreateWindow(desc);
   EXPECT_EQ(host_->Dpi(menu), 144) << "a menu starts at its owner's scale";
   host_->ShowWindow(menu, true);
   Draw(menu, 180, 120, [](int, int) { return kGreen; });

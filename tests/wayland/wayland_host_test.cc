@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/wayland/wayland_host.h"
+#include "wayland_host_fixture.h"
 #include "weston_session.h"
 #include "xvfb/host_on_display.h"
 #include "xvfb/xvfb_server.h"
@@ -43,42 +44,15 @@ constexpr unsigned kCtrl = static_cast<unsigned>(Modifier::kCtrl);
 constexpr unsigned kAlt = static_cast<unsigned>(Modifier::kAlt);
 constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
 
-class WaylandHostTest : public ::testing::Test {
+class WaylandHostTest : public WaylandHostFixture {
  protected:
-  void SetUp() override {
-    const std::string missing = WestonSession::Unavailable();
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    std::string error;
-    ASSERT_TRUE(session_.Start(1920, 1080, &error, options_)) << error;
-    host_ = WaylandHost::Create(&error);
-    ASSERT_NE(host_, nullptr) << error;
-  }
-  void TearDown() override { host_.reset(); }
-
-  WestonSession::Options options_;
-
-  bool PumpUntil(const std::function<bool(const Event&)>& done,
-                 std::chrono::milliseconds limit = 5s) {
-    return xvfb::PumpHost(host_.get(), &seen_, done, limit);
-  }
-  void PumpFor(std::chrono::milliseconds span) {
-    PumpUntil([](const Event&) { return false; }, span);
-  }
-  std::vector<Event> Only(Event::Type type) const {
-    std::vector<Event> out;
-    for (const Event& e : seen_) {
-      if (e.type == type) out.push_back(e);
-    }
-    return out;
-  }
-
   // Shown and drawn in one colour; waits until the compositor shows it, where *view says.
   WindowId ShowWindow(const Rect& bounds, std::uint32_t colour, const std::string& title,
                       View* view = nullptr, WindowRole role = WindowRole::kNormal,
                       WindowId owner = 0) {
-    WindowSpec spec{bounds, title, role};
-    spec.owner = owner;
-    const WindowId id = host_->CreateWindow(spec);
+    WindowSpec desc{bounds, title, role};
+    desc.owner = owner;
+    const WindowId id = host_->CreateWindow(desc);
     EXPECT_NE(id, 0u);
     Surface s(bounds.width, bounds.height, colour);
     const Rect all{0, 0, bounds.width, bounds.height};
@@ -118,10 +92,6 @@ class WaylandHostTest : public ::testing::Test {
     }
     return false;
   }
-
-  WestonSession session_;
-  std::unique_ptr<WaylandHost> host_;
-  std::vector<Event> seen_;
 };
 
 TEST_F(WaylandHostTest, AWindowIsAToplevelOfItsSizeShowingOnlyTheRectanglesPresented) {
